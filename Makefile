@@ -1,0 +1,59 @@
+# Oradel: `make run` builds and starts the editor, `make test` builds and runs every test.
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FILE ?=
+
+APT_PACKAGES := build-essential cmake pkg-config git \
+	libgtk-3-dev libwebkit2gtk-4.1-dev libboost-dev nlohmann-json3-dev \
+	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+	minisign chromium chromium-driver webkit2gtk-driver \
+	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux
+
+.PHONY: all deps page native build run test test-native test-page test-e2e bench clean
+
+all: build
+
+# Installs only what is missing, so repeated runs stay fast.
+deps:
+	@missing=$$(for p in $(APT_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+	@command -v node >/dev/null || (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm)
+	@for d in page e2e; do \
+	  if [ ! -f $$d/node_modules/.package-lock.json ] || [ $$d/package-lock.json -nt $$d/node_modules/.package-lock.json ]; then \
+	    (cd $$d && npm ci --no-audit --no-fund); \
+	  fi; \
+	done
+
+page: deps
+	cd page && npm run build
+
+native: page
+	cmake -S . -B $(BUILD) -DORADEL_PAGE_DIST=$(CURDIR)/page/dist
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: native
+
+run: build
+	./$(BUILD)/oradel $(FILE)
+
+test-page: deps
+	cd page && npx vitest run
+
+test-native: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-e2e: build
+	bash e2e/run.sh $(CURDIR)/$(BUILD)
+
+test: build test-page test-native test-e2e
+
+bench: build
+	bash bench/run.sh $(CURDIR)/$(BUILD)
+
+clean:
+	rm -rf $(BUILD) page/dist
