@@ -37,6 +37,10 @@ struct ShellSetup {
     // SIGINT/SIGTERM), before the process ends or restarts.
     std::function<void()> on_exit;
 
+    // Called when the application cannot be built (no display, the window or
+    // webview cannot be created), before the shell ends with a fatal error.
+    std::function<void()> on_build_failure;
+
     // Process arguments, program path first (for the hand-over and restart).
     std::vector<std::string> args;
 

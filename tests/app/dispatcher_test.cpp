@@ -1,0 +1,121 @@
+#include "lib/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/thread_pool.hpp>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "ide/ide.h"
+#include "lib/initial_file.h"
+#include "pty/pty.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+class FakeApp : public oradel::host::App {
+public:
+    void emit(std::string_view, const json&) override {}
+    fs::path local_data_dir() const override { return fs::temp_directory_path() / "oradel-dispatcher-test"; }
+    boost::asio::thread_pool& runtime() override { return pool_; }
+    void run_on_main(std::function<void()> fn) override { fn(); }
+    void request_exit(int) override {}
+    void request_restart() override {}
+    void restore_and_focus_main() override {}
+    void toggle_maximize_main() override {}
+    void* native_main_window() override { return nullptr; }
+
+private:
+    boost::asio::thread_pool pool_{2};
+};
+
+// Resolved: "ok:" + JSON text; rejected: "err:" + text.
+class CapturingReply : public oradel::host::Reply {
+public:
+    void resolve_json(std::string text) override { answer_.set_value("ok:" + text); }
+    void reject(std::string text) override { answer_.set_value("err:" + text); }
+    std::string wait() {
+        auto f = answer_.get_future();
+        if (f.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return "timeout";
+        return f.get();
+    }
+
+private:
+    std::promise<std::string> answer_;
+};
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    DispatcherTest() {
+        states.manage(oradel::pty::new_pty_state());
+        states.manage(std::make_shared<oradel::ide::IdeHandle>(oradel::ide::disabled_handle()));
+        initial = std::make_shared<oradel::InitialFile>();
+        initial->path = "/tmp/first.md";
+        states.manage(initial);
+    }
+
+    // Returns the answer, or "unhandled" when the dispatcher does not know the name.
+    std::string call(const std::string& name, json args = json::object()) {
+        auto reply = std::make_shared<CapturingReply>();
+        oradel::host::Invocation inv{name, std::move(args), {}, reply};
+        if (!dispatcher.invoke(app, inv)) return "unhandled";
+        return reply->wait();
+    }
+
+    FakeApp app;
+    oradel::host::StateRegistry states;
+    std::shared_ptr<oradel::InitialFile> initial;
+    oradel::Dispatcher dispatcher{states};
+};
+
+}  // namespace
+
+TEST_F(DispatcherTest, UnknownNamesAreNotHandled) {
+    for (const char* name : {"nosuch", "Take_initial_file", "", "take_initial_file ", "plugin:fs|exists"}) {
+        EXPECT_EQ(call(name), "unhandled") << name;
+    }
+}
+
+TEST_F(DispatcherTest, InitialFileOnceAndInjectedKeysIgnored) {
+    EXPECT_EQ(call("take_initial_file", {{"state", "forged"}}), "ok:\"/tmp/first.md\"");
+    EXPECT_EQ(call("take_initial_file"), "ok:null");
+}
+
+TEST_F(DispatcherTest, ArgumentRejectionsReachThePage) {
+    EXPECT_EQ(call("pty_resize", {{"cols", 70000}, {"rows", 24}}),
+              "err:invalid args `cols` for command `pty_resize`: invalid value: integer `70000`, expected u16");
+    EXPECT_EQ(call("pty_resize", {{"cols", 80}}),
+              "err:invalid args `rows` for command `pty_resize`: command pty_resize missing required key rows");
+    // Without a session a resize does nothing and succeeds.
+    EXPECT_EQ(call("pty_resize", {{"cols", 80}, {"rows", 24}}), "ok:null");
+    EXPECT_EQ(call("list_md_files"),
+              "err:invalid args `dir` for command `list_md_files`: command list_md_files missing required key dir");
+}
+
+TEST_F(DispatcherTest, TasksAnswerWhenTheyEnd) {
+    EXPECT_EQ(call("ide_update_state", {{"markdown", "# x"}, {"selectionStartLine", nullptr}}), "ok:null");
+    EXPECT_EQ(call("ide_update_state", {{"markdown", "# x"}, {"selectionStartLine", -1}}),
+              "err:invalid args `selectionStartLine` for command `ide_update_state`: invalid value: integer `-1`, expected u32");
+    EXPECT_EQ(call("ide_update_state", {{"selectionStartLine", 1.5}}),
+              "err:invalid args `markdown` for command `ide_update_state`: command ide_update_state missing required key markdown");
+    EXPECT_EQ(call("run_command", {{"cwd", "/"}, {"cmd", "printf out; printf err >&2; exit 3"}}),
+              R"(ok:{"stdout":"out","stderr":"err","code":3})");
+}
+
+TEST_F(DispatcherTest, RecordsKeepTheirFieldOrder) {
+    auto dir = fs::temp_directory_path() / ("oradel-dispatch-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.md") << "x";
+    EXPECT_EQ(call("list_md_files", {{"dir", dir.string()}}),
+              "ok:[{\"name\":\"a.md\",\"path\":\"" + (dir / "a.md").string() + "\",\"is_dir\":false,\"is_image\":false}]");
+    fs::remove_all(dir);
+}
+
+TEST_F(DispatcherTest, DisabledEndpointCommandsStillAnswer) {
+    EXPECT_EQ(call("ide_port"), "ok:0");
+    auto env = call("ide_env");
+    EXPECT_NE(env.find("\"CLAUDE_CODE_SSE_PORT\":\"0\""), std::string::npos) << env;
+}
