@@ -32,9 +32,10 @@ Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t max, const 
         if (v > max) return fail("invalid value: integer `" + std::to_string(v) + "`, expected " + type_name);
         return v;
     }
-    if (value.is_number_integer()) {
-        return fail("invalid value: integer `" + std::to_string(value.get<std::int64_t>()) + "`, expected " +
-                    type_name);
+    if (value.is_number_integer()) {  // signed storage of a value that may still be in range
+        auto v = value.get<std::int64_t>();
+        if (v >= 0 && static_cast<std::uint64_t>(v) <= max) return static_cast<std::uint64_t>(v);
+        return fail("invalid value: integer `" + std::to_string(v) + "`, expected " + type_name);
     }
     return fail(expected_type(type_name, value));
 }

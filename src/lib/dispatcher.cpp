@@ -11,6 +11,7 @@
 #include "lib/support/support.h"
 #include "lib/workspace/workspace.h"
 #include "pty/pty.h"
+#include "pty/pty_state.h"
 
 namespace oradel {
 

@@ -20,6 +20,7 @@
 #include "lib/initial_file.h"
 #include "lib/thread_with_stack.h"
 #include "pty/pty.h"
+#include "pty/pty_state.h"
 #include "host/asset_table.h"
 
 namespace oradel {
@@ -38,10 +39,10 @@ constexpr std::size_t kContextStack = 8u << 20;
 
 // Waits for the agent endpoint; a failed start gives the disabled handle.
 ide::IdeHandle start_agent_endpoint() {
-    std::promise<std::optional<ide::IdeHandle>> start;
-    auto answer = start.get_future();
+    auto start = std::make_shared<std::promise<std::optional<ide::IdeHandle>>>();
+    auto answer = start->get_future();
     bool started = run_thread_with_stack(kEndpointStack, false,
-                                         [start = std::move(start)]() mutable { ide::ide_server_thread(std::move(start)); });
+                                         [start] { ide::ide_server_thread(std::move(*start)); });
     if (!started) fatal("failed to spawn the agent endpoint thread");
 
     std::optional<ide::IdeHandle> handle;

@@ -10,6 +10,7 @@
 #include "ide/ide.h"
 #include "lib/initial_file.h"
 #include "pty/pty.h"
+#include "pty/pty_state.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

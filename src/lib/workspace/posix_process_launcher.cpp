@@ -57,16 +57,16 @@ struct Spawn {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
     }
-    Result<pid_t> run(const std::vector<std::string>& argv, const std::string& cwd) {
+    Result<pid_t> run(const std::vector<std::string>& argv, const std::optional<std::string>& cwd) {
         if (argv.empty()) return fail(os_error_text(EINVAL));
-        if (holds_nul(cwd)) return fail(os_error_text(EINVAL));
+        if (cwd && holds_nul(*cwd)) return fail(os_error_text(EINVAL));
         std::vector<char*> args;
         for (const auto& arg : argv) {
             if (holds_nul(arg)) return fail(os_error_text(EINVAL));
             args.push_back(const_cast<char*>(arg.c_str()));
         }
         args.push_back(nullptr);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        if (cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd->c_str());
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         pid_t pid = -1;
         const int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
@@ -117,7 +117,8 @@ Result<void> drain(Fd& out_pipe, Fd& err_pipe, std::string& out, std::string& er
 
 }  // namespace
 
-Result<void> launch_detached(const std::vector<std::string>& argv, const std::string& cwd) {
+Result<void> launch_detached(const std::vector<std::string>& argv,
+                             const std::optional<std::string>& cwd) {
     Spawn spawn(/*new_session=*/true);
     posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
     auto pid = spawn.run(argv, cwd);

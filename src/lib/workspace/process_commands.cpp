@@ -15,7 +15,7 @@ constexpr const char* kRunThenStayScript = "eval \"$1\"; exec \"$2\"";
 }  // namespace
 
 Result<void> open_url(const std::string& url) {
-    return launch_detached({"xdg-open", url}, ".");
+    return launch_detached({"xdg-open", url}, std::nullopt);
 }
 
 Result<void> open_external_terminal(const std::string& cwd,

@@ -2,6 +2,7 @@
 // Starting programs with an argument list (never through a shell's parsing).
 // The POSIX backend is posix_process_launcher.cpp.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@
 
 namespace oradel::workspace {
 
-// Starts argv[0] (looked up in PATH) in its own session and lets it go; it
-// is collected in the background when it ends. Input comes from /dev/null.
-Result<void> launch_detached(const std::vector<std::string>& argv, const std::string& cwd);
+// Starts argv[0] (looked up in PATH) in its own session, in cwd or else the
+// application's folder, and lets it go; it is collected in the background
+// when it ends. Input comes from /dev/null.
+Result<void> launch_detached(const std::vector<std::string>& argv,
+                             const std::optional<std::string>& cwd);
 
 struct CapturedRun {
     std::string out;  // raw bytes of standard output

@@ -1,0 +1,104 @@
+// Document core: read and write a generated 1 MB / 10,000-block document,
+// the same text through marked.lexer, and one typing step in a 10,000-block store.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const page = resolve(here, '../../page');
+const pageRequire = createRequire(join(page, 'package.json'));
+
+async function loadCore() {
+  const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
+  const dir = mkdtempSync(join(tmpdir(), 'oradel-bench-'));
+  try {
+    const entry = join(dir, 'entry.ts');
+    const editor = join(page, 'editor');
+    writeFileSync(
+      entry,
+      [
+        `export { newBlock } from ${JSON.stringify(join(editor, 'block.ts'))};`,
+        `export { blocksToMarkdown } from ${JSON.stringify(join(editor, 'markdownWriter.ts'))};`,
+        `export { markdownToBlocks } from ${JSON.stringify(join(editor, 'markdownReader.ts'))};`,
+        `export { DocumentStore } from ${JSON.stringify(join(editor, 'documentStore.ts'))};`,
+      ].join('\n'),
+    );
+    const bundle = await rolldown({ input: entry, logLevel: 'silent' });
+    const out = join(dir, 'core.mjs');
+    await bundle.write({ file: out, format: 'esm' });
+    await bundle.close();
+    return await import(pathToFileURL(out).href);
+  } finally {
+    // The module is loaded by now; the folder may go.
+    setTimeout(() => rmSync(dir, { recursive: true, force: true }), 0);
+  }
+}
+
+// A deterministic mix of every block type, about 100 bytes per block.
+function generate(newBlock, count) {
+  let seed = 42;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const words = ['alpha', 'beta', '**bold**', '`code`', '[link](http://x.org)', 'gamma', 'delta', 'epsilon', '#tag', '2.', 'x|y'];
+  const sentence = (n) => Array.from({ length: n }, () => words[Math.floor(rand() * words.length)]).join(' ');
+  const blocks = [];
+  while (blocks.length < count) {
+    const r = rand();
+    if (r < 0.4) blocks.push(newBlock('p', sentence(14)));
+    else if (r < 0.5) blocks.push(newBlock('h2', sentence(4)));
+    else if (r < 0.65) blocks.push(newBlock('ul', sentence(10), { indent: Math.floor(rand() * 2) }));
+    else if (r < 0.72) blocks.push(newBlock('ol', sentence(10)));
+    else if (r < 0.8) blocks.push(newBlock('todo', sentence(8), { checked: rand() < 0.5 }));
+    else if (r < 0.85) blocks.push(newBlock('quote', sentence(12)));
+    else if (r < 0.88) blocks.push(newBlock('callout', sentence(12)));
+    else if (r < 0.92) blocks.push(newBlock('code', `${sentence(6)}\n  ${sentence(6)}`, { lang: 'js' }));
+    else if (r < 0.94) blocks.push(newBlock('divider', ''));
+    else if (r < 0.97) blocks.push(newBlock('table', '', { rows: [['a', 'b'], [sentence(3), sentence(3)]], align: ['left', 'right'] }));
+    else blocks.push(newBlock('toggle', sentence(4), { children: [newBlock('p', sentence(10)), newBlock('ul', sentence(6))] }));
+  }
+  return blocks;
+}
+
+function timeMs(run, rounds) {
+  for (let i = 0; i < 2; i++) run();
+  const times = [];
+  for (let i = 0; i < rounds; i++) {
+    const start = performance.now();
+    run();
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return times[Math.floor(times.length / 2)];
+}
+
+const core = await loadCore();
+const { marked } = await import(pathToFileURL(pageRequire.resolve('marked')).href);
+
+let blocks = generate(core.newBlock, 10_000);
+let text = core.blocksToMarkdown(blocks);
+// Grow the blocks' text until the document is about 1 MB.
+while (text.length < 1_000_000) {
+  blocks = blocks.concat(generate(core.newBlock, 500)).slice(-10_000);
+  for (const b of blocks) if (b.type === 'p' && text.length < 1_000_000) b.content += ' more words here';
+  text = core.blocksToMarkdown(blocks);
+}
+
+const read = timeMs(() => core.markdownToBlocks(text), 15);
+const write = timeMs(() => core.blocksToMarkdown(blocks), 15);
+const lexer = timeMs(() => marked.lexer(text, { gfm: true }), 15);
+
+const store = new core.DocumentStore(blocks);
+const target = blocks[5_000].id;
+let n = 0;
+const typing = timeMs(() => {
+  store.updateContent(target, `typed ${n++}`);
+  store.observe();
+}, 200);
+
+console.log(`document: ${(text.length / 1e6).toFixed(2)} MB, ${core.markdownToBlocks(text).length} blocks`);
+console.log(`read (markdownToBlocks): ${read.toFixed(2)} ms`);
+console.log(`write (blocksToMarkdown): ${write.toFixed(2)} ms`);
+console.log(`marked.lexer: ${lexer.toFixed(2)} ms`);
+console.log(`read / marked.lexer: ${(read / lexer).toFixed(2)}`);
+console.log(`typing step (updateContent + observe, 10,000 blocks): ${(typing * 1000).toFixed(1)} us`);

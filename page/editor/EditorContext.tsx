@@ -1,0 +1,20 @@
+// What the block editor hands every block view from outside.
+import { createContext, useContext } from 'react';
+
+export interface EditorContextValue {
+  resolveImageSrc: (src: string) => string;
+  syncToken: number;
+  onEditTableCell: (blockId: string, row: number, col: number, text: string) => void;
+}
+
+export const defaultEditorContext: EditorContextValue = {
+  resolveImageSrc: (src) => src,
+  syncToken: 0,
+  onEditTableCell: () => {},
+};
+
+export const EditorContext = createContext<EditorContextValue>(defaultEditorContext);
+
+export function useEditorContext(): EditorContextValue {
+  return useContext(EditorContext);
+}

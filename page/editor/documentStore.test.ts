@@ -1,0 +1,330 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { newBlock, type Block } from './block';
+import { flattenBlocks, getBlock } from './blockTree';
+import { DocumentStore, HISTORY_LIMIT } from './documentStore';
+
+// One page event: the operations, then the store's one observation.
+function event(store: DocumentStore, run: () => void): void {
+  run();
+  store.observe();
+}
+
+function storeOf(...blocks: Block[]) {
+  const store = new DocumentStore();
+  store.replaceAll(blocks);
+  store.observe();
+  return store;
+}
+
+const texts = (store: DocumentStore) => flattenBlocks(store.blocks).map((b) => b.content);
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('history', () => {
+  it('replaceAll puts an empty paragraph for an empty list and clears history', () => {
+    const store = storeOf(newBlock('p', 'a'));
+    event(store, () => store.updateContent(store.blocks[0].id, 'b'));
+    event(store, () => store.replaceAll([]));
+    expect(store.blocks).toHaveLength(1);
+    expect(store.blocks[0]).toMatchObject({ type: 'p', content: '' });
+    expect(store.focusId).toBeNull();
+    expect(store.undo()).toBe(false);
+  });
+
+  it.each<[string, number, number]>([
+    ['quick typing is one step', 599, 1],
+    ['a pause of 600 ms splits it', 600, 2],
+  ])('%s', (_name, pauseAfterA, undos) => {
+    const p = newBlock('p', '');
+    const store = storeOf(p);
+    event(store, () => store.updateContent(p.id, 'a'));
+    vi.advanceTimersByTime(pauseAfterA);
+    event(store, () => store.updateContent(p.id, 'ab'));
+    vi.advanceTimersByTime(300);
+    event(store, () => store.updateContent(p.id, 'abc'));
+    for (let i = 0; i < undos; i++) expect(store.undo()).toBe(true), store.observe();
+    expect(store.blocks[0].content).toBe('');
+    expect(store.undo()).toBe(false);
+  });
+
+  it('typing, a split and typing again are three steps', () => {
+    const p = newBlock('p', '');
+    const store = storeOf(p);
+    event(store, () => store.updateContent(p.id, 'ab'));
+    let second = '';
+    event(store, () => (second = store.splitBlock(p.id, 1, 'p')));
+    event(store, () => store.updateContent(second, 'bc'));
+    const steps: string[][] = [];
+    while (store.undo()) {
+      store.observe();
+      steps.push(texts(store));
+    }
+    expect(steps).toEqual([['a', 'b'], ['ab'], ['']]);
+  });
+
+  it('typing in two blocks within 600 ms is one step', () => {
+    const [a, b] = [newBlock('p', ''), newBlock('p', '')];
+    const store = storeOf(a, b);
+    event(store, () => store.updateContent(a.id, 'x'));
+    vi.advanceTimersByTime(100);
+    event(store, () => store.updateContent(b.id, 'y'));
+    store.undo();
+    expect(texts(store)).toEqual(['', '']);
+  });
+
+  it('keeps at most 100 steps', () => {
+    const p = newBlock('p', '');
+    const store = storeOf(p);
+    for (let i = 1; i <= HISTORY_LIMIT + 1; i++) event(store, () => store.toggleChecked(p.id));
+    let undone = 0;
+    while (store.undo()) undone++, store.observe();
+    expect(undone).toBe(HISTORY_LIMIT);
+    expect(store.blocks[0].checked).toBe(true);
+  });
+
+  it('a new change after undo empties redo', () => {
+    const p = newBlock('p', '');
+    const store = storeOf(p);
+    event(store, () => store.toggleChecked(p.id));
+    event(store, () => store.undo());
+    event(store, () => store.toggleCollapsed(p.id));
+    expect(store.redo()).toBe(false);
+  });
+
+  it('redo goes forward again and counts the sync token', () => {
+    const p = newBlock('p', '');
+    const store = storeOf(p);
+    event(store, () => store.toggleChecked(p.id));
+    const token = store.syncToken;
+    event(store, () => store.undo());
+    expect(store.blocks[0].checked).toBeUndefined();
+    event(store, () => store.redo());
+    expect(store.blocks[0].checked).toBe(true);
+    expect(store.syncToken).toBe(token + 2);
+    expect(store.redo()).toBe(false);
+    expect(storeOf(newBlock()).undo()).toBe(false);
+    expect(store.syncToken).toBe(token + 2);
+  });
+
+  it('a transaction is one step however it is opened', () => {
+    const p = newBlock('p', 'a');
+    const store = storeOf(p);
+    event(store, () => {
+      store.beginTransaction();
+      store.beginTransaction();
+      store.changeType(p.id, 'h1');
+      store.insertAfter(p.id);
+      store.endTransaction();
+    });
+    event(store, () => store.toggleChecked(p.id));
+    store.undo();
+    store.observe();
+    expect(store.undo()).toBe(true);
+    expect(store.blocks).toHaveLength(1);
+    expect(store.blocks[0].type).toBe('p');
+    expect(store.undo()).toBe(false);
+  });
+
+  it('batched operations see each other and make one step', () => {
+    const p = newBlock('p', 'a');
+    const store = storeOf(p);
+    event(store, () => {
+      const id = store.insertAfter(p.id);
+      store.updateContent(id, 'filled');
+    });
+    expect(texts(store)).toEqual(['a', 'filled']);
+    store.undo();
+    expect(texts(store)).toEqual(['a']);
+  });
+
+  it('an edit shares every untouched block', () => {
+    const list = Array.from({ length: 5 }, (_, i) => newBlock('p', String(i)));
+    const store = storeOf(...list);
+    event(store, () => store.updateContent(list[2].id, 'x'));
+    expect(store.blocks.filter((b, i) => b === list[i])).toHaveLength(4);
+    const before = store.blocks;
+    event(store, () => store.updateContent(list[2].id, 'x'));
+    expect(store.blocks).toBe(before);
+  });
+});
+
+describe('operations', () => {
+  it('remove refuses the last top-level block but not an only child', () => {
+    const child = newBlock('p', 'c');
+    const t = newBlock('toggle', 't', { children: [child] });
+    const store = storeOf(t);
+    store.remove(t.id);
+    expect(store.blocks).toHaveLength(1);
+    store.remove(child.id);
+    expect(store.blocks[0].children).toEqual([]);
+    expect(store.focusId).toBe(t.id);
+  });
+
+  it('remove of a first open toggle focuses the block after its children', () => {
+    const t = newBlock('toggle', 't', { children: [newBlock('p', 'c1'), newBlock('p', 'c2')] });
+    const after = newBlock('p', 'after');
+    const store = storeOf(t, after);
+    store.remove(t.id);
+    expect(store.focusId).toBe(after.id);
+    const [a, b] = [newBlock('p', 'a'), newBlock('p', 'b')];
+    const store2 = storeOf(a, b);
+    store2.remove(b.id);
+    expect(store2.focusId).toBe(a.id);
+  });
+
+  it('indent follows the block before it, outdent stops at 0', () => {
+    const [a, b] = [newBlock('p', 'a'), newBlock('p', 'b')];
+    const store = storeOf(a, b);
+    store.indent(a.id);
+    expect(getBlock(store.blocks, a.id)!.indent).toBeUndefined();
+    store.indent(b.id);
+    store.indent(b.id);
+    expect(getBlock(store.blocks, b.id)!.indent).toBe(1);
+    store.outdent(b.id);
+    expect(getBlock(store.blocks, b.id)!.indent).toBe(0);
+    const before = store.blocks;
+    store.outdent(b.id);
+    expect(store.blocks).toBe(before);
+  });
+
+  it.each<[string, (store: DocumentStore, ids: Record<string, string>) => unknown]>([
+    ['first child of a toggle', (s, ids) => s.mergeWithPrevious(ids.child)],
+    ['after a code block', (s, ids) => s.mergeWithPrevious(ids.afterCode)],
+    ['after a toggle', (s, ids) => s.mergeWithPrevious(ids.code)],
+    ['unknown id', (s) => s.mergeWithPrevious('nope')],
+  ])('mergeWithPrevious refuses: %s', (_name, run) => {
+    const child = newBlock('p', 'c');
+    const toggle = newBlock('toggle', 't', { children: [child] });
+    const code = newBlock('code', 'x');
+    const afterCode = newBlock('p', 'y');
+    const store = storeOf(toggle, code, afterCode);
+    const before = store.blocks;
+    expect(run(store, { child: child.id, code: code.id, afterCode: afterCode.id })).toBeNull();
+    expect(store.blocks).toBe(before);
+  });
+
+  it('mergeWithPrevious joins into the previous block', () => {
+    const [a, b] = [newBlock('h1', 'ab'), newBlock('p', 'cd', { indent: 1 })];
+    const store = storeOf(a, b);
+    expect(store.mergeWithPrevious(b.id)).toEqual({ mergedId: a.id, caretOffset: 2 });
+    expect(store.blocks).toEqual([{ ...a, content: 'abcd' }]);
+    expect(store.focusId).toBe(a.id);
+  });
+
+  it('move refuses a move into its own subtree and moves otherwise', () => {
+    const inner = newBlock('toggle', 'inner', { children: [] });
+    const outer = newBlock('toggle', 'outer', { children: [inner] });
+    const p = newBlock('p', 'p');
+    const store = storeOf(outer, p);
+    const before = store.blocks;
+    store.move(outer.id, inner.id, 'into-end');
+    store.move(outer.id, outer.id, 'after');
+    expect(store.blocks).toBe(before);
+    store.move(p.id, inner.id, 'into-start');
+    expect(texts(store)).toEqual(['outer', 'inner', 'p']);
+    store.move(p.id, outer.id, 'before');
+    expect(texts(store)).toEqual(['p', 'outer', 'inner']);
+    expect(getBlock(store.blocks, p.id)).toBe(p);
+  });
+
+  it.each<[number, string, string]>([
+    [99, 'abc', ''],
+    [0, '', 'abc'],
+    [1, 'a', 'bc'],
+    [-5, '', 'abc'],
+  ])('splitBlock at %i', (offset, kept, moved) => {
+    const p = newBlock('todo', 'abc', { indent: 2, checked: true });
+    const store = storeOf(p);
+    const id = store.splitBlock(p.id, offset, 'todo');
+    expect(store.blocks.map((b) => b.content)).toEqual([kept, moved]);
+    expect(getBlock(store.blocks, id)).toMatchObject({ type: 'todo', indent: 2 });
+    expect(getBlock(store.blocks, id)!.checked).toBeUndefined();
+    expect(store.focusId).toBe(id);
+  });
+
+  it('focusNeighbor walks visible blocks only', () => {
+    const hidden = newBlock('p', 'hidden');
+    const closed = newBlock('toggle', 't', { collapsed: true, children: [hidden] });
+    const [a, z] = [newBlock('p', 'a'), newBlock('p', 'z')];
+    const store = storeOf(a, closed, z);
+    store.focusNeighbor(closed.id, 1);
+    expect(store.focusId).toBe(z.id);
+    store.consumeFocus();
+    store.focusNeighbor(z.id, 1);
+    expect(store.focusId).toBeNull();
+    store.focusNeighbor('missing', 1);
+    expect(store.focusId).toBe(a.id);
+  });
+
+  it('insertAfter takes the indent only for list types and always sets focus', () => {
+    const b = newBlock('ul', 'x', { indent: 2 });
+    const store = storeOf(b);
+    const li = store.insertAfter(b.id, 'ul');
+    const para = store.insertAfter(b.id);
+    expect(getBlock(store.blocks, li)!.indent).toBe(2);
+    expect(getBlock(store.blocks, para)!.indent).toBeUndefined();
+    const ghost = store.insertAfter('missing');
+    expect(store.focusId).toBe(ghost);
+    const before = store.insertBefore(b.id);
+    expect(store.focusId).toBe(ghost);
+    expect(store.blocks[0].id).toBe(before);
+    store.insertBefore(b.id, 'p', false);
+    expect(store.focusId).toBe(store.blocks[1].id);
+  });
+
+  it('enters toggles as child and sibling', () => {
+    const t = newBlock('toggle', 'old', { collapsed: true, children: [newBlock('p', 'kid')] });
+    const store = storeOf(t);
+    const child = store.enterToggleChild(t.id, 'Title', 'rest');
+    expect(store.blocks[0]).toMatchObject({ content: 'Title', collapsed: false });
+    expect(texts(store)).toEqual(['Title', 'rest', 'kid']);
+    expect(store.focusId).toBe(child);
+    const sibling = store.enterToggleSibling(t.id, 'T2', 'next');
+    expect(getBlock(store.blocks, sibling)).toMatchObject({ type: 'toggle', content: 'next', collapsed: true, children: [] });
+    expect(store.blocks[0].content).toBe('T2');
+  });
+
+  it('unwrapToggle puts a paragraph and the children in its place', () => {
+    const kid = newBlock('p', 'kid');
+    const t = newBlock('toggle', 'T', { indent: 1, children: [kid] });
+    const store = storeOf(t);
+    const id = store.unwrapToggle(t.id);
+    expect(store.blocks).toEqual([{ id, type: 'p', content: 'T' }, kid]);
+    expect(store.unwrapToggle(kid.id)).toBeNull();
+  });
+
+  it('changeType of a toggle with children moves them after it, in one step', () => {
+    const kids = [newBlock('p', 'k1'), newBlock('ul', 'k2')];
+    const t = newBlock('toggle', 'T', { children: kids });
+    const store = storeOf(t);
+    event(store, () => store.changeType(t.id, 'h2'));
+    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([['h2', 'T'], ['p', 'k1'], ['ul', 'k2']]);
+    expect(store.blocks[0].children).toBeUndefined();
+    expect(store.focusId).toBe(t.id);
+    store.undo();
+    expect(store.blocks).toEqual([t]);
+  });
+
+  it('changeType keeps fields and clears content on request', () => {
+    const table = newBlock('table', '', { rows: [['a']] });
+    const p = newBlock('p', 'text');
+    const store = storeOf(table, p);
+    store.changeType(p.id, 'code', true);
+    store.changeType(table.id, 'p');
+    expect(store.blocks[1]).toMatchObject({ type: 'code', content: '' });
+    expect(store.blocks[0].rows).toEqual([['a']]);
+  });
+
+  it('updateTableCell changes existing cells only', () => {
+    const table = newBlock('table', '', { rows: [['h1', 'h2'], ['a']] });
+    const store = storeOf(table);
+    store.updateTableCell(table.id, 1, 0, 'A');
+    const after = store.blocks;
+    store.updateTableCell(table.id, 1, 1, 'x');
+    store.updateTableCell(table.id, 5, 0, 'x');
+    expect(store.blocks).toBe(after);
+    expect(store.blocks[0].rows).toEqual([['h1', 'h2'], ['A']]);
+    expect(table.rows).toEqual([['h1', 'h2'], ['a']]);
+  });
+});

@@ -1,0 +1,67 @@
+import { describe, expect, it } from 'vitest';
+import {
+  imageMarkupAt,
+  imageSrcAt,
+  matchPrefix,
+  removeImageAt,
+  replaceLink,
+  setImageWidth,
+  unlinkAt,
+} from './inlineEdits';
+
+describe('links', () => {
+  const content = 'See [a](x) and ![i](p.png) [b](y)';
+  it.each<[string, () => string, string]>([
+    ['unlink index 1', () => unlinkAt(content, 1), 'See [a](x) and ![i](p.png) b'],
+    ['unlink index 0', () => unlinkAt(content, 0), 'See a and ![i](p.png) [b](y)'],
+    ['replace escapes ] and )', () => replaceLink(content, 1, 'B]', 'z)'), 'See [a](x) and ![i](p.png) [B\\]](z\\))'],
+    ['index past the links', () => replaceLink(content, 2, 't', 'd'), content],
+    ['negative index', () => unlinkAt(content, -1), content],
+    ['empty link text', () => unlinkAt('[](u) x', 0), ' x'],
+  ])('%s', (_name, run, out) => expect(run()).toBe(out));
+});
+
+describe('images', () => {
+  const content = 'x ![cat](a.png) <IMG  src="b.png"> y';
+  it.each<[string, () => string | null, string | null]>([
+    ['markup of the markdown image', () => imageMarkupAt(content, 0), '![cat](a.png)'],
+    ['markup of the html image', () => imageMarkupAt(content, 1), '<IMG  src="b.png">'],
+    ['markup out of range', () => imageMarkupAt(content, 2), null],
+    ['src of each', () => `${imageSrcAt(content, 0)} ${imageSrcAt(content, 1)}`, 'a.png b.png'],
+    ['unquoted src is empty', () => imageSrcAt('<img src=b.png>', 0), ''],
+    ['src after another attribute, single quotes', () => imageSrcAt("<img xsrc='n' src='c.png'>", 0), 'c.png'],
+    ['remove keeps the blanks around', () => removeImageAt(content, 0), 'x  <IMG  src="b.png"> y'],
+    ['width rounds halves up', () => setImageWidth(content, 0, 240.5), 'x <img src="a.png" alt="cat" width="241"> <IMG  src="b.png"> y'],
+    ['width at least 20, no empty alt', () => setImageWidth(content, 1, 10), 'x ![cat](a.png) <img src="b.png" width="20"> y'],
+    ['drops other attributes', () => setImageWidth('<img class="c" src="a.png" alt="q" width="5">', 0, 99), '<img src="a.png" alt="q" width="99">'],
+    ['quotes in alt and src are escaped', () => setImageWidth('![say "hi"](a"b.png)', 0, 50),
+      '<img src="a&quot;b.png" alt="say &quot;hi&quot;" width="50">'],
+    ['width out of range', () => setImageWidth(content, 5, 50), content],
+    ['images ordered by position across forms', () => imageSrcAt('<img src="1.png"> ![](2.png)', 1), '2.png'],
+  ])('%s', (_name, run, out) => expect(run()).toBe(out));
+
+  it('a resized image still reports its source', () => {
+    const resized = setImageWidth('![a](it\'s.png)', 0, 100);
+    expect(imageSrcAt(resized, 0)).toBe('it&#39;s.png');
+  });
+});
+
+describe('matchPrefix', () => {
+  it.each<[string, { type: string; rest: string } | null]>([
+    ['## x', { type: 'h2', rest: 'x' }],
+    ['##x', null],
+    ['#  two', { type: 'h1', rest: ' two' }],
+    ['###### six', { type: 'h6', rest: 'six' }],
+    ['- a', { type: 'ul', rest: 'a' }],
+    ['* a', { type: 'ul', rest: 'a' }],
+    ['+ a', { type: 'ul', rest: 'a' }],
+    ['1. a', { type: 'ol', rest: 'a' }],
+    ['2. x', null],
+    ['[] t', { type: 'todo', rest: 't' }],
+    ['[ ] t', { type: 'todo', rest: 't' }],
+    ['[x] t', null],
+    ['« q', { type: 'quote', rest: 'q' }],
+    ['" q', { type: 'quote', rest: 'q' }],
+    ['plain', null],
+  ])('%j', (text, result) => expect(matchPrefix(text)).toEqual(result));
+});

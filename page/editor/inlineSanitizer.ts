@@ -1,0 +1,52 @@
+// Allowlist sanitiser for rendered inline markdown. The page has no content
+// security policy and its bridge can start programs, so this runs last, after
+// every string rewrite: inline elements only, no event attributes, and only
+// ordinary link schemes (plus data:, blob: and file: for images).
+import DOMPurify, { type DOMPurify as Purifier } from 'dompurify';
+
+const INLINE_TAGS = [
+  'a', 'abbr', 'b', 'bdi', 'bdo', 'br', 'cite', 'code', 'del', 'dfn', 'em', 'i', 'img', 'ins',
+  'kbd', 'mark', 'q', 's', 'samp', 'small', 'span', 'strong', 'sub', 'sup', 'time', 'u', 'var', 'wbr',
+];
+const ATTRIBUTES = ['href', 'title', 'src', 'alt', 'width', 'height', 'class', 'data-fn', 'datetime', 'dir', 'lang'];
+
+// Schemes a link or image may use; anything else with a scheme is dropped.
+// Relative addresses have no scheme and pass.
+const ALLOWED_URI = /^(?:(?:https?|mailto|tel|asset|oradel|blob|file):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
+const IMAGE_ONLY_SCHEME = /^\s*(?:blob|file):/i;
+const FOOTNOTE_CLASS = 'md-footnote';
+
+let purifier: Purifier | null = null;
+
+function instance(): Purifier | null {
+  if (purifier) return purifier;
+  if (typeof window === 'undefined') return null;
+  const p = DOMPurify(window);
+  if (!p.isSupported) return null;
+  p.addHook('afterSanitizeAttributes', (node) => {
+    const el = node as Element;
+    if (el.tagName === 'A' && IMAGE_ONLY_SCHEME.test(el.getAttribute('href') ?? '')) el.removeAttribute('href');
+    const cls = el.getAttribute('class');
+    if (cls !== null && !(el.tagName === 'SUP' && cls === FOOTNOTE_CLASS)) el.removeAttribute('class');
+  });
+  purifier = p;
+  return p;
+}
+
+export function escapeHtml(text: string): string {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+export function sanitizeInlineHtml(html: string): string {
+  const p = instance();
+  // Without a working sanitiser nothing of the markup may reach the page.
+  if (!p) return escapeHtml(html);
+  return p.sanitize(html, {
+    ALLOWED_TAGS: INLINE_TAGS,
+    ALLOWED_ATTR: ATTRIBUTES,
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+    ALLOWED_URI_REGEXP: ALLOWED_URI,
+    RETURN_TRUSTED_TYPE: false,
+  }) as string;
+}

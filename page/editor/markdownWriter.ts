@@ -1,0 +1,103 @@
+// Block list → markdown text: one blank line between blocks, no final line feed.
+import type { Block } from './block';
+import {
+  bulletNeedsEscape,
+  escapeContent,
+  escapeQuoteLine,
+  paragraphNeedsEscape,
+} from './markerEscapes';
+
+export function blocksToMarkdown(blocks: Block[]): string {
+  return blocks.map(blockToMarkdown).join('\n\n');
+}
+
+function blockToMarkdown(block: Block): string {
+  switch (block.type) {
+    case 'code':
+      return codeToMarkdown(block);
+    case 'table':
+      return tableToMarkdown(block);
+    case 'toggle':
+      return toggleToMarkdown(block);
+    default:
+      return blockLineToMarkdown(block);
+  }
+}
+
+function indentPrefix(block: Block): string {
+  const level = Math.max(0, Math.floor(block.indent ?? 0));
+  return '    '.repeat(level);
+}
+
+// The fence is made longer than any line of the code that is a bare fence.
+function codeToMarkdown(block: Block): string {
+  const lines = block.content.split('\n');
+  let length = 3;
+  while (lines.some((line) => line.trim() === '`'.repeat(length))) length++;
+  const fence = '`'.repeat(length);
+  const lang = block.lang && !/[`\r\n]/.test(block.lang) ? block.lang.trim() : '';
+  return `${fence}${lang}\n${block.content}\n${fence}`;
+}
+
+function quoteToMarkdown(prefix: string, content: string): string {
+  const lines = content.split('\n');
+  if (lines.length === 1) return `${prefix}<blockquote>${content}</blockquote>`;
+  const last = lines.length - 1;
+  const written = lines.map((line, i) => escapeQuoteLine(line, i > 0, i < last));
+  written[0] = `${prefix}<blockquote>${written[0]}`;
+  written[last] = `${written[last]}</blockquote>`;
+  return written.join('\n');
+}
+
+export function blockLineToMarkdown(block: Block): string {
+  const prefix = indentPrefix(block);
+  const content = block.content;
+  switch (block.type) {
+    case 'h1':
+    case 'h2':
+    case 'h3':
+    case 'h4':
+    case 'h5':
+    case 'h6':
+      return `${prefix}${'#'.repeat(Number(block.type[1]))} ${content}`;
+    case 'ul':
+      return `${prefix}* ${escapeContent(content, bulletNeedsEscape)}`;
+    case 'ol':
+      return `${prefix}1. ${content}`;
+    case 'todo':
+      return `${prefix}- [${block.checked === true ? 'x' : ' '}] ${content}`;
+    case 'quote':
+      return quoteToMarkdown(prefix, content);
+    case 'callout':
+      return `${prefix}<aside>${content}</aside>`;
+    case 'divider':
+      return '---';
+    default:
+      return `${prefix}${escapeContent(content, paragraphNeedsEscape)}`;
+  }
+}
+
+export function toggleToMarkdown(block: Block): string {
+  let inner = '';
+  if (block.children && block.children.length > 0) inner = blocksToMarkdown(block.children);
+  else if (block.body) inner = block.body;
+  const opening = block.collapsed === true ? '<details>' : '<details open>';
+  return [opening, `<summary>${block.content}</summary>`, '', inner, '', '</details>'].join('\n');
+}
+
+export function tableToMarkdown(block: Block): string {
+  const rows = block.rows ?? [];
+  if (rows.length === 0) return '';
+  // At least one column, so a table of empty rows still reads back as a table.
+  const columns = Math.max(1, ...rows.map((row) => row.length));
+  const line = (cells: string[]) => `| ${cells.join(' | ')} |`;
+  const fill = (row: string[]) =>
+    Array.from({ length: columns }, (_, i) => (row[i] ?? '').replace(/\|/g, '\\|'));
+  const align = Array.from({ length: columns }, (_, i) => {
+    const a = block.align?.[i];
+    if (a === 'center') return ':---:';
+    if (a === 'right') return '---:';
+    return ':---';
+  });
+  return [line(fill(rows[0])), line(align), ...rows.slice(1).map((row) => line(fill(row)))].join('\n');
+}

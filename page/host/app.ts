@@ -1,0 +1,10 @@
+// The app plug-in: what the application is.
+import { invoke } from './core';
+
+export function getVersion(): Promise<string> {
+  return invoke<string>('plugin:app|version');
+}
+
+export function getName(): Promise<string> {
+  return invoke<string>('plugin:app|name');
+}

@@ -1,0 +1,37 @@
+#include "host/external_open.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace oradel::host {
+
+bool openable_externally(const std::string& url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("mailto:");
+}
+
+Result<void> open_externally(const std::string& url) {
+    if (!openable_externally(url)) return fail("refusing to open " + url);
+    char program[] = "xdg-open";
+    char* argv[] = {program, const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (err != 0) return fail(os_error_text(err));
+    // Reaped in the background so no zombie stays behind.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {};
+}
+
+}  // namespace oradel::host

@@ -1,0 +1,175 @@
+#include "host/gtk/gtk_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "config/builtin_config.h"
+#include "host/event_plugin.h"
+#include "host/gtk/main_window.h"
+#include "host/process_image.h"
+
+namespace oradel::host::gtk {
+
+namespace {
+
+std::string random_token() {
+    std::random_device rd;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 32; ++i) token += kHex[rd() & 15];
+    return token;
+}
+
+PluginRegistry with_event_plugin(PluginRegistry plugins, EventQueue& queue) {
+    register_event_plugin(plugins, queue);
+    return plugins;
+}
+
+}  // namespace
+
+GtkApp::GtkApp(ShellSetup setup, std::string program_path)
+    : setup_(std::move(setup)),
+      plugins_(with_event_plugin(std::move(setup_.plugins), events_)),
+      router_(setup_.access, plugins_, setup_.app_commands),
+      program_path_(std::move(program_path)),
+      bridge_token_(random_token()) {}
+
+GtkApp::~GtkApp() = default;
+
+void GtkApp::emit(std::string_view event, const nlohmann::json& payload) {
+    if (events_.push(event, payload)) schedule_flush();
+}
+
+std::filesystem::path GtkApp::local_data_dir() const {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
+    }
+    return base / std::string(setup_.config->identifier);
+}
+
+void GtkApp::run_on_main(std::function<void()> fn) {
+    auto* boxed = new std::function<void()>(std::move(fn));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Batching: the first event of a burst waits a few milliseconds for company;
+// while one delivery script runs, later events gather for the next one.
+void GtkApp::schedule_flush() {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 4,
+        [](gpointer self) -> gboolean {
+            static_cast<GtkApp*>(self)->flush_events();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
+void GtkApp::flush_events() {
+    if (flush_in_flight_) return;
+    std::string script = events_.take_script();
+    if (script.empty()) return;
+    if (!view_) {
+        while (!events_.take_script().empty()) {
+        }
+        return;
+    }
+    flush_in_flight_ = true;
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, &GtkApp::on_flush_done, this);
+}
+
+void GtkApp::on_flush_done(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<GtkApp*>(data);
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+        g_object_unref(value);
+    if (error) g_error_free(error);  // a page that is gone or reloading just misses the batch
+    self->flush_in_flight_ = false;
+    self->flush_events();
+}
+
+void GtkApp::request_exit(int code) {
+    run_on_main([this, code] {
+        if (exit_requested_.exchange(true)) return;
+        exit_code_ = code;
+        gtk_main_quit();
+    });
+}
+
+void GtkApp::request_restart() {
+    run_on_main([this] {
+        if (exit_requested_.exchange(true)) return;
+        restart_ = true;
+        gtk_main_quit();
+    });
+}
+
+void GtkApp::restore_and_focus_main() {
+    run_on_main([this] {
+        if (!window_ || !gtk_widget_get_visible(window_)) return;
+        gtk_window_deiconify(GTK_WINDOW(window_));
+        gtk_window_present(GTK_WINDOW(window_));
+    });
+}
+
+void GtkApp::toggle_maximize_main() {
+    run_on_main([this] {
+        if (!window_) return;
+        if (gtk_window_is_maximized(GTK_WINDOW(window_)))
+            gtk_window_unmaximize(GTK_WINDOW(window_));
+        else
+            gtk_window_maximize(GTK_WINDOW(window_));
+    });
+}
+
+void GtkApp::open_main_window() {
+    MainWindow made = create_main_window(*this);
+    window_ = made.window;
+    view_ = made.view;
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                         static_cast<GtkApp*>(self)->request_exit(0);
+                         return TRUE;
+                     }),
+                     this);
+}
+
+void GtkApp::run_until_exit(const std::function<void()>& after_loop) {
+    gtk_main();
+    if (after_loop) after_loop();
+
+    // Let the web processes write what they hold (local storage) before we go.
+    if (window_) {
+        gtk_widget_destroy(window_);
+        window_ = nullptr;
+        view_ = nullptr;
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    }
+    if (setup_.on_exit) setup_.on_exit();
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (restart_) {
+        exec_program(program_path_, setup_.args);
+        std::fprintf(stderr, "restart failed: cannot start %s: %s\n", program_path_.c_str(), std::strerror(errno));
+        std::fflush(stderr);
+        _exit(1);
+    }
+    _exit(exit_code_);
+}
+
+}  // namespace oradel::host::gtk

@@ -1,0 +1,70 @@
+#pragma once
+// The GTK implementation of the application handle: one main window with its
+// web view, the event queue that feeds it and the exit/restart state.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include <boost/asio/thread_pool.hpp>
+
+#include "host/app.h"
+#include "host/event_queue.h"
+#include "host/router.h"
+#include "host/shell.h"
+
+namespace oradel::host::gtk {
+
+class GtkApp final : public App {
+public:
+    GtkApp(ShellSetup setup, std::string program_path);
+    ~GtkApp() override;
+
+    void emit(std::string_view event, const nlohmann::json& payload) override;
+    std::filesystem::path local_data_dir() const override;
+    boost::asio::thread_pool& runtime() override { return pool_; }
+    void run_on_main(std::function<void()> fn) override;
+    void request_exit(int code) override;
+    void request_restart() override;
+    void restore_and_focus_main() override;
+    void toggle_maximize_main() override;
+    void* native_main_window() override { return window_; }
+
+    // Opens the main window with the page; on the main thread, once GTK is up.
+    void open_main_window();
+    // Runs the loop until an exit is requested, then after_loop and the exit
+    // handler, then ends or restarts the process.
+    [[noreturn]] void run_until_exit(const std::function<void()>& after_loop);
+
+    const ShellSetup& setup() const { return setup_; }
+    const Router& router() const { return router_; }
+    EventQueue& events() { return events_; }
+    const std::string& bridge_token() const { return bridge_token_; }
+    WebKitWebView* view() const { return view_; }
+
+private:
+    void schedule_flush();
+    void flush_events();
+    static void on_flush_done(GObject* source, GAsyncResult* result, gpointer self);
+
+    ShellSetup setup_;
+    EventQueue events_;
+    PluginRegistry plugins_;
+    Router router_;
+    boost::asio::thread_pool pool_{4};
+    std::string program_path_;
+    std::string bridge_token_;
+
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    bool flush_in_flight_ = false;
+
+    std::atomic<bool> exit_requested_{false};
+    int exit_code_ = 0;
+    bool restart_ = false;
+};
+
+}  // namespace oradel::host::gtk

@@ -1,0 +1,72 @@
+// The shell's entry: hand-over to a running instance, or become it and run the window.
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "config/builtin_config.h"
+#include "host/exit_signals.h"
+#include "host/gtk/gtk_app.h"
+#include "host/process_image.h"
+#include "host/shell.h"
+#include "host/single_instance.h"
+
+namespace oradel::host {
+
+namespace {
+
+std::string current_folder() {
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec);
+    return ec ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+void run_shell(ShellSetup setup) {
+    const std::string program_path = resolve_program_path(setup.args.empty() ? std::string() : setup.args.front());
+    const auto socket = single_instance_socket_path(setup.config->identifier);
+
+    // A second start hands its arguments over and ends before any window opens.
+    auto handed = hand_over_to_running(socket, HandOver{setup.args, current_folder()});
+    if (handed && handed.value() == HandOverOutcome::handed_over) {
+        std::fflush(stderr);
+        _exit(0);
+    }
+    if (!handed) std::fprintf(stderr, "single-instance hand-over unavailable: %s\n", handed.error().c_str());
+
+    if (!gtk_init_check(nullptr, nullptr)) {
+        if (setup.on_build_failure) setup.on_build_failure();
+        std::fprintf(stderr, "error while building the application: cannot open the display\n");
+        std::abort();
+    }
+    auto* app = new gtk::GtkApp(std::move(setup), program_path);
+
+    auto server = HandOverServer::listen(socket, [app](HandOver hand_over) {
+        app->run_on_main([app, hand_over = std::move(hand_over)]() mutable {
+            if (app->setup().on_second_start)
+                app->setup().on_second_start(*app, std::move(hand_over.args), std::move(hand_over.cwd));
+        });
+    });
+    if (!server) std::fprintf(stderr, "single-instance hand-over unavailable: %s\n", server.error().c_str());
+    // Kept until the process ends; the socket file goes when the loop has ended.
+    static std::unique_ptr<HandOverServer> listening;
+    if (server) listening = std::move(server.value());
+
+    g_unix_fd_add(exit_signal_fd(), G_IO_IN,
+                  [](gint fd, GIOCondition, gpointer data) -> gboolean {
+                      drain_exit_signals(fd);
+                      static_cast<gtk::GtkApp*>(data)->request_exit(0);
+                      return G_SOURCE_CONTINUE;
+                  },
+                  app);
+
+    app->open_main_window();
+    app->run_until_exit([] { listening.reset(); });
+}
+
+}  // namespace oradel::host

@@ -1,0 +1,156 @@
+#include "host/plugins/fs_ops.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace oradel::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string failure(const char* what, const fs::path& path, int err) {
+    return std::string("failed to ") + what + " at path: " + path.string() + " with error: " + os_error_text(err);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release_and_close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(failure("open file", path, errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(failure("read file", path, errno));
+    if (S_ISDIR(st.st_mode)) return fail(failure("read file", path, EISDIR));
+    std::string text;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(failure("read file", path, errno));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    // Refused rather than replaced: saving the replaced text would destroy the file.
+    if (!is_valid_utf8(text))
+        return fail("failed to read file at path: " + path.string() + " with error: stream did not contain valid UTF-8");
+    return text;
+}
+
+Result<void> write_file(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
+    int flags = O_WRONLY | O_CLOEXEC | (options.append ? O_APPEND : O_TRUNC);
+    if (options.create_new)
+        flags |= O_CREAT | O_EXCL;
+    else if (options.create)
+        flags |= O_CREAT;
+    Fd fd(::open(path.c_str(), flags, options.mode & 07777));
+    if (fd.get() < 0) return fail(failure("open file", path, errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return fail(failure("write file", path, errno));
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    // A failing close can be the first report of a failed write (NFS, quotas).
+    if (fd.release_and_close() != 0) return fail(failure("write file", path, errno));
+    return {};
+}
+
+bool path_exists(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+Result<void> make_directory(const fs::path& path, const MkdirOptions& options) {
+    const mode_t mode = options.mode & 07777;
+    if (!options.recursive) {
+        if (::mkdir(path.c_str(), mode) != 0) return fail(failure("create directory", path, errno));
+        return {};
+    }
+    fs::path current;
+    for (const auto& part : path) {
+        if (part.empty()) continue;
+        current /= part;
+        if (::mkdir(current.c_str(), mode) == 0) continue;
+        int err = errno;
+        struct stat st {};
+        if (err == EEXIST && ::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        return fail(failure("create directory", path, err == EEXIST ? ENOTDIR : err));
+    }
+    return {};
+}
+
+Result<void> remove_path(const fs::path& path, bool recursive) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return fail(failure("remove", path, errno));
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlink(path.c_str()) != 0) return fail(failure("remove", path, errno));
+        return {};
+    }
+    if (!recursive) {
+        if (::rmdir(path.c_str()) != 0) return fail(failure("remove", path, errno));
+        return {};
+    }
+    // remove_all does not follow links inside the tree.
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return fail(failure("remove", path, ec.value()));
+    return {};
+}
+
+}  // namespace oradel::host

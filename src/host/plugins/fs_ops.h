@@ -1,0 +1,34 @@
+#pragma once
+// The file operations behind the file plug-in, on checked absolute paths.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace oradel::host {
+
+struct WriteOptions {
+    bool append = false;
+    bool create = true;
+    bool create_new = false;
+    unsigned mode = 0666;  // for a new file, before the umask
+};
+
+struct MkdirOptions {
+    bool recursive = false;
+    unsigned mode = 0777;
+};
+
+Result<std::string> read_text_file(const std::filesystem::path& path);
+// Writes in place (the file keeps its inode, links and permissions).
+Result<void> write_file(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options);
+bool path_exists(const std::filesystem::path& path);
+Result<void> make_directory(const std::filesystem::path& path, const MkdirOptions& options);
+Result<void> remove_path(const std::filesystem::path& path, bool recursive);
+
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace oradel::host

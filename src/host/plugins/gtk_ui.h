@@ -1,0 +1,19 @@
+#pragma once
+// GTK implementations of the dialog and clipboard functions of NativeUi.
+
+#include "host/plugins/native_ui.h"
+
+typedef struct _GtkWindow GtkWindow;
+
+namespace oradel::host {
+
+void gtk_open_dialog(GtkWindow* parent, const OpenDialogRequest& request,
+                     std::function<void(std::vector<std::string>)> done);
+void gtk_save_dialog(GtkWindow* parent, const SaveDialogRequest& request,
+                     std::function<void(std::optional<std::string>)> done);
+void gtk_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, std::function<void(std::string)> done);
+
+void gtk_read_clipboard_text(std::function<void(Result<std::string>)> done);
+Result<void> gtk_write_clipboard_text(const std::string& text);
+
+}  // namespace oradel::host

@@ -1,0 +1,30 @@
+// Exit and restart: the window shell ends its loop, runs the exit handler and
+// then ends the process or execs the program path recorded at start-up.
+
+#include <limits>
+
+#include "host/app.h"
+#include "host/plugins/plugin_args.h"
+#include "host/plugins/plugin_parts.h"
+
+namespace oradel::host {
+
+void register_process_plugin(PluginRegistry& registry) {
+    registry.add("plugin:process|exit", [](App& app, Invocation inv) {
+        int code = 0;
+        if (const auto* value = arg(inv.args, "code")) {
+            if (!value->is_number_integer() || value->get<long long>() < std::numeric_limits<int>::min() ||
+                value->get<long long>() > std::numeric_limits<int>::max())
+                return inv.reply->reject("invalid type for key code: expected a 32-bit integer");
+            code = value->get<int>();
+        }
+        inv.reply->resolve_null();
+        app.request_exit(code);
+    });
+    registry.add("plugin:process|restart", [](App& app, Invocation inv) {
+        inv.reply->resolve_null();
+        app.request_restart();
+    });
+}
+
+}  // namespace oradel::host

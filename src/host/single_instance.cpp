@@ -1,0 +1,208 @@
+#include "host/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "host/invocation.h"
+
+namespace oradel::host {
+
+namespace {
+
+constexpr std::size_t kMaxMessage = 1 << 20;
+constexpr int kIoTimeoutMs = 5000;
+constexpr std::string_view kAck = "ok\n";
+
+Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string& text = path.native();
+    if (text.size() >= sizeof addr.sun_path) return fail("socket path too long: " + text);
+    std::memcpy(addr.sun_path, text.c_str(), text.size() + 1);
+    return addr;
+}
+
+bool same_user(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+// Waits for fd to become ready (POLLIN or POLLOUT) within the deadline.
+bool wait_ready(int fd, short events) {
+    pollfd p{fd, events, 0};
+    int r;
+    do r = ::poll(&p, 1, kIoTimeoutMs);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        if (!wait_ready(fd, POLLOUT)) return false;
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads until the peer shuts down its side; false on time-out or overlong data.
+bool read_all(int fd, std::string& out, std::size_t limit) {
+    char buf[4096];
+    for (;;) {
+        if (!wait_ready(fd, POLLIN)) return false;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > limit) return false;
+    }
+}
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+}  // namespace
+
+std::filesystem::path single_instance_socket_path(std::string_view identifier) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/') return std::filesystem::path(runtime) / (std::string(identifier) + ".sock");
+    return std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()) + ".sock");
+}
+
+Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket, const HandOver& hand_over) {
+    auto addr = socket_address(socket);
+    if (!addr) return fail(addr.error());
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.fd < 0) return fail(os_error_text(errno));
+    if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&addr.value()), sizeof(sockaddr_un)) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ECONNREFUSED) return HandOverOutcome::no_instance;
+        return fail("cannot reach the running instance at " + socket.string() + ": " + os_error_text(err));
+    }
+    // Our arguments go only to a process of our own user.
+    if (!same_user(fd.fd)) return fail("the single-instance socket " + socket.string() + " belongs to another user");
+
+    const nlohmann::json message = {{"args", hand_over.args}, {"cwd", hand_over.cwd}};
+    if (!write_all(fd.fd, encode_json(message))) return fail("cannot send the hand-over: " + os_error_text(errno));
+    ::shutdown(fd.fd, SHUT_WR);
+    std::string answer;
+    if (!read_all(fd.fd, answer, 64) || answer != kAck) return fail("the running instance did not take the hand-over");
+    return HandOverOutcome::handed_over;
+}
+
+Result<std::unique_ptr<HandOverServer>> HandOverServer::listen(const std::filesystem::path& socket,
+                                                               Callback on_hand_over) {
+    auto addr = socket_address(socket);
+    if (!addr) return fail(addr.error());
+    // Bound under a temporary name, made 0600, then renamed over the final
+    // name: the socket is never reachable with wider permissions, and a stale
+    // socket from a killed instance is replaced atomically.
+    const std::filesystem::path temp = socket.string() + "." + std::to_string(::getpid()) + ".tmp";
+    auto temp_addr = socket_address(temp);
+    if (!temp_addr) return fail(temp_addr.error());
+
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.fd < 0) return fail(os_error_text(errno));
+    ::unlink(temp.c_str());
+    if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&temp_addr.value()), sizeof(sockaddr_un)) != 0)
+        return fail("cannot bind " + temp.string() + ": " + os_error_text(errno));
+    if (::chmod(temp.c_str(), 0600) != 0 || ::listen(fd.fd, 8) != 0 || ::rename(temp.c_str(), socket.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return fail("cannot listen on " + socket.string() + ": " + os_error_text(err));
+    }
+    Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.fd < 0) {
+        const int err = errno;
+        ::unlink(socket.c_str());
+        return fail(os_error_text(err));
+    }
+    struct stat made {};
+    ::stat(socket.c_str(), &made);
+    std::unique_ptr<HandOverServer> server(
+        new HandOverServer(socket, fd.release(), wake.release(), std::move(on_hand_over)));
+    server->file_dev_ = made.st_dev;
+    server->file_ino_ = made.st_ino;
+    server->thread_ = std::thread([s = server.get()] { s->serve(); });
+    return server;
+}
+
+HandOverServer::HandOverServer(std::filesystem::path socket, int listen_fd, int wake_fd, Callback callback)
+    : socket_(std::move(socket)), listen_fd_(listen_fd), wake_fd_(wake_fd), callback_(std::move(callback)) {}
+
+HandOverServer::~HandOverServer() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+    if (thread_.joinable()) thread_.join();
+    if (socket_file_is_ours()) ::unlink(socket_.c_str());
+    ::close(listen_fd_);
+    ::close(wake_fd_);
+}
+
+// A newer instance may have replaced the file meanwhile; its socket stays.
+bool HandOverServer::socket_file_is_ours() const {
+    struct stat there {};
+    return ::lstat(socket_.c_str(), &there) == 0 && there.st_dev == file_dev_ && there.st_ino == file_ino_;
+}
+
+void HandOverServer::serve() {
+    for (;;) {
+        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        handle(client);
+        ::close(client);
+    }
+}
+
+void HandOverServer::handle(int fd) {
+    if (!same_user(fd)) return;  // refused: closed without an answer
+    std::string text;
+    if (!read_all(fd, text, kMaxMessage)) return;
+    auto message = nlohmann::json::parse(text, nullptr, false);
+    if (!message.is_object()) return;
+    HandOver hand_over;
+    auto args = message.find("args");
+    auto cwd = message.find("cwd");
+    if (args == message.end() || !args->is_array() || cwd == message.end() || !cwd->is_string()) return;
+    for (const auto& a : *args) {
+        if (!a.is_string()) return;
+        hand_over.args.push_back(a.get<std::string>());
+    }
+    hand_over.cwd = cwd->get<std::string>();
+    write_all(fd, kAck);
+    callback_(std::move(hand_over));
+}
+
+}  // namespace oradel::host

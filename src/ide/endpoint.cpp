@@ -1,0 +1,152 @@
+// The endpoint's start: token, listener on 127.0.0.1, lock file, serving.
+
+#include <utility>  // before asio/awaitable.hpp, which needs std::exchange
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "ide/http_routes.h"
+#include "ide/ide.h"
+#include "ide/json_text.h"
+#include "ide/private_files.h"
+#include "ide/shared_state.h"
+#include "ide/token.h"
+#include "ide/utf8.h"
+
+namespace oradel::ide {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// An environment variable that is set and valid UTF-8; an empty value counts.
+std::optional<std::string> unicode_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !utf8_valid(value)) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::filesystem::path> home_folder() {
+    for (const char* name : {"USERPROFILE", "HOME"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::filesystem::path(value);
+    }
+    return std::nullopt;
+}
+
+std::string lock_file_text(const std::string& token) {
+    std::string workspace = unicode_env("USERPROFILE").value_or(unicode_env("HOME").value_or("."));
+    const nlohmann::json lock = {
+        {"authToken", token},
+        {"ideName", "Oradel"},
+        {"pid", static_cast<std::uint64_t>(::getpid())},
+        // Tells the agent which path conventions the editor uses.
+        {"runningInWindows", false},
+        {"transport", "ws"},
+        {"workspaceFolders", nlohmann::json::array({workspace})},
+    };
+    return compact_json(lock);
+}
+
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<IdeSharedState> shared) {
+    for (;;) {
+        // Each connection gets its own strand: its reader and writer never run at once.
+        auto strand = asio::make_strand(acceptor.get_executor());
+        tcp::socket socket(strand);
+        boost::system::error_code ec;
+        co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            if (ec == asio::error::operation_aborted) co_return;
+            continue;  // a connection that died in the backlog, or a momentary lack of descriptors
+        }
+        asio::co_spawn(strand, serve_connection(std::move(socket), shared), asio::detached);
+    }
+}
+
+
+Result<IdeHandle> start_ide_server(asio::io_context& io, const std::string& token) {
+    auto shared = std::make_shared<IdeSharedState>(token);
+
+    boost::system::error_code ec;
+    tcp::acceptor acceptor(io);
+    const tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);
+    acceptor.open(loopback.protocol(), ec);
+    if (!ec) acceptor.bind(loopback, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail(os_error_text(ec.value()));
+    const tcp::endpoint local = acceptor.local_endpoint(ec);
+    if (ec) return fail(os_error_text(ec.value()));
+    const std::uint16_t port = local.port();
+
+    const auto home = home_folder();
+    if (!home) return fail("no home directory");
+    const std::filesystem::path lock_folder = *home / ".claude" / "ide";
+    if (auto made = create_private_folders(lock_folder); !made) return fail(made.error());
+    const std::filesystem::path lock_path = lock_folder / (std::to_string(port) + ".lock");
+    if (auto written = write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
+
+    asio::co_spawn(io, accept_loop(std::move(acceptor), shared), asio::detached);
+    return IdeHandle{lock_path, shared, port};
+}
+
+unsigned worker_count() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 2u, 16u);
+}
+
+void run_forever(asio::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (...) {
+            // A handler that throws must not end the endpoint.
+        }
+    }
+}
+
+}  // namespace
+
+void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
+    const auto token = random_uuid_v4();
+    if (!token) {
+        // Without a random source there is no safe token; the broken promise
+        // tells start-up that the endpoint is off.
+        std::cerr << "fatal: the system random source failed; the IDE server cannot start" << std::endl;
+        return;
+    }
+    asio::io_context io;
+    auto started = start_ide_server(io, *token);
+    if (!started) {
+        std::cerr << "IDE server failed: " << started.error() << std::endl;
+        start.set_value(std::nullopt);
+        return;
+    }
+    start.set_value(std::move(started).value());
+
+    auto work = asio::make_work_guard(io);
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < worker_count(); ++k) workers.emplace_back([&io] { run_forever(io); });
+    run_forever(io);
+    for (auto& w : workers) w.join();
+}
+
+void remove_lock_file(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);
+}
+
+}  // namespace oradel::ide

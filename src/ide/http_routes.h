@@ -1,0 +1,18 @@
+#pragma once
+// Serves one accepted connection: HTTP/1.1 requests to POST "/mcp" and
+// GET "/health", and the WebSocket upgrade on GET "/".
+
+#include <memory>
+#include <utility>  // before asio/awaitable.hpp, which needs std::exchange
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+namespace oradel::ide {
+
+class IdeSharedState;
+
+boost::asio::awaitable<void> serve_connection(boost::asio::ip::tcp::socket socket,
+                                              std::shared_ptr<IdeSharedState> shared);
+
+}  // namespace oradel::ide

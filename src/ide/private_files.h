@@ -1,0 +1,17 @@
+#pragma once
+// Files that hold the endpoint's token: folders created 0700, files written to a
+// temporary file 0600 and renamed into place, so nobody else can read them.
+
+#include <filesystem>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace oradel::ide {
+
+// Creates the folder and its missing parents; folders it creates get mode 0700.
+Result<void> create_private_folders(const std::filesystem::path& folder);
+// Replaces the file's content whole; the file ends up with mode 0600.
+Result<void> write_private_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace oradel::ide

@@ -1,0 +1,42 @@
+#pragma once
+// Terminal sessions: at most one program on a pseudo-terminal at a time, its
+// output sent as "pty:data" events and its end as one "pty:exit".
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.h"
+
+namespace oradel::host {
+class App;
+}
+
+namespace oradel::pty {
+
+class PtyState;  // the one-session slot, pty_state.h
+
+std::shared_ptr<PtyState> new_pty_state();
+
+struct PtyStartArgs {
+    std::string cwd;
+    std::string shell;  // the tool: "cmd", "claude", "codex", "gemini", else the login shell
+    std::uint16_t cols = 80;
+    std::uint16_t rows = 24;
+    std::optional<std::vector<std::string>> claude_args;
+    std::optional<std::map<std::string, std::string>> env;
+};
+
+// Ends any running session, then starts the tool's program in a new one.
+// Output may reach the page before this returns.
+Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args);
+// Without a session these three do nothing and succeed.
+Result<void> pty_write(PtyState& state, std::string_view data);
+Result<void> pty_resize(PtyState& state, std::uint16_t cols, std::uint16_t rows);
+Result<void> pty_kill(PtyState& state);
+
+}  // namespace oradel::pty

@@ -1,0 +1,151 @@
+#include <cerrno>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "host/app.h"
+#include "pty/login_shell.h"
+#include "pty/program_choice.h"
+#include "pty/pty.h"
+#include "pty/pty_state.h"
+#include "pty/utf8_decoder.h"
+
+namespace oradel::pty {
+
+namespace {
+
+constexpr std::size_t kReadSize = 4096;
+
+// Owns the session's output. Never takes a lock of the slot and never waits
+// on the main thread: emit only queues.
+void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal) {
+    Utf8StreamDecoder decoder;
+    std::string text;
+    bool read_to_end = true;
+    try {
+        char buffer[kReadSize];
+        for (;;) {
+            auto count = terminal->read(buffer, sizeof buffer);
+            if (!count || count.value() == 0) break;
+            text.clear();
+            decoder.decode(std::string_view(buffer, count.value()), text);
+            if (!text.empty()) app.emit("pty:data", text);
+        }
+        text.clear();
+        decoder.finish(text);
+        if (!text.empty()) app.emit("pty:data", text);
+    } catch (const std::exception&) {
+        read_to_end = false;  // out of memory for an event
+    }
+    try {
+        app.emit("pty:exit", nullptr);
+    } catch (const std::exception&) {
+    }
+    // Nobody reads this program's output any more, so it must not live on.
+    if (!read_to_end) terminal->terminate();
+    terminal->reap();
+}
+
+void end_session(std::optional<PtySession>& slot) {
+    if (!slot) return;
+    slot->killer->terminate();
+    slot.reset();
+}
+
+std::vector<std::pair<std::string, std::string>> terminal_environment(
+    const std::optional<std::map<std::string, std::string>>& extra) {
+    std::vector<std::pair<std::string, std::string>> env{{"TERM", "xterm-256color"}};
+    if (extra) env.insert(env.end(), extra->begin(), extra->end());
+    return env;
+}
+
+// An exception that escapes a command has already poisoned any lock it
+// unwound through; the caller gets its text.
+template <class Body>
+Result<void> guarded(Body body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+}  // namespace
+
+PtySession::PtySession(std::shared_ptr<PseudoTerminal> terminal)
+    : writer(std::make_shared<Poisonable<PtyInput>>(terminal)),
+      master(std::make_shared<Poisonable<std::shared_ptr<PseudoTerminal>>>(terminal)),
+      killer(std::move(terminal)) {}
+
+PtySession::~PtySession() {
+    if (killer) killer->close();
+}
+
+std::shared_ptr<PtyState> new_pty_state() { return std::make_shared<PtyState>(); }
+
+Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
+    return guarded([&]() -> Result<void> {
+        {
+            auto slot = state.session->lock();
+            if (!slot) return fail(slot.error());
+            end_session(*slot.value());
+        }
+
+        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, login_shell());
+        launch.cwd = args.cwd;
+        launch.env = terminal_environment(args.env);
+        auto started = start_on_pseudo_terminal(launch, TerminalSize{args.rows, args.cols});
+        if (!started) return fail(started.error());
+        std::shared_ptr<PseudoTerminal> terminal = std::move(started).value();
+
+        try {
+            std::thread(pty_reader, std::ref(app), terminal).detach();
+        } catch (const std::system_error& e) {
+            // Without a reader nobody would see the end: end the program now.
+            terminal->terminate();
+            terminal->close();
+            terminal->reap();
+            return fail(os_error_text(e.code().value()));
+        }
+
+        PtySession session(std::move(terminal));
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        end_session(*slot.value());
+        slot.value()->emplace(std::move(session));
+        return {};
+    });
+}
+
+Result<void> pty_write(PtyState& state, std::string_view data) {
+    return guarded([&]() -> Result<void> {
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        if (!*slot.value()) return {};
+        auto writer = (*slot.value())->writer->lock();
+        if (!writer) return fail(writer.error());
+        return writer.value()->write(data);
+    });
+}
+
+Result<void> pty_resize(PtyState& state, std::uint16_t cols, std::uint16_t rows) {
+    return guarded([&]() -> Result<void> {
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        if (!*slot.value()) return {};
+        auto master = (*slot.value())->master->lock();
+        if (!master) return fail(master.error());
+        return (*master.value())->resize(TerminalSize{rows, cols});
+    });
+}
+
+Result<void> pty_kill(PtyState& state) {
+    return guarded([&]() -> Result<void> {
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        end_session(*slot.value());
+        return {};
+    });
+}
+
+}  // namespace oradel::pty

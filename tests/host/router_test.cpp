@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "host/router.h"
+#include "tests/host/fake_app.h"
+
+namespace oradel::host {
+namespace {
+
+class AllowList final : public AccessPolicy {
+public:
+    explicit AllowList(std::set<std::string, std::less<>> keys) : keys_(std::move(keys)) {}
+    bool allows(std::string_view key) const override { return keys_.contains(key); }
+
+private:
+    std::set<std::string, std::less<>> keys_;
+};
+
+class RouterTest : public ::testing::Test {
+protected:
+    RouterTest() {
+        plugins.add("plugin:fs|remove", [this](App&, Invocation inv) {
+            ran.push_back(inv.command);
+            inv.reply->resolve_null();
+        });
+        plugins.add("plugin:fs|rename", [this](App&, Invocation inv) {
+            ran.push_back(inv.command);
+            inv.reply->resolve_null();
+        });
+    }
+
+    std::shared_ptr<testing::RecordingReply> call(const Router& router, std::string command,
+                                                  nlohmann::json args = nlohmann::json::object()) {
+        auto reply = std::make_shared<testing::RecordingReply>();
+        router.route(app, Invocation{std::move(command), std::move(args), {}, reply});
+        return reply;
+    }
+
+    Router::AppCommands app_commands = [this](App&, Invocation& inv) {
+        if (inv.command != "echo") return false;
+        ran.push_back(inv.command);
+        inv.reply->resolve(inv.args);
+        return true;
+    };
+
+    testing::FakeApp app;
+    PluginRegistry plugins;
+    AllowList policy{{"plugin:fs|remove", "plugin:dialog|open"}};
+    std::vector<std::string> ran;
+};
+
+TEST_F(RouterTest, RoutesAllowedPluginKeysAndAppCommands) {
+    Router router(&policy, plugins, app_commands);
+    EXPECT_EQ(call(router, "plugin:fs|remove")->result, "null");
+    EXPECT_EQ(call(router, "echo", {{"a", 1}})->result, R"({"a":1})");
+    EXPECT_EQ(ran, (std::vector<std::string>{"plugin:fs|remove", "echo"}));
+}
+
+TEST_F(RouterTest, RefusalsRunNothing) {
+    Router router(&policy, plugins, app_commands);
+    struct Case {
+        const char* command;
+        const char* error;
+    };
+    const Case cases[] = {
+        // Registered, but not granted: the policy comes first.
+        {"plugin:fs|rename", "Command plugin:fs|rename not allowed by ACL"},
+        {"plugin:fs|copy_file", "Command plugin:fs|copy_file not allowed by ACL"},
+        // Granted, but no handler.
+        {"plugin:dialog|open", "Command plugin:dialog|open not found"},
+        {"nosuch", "Command nosuch not found"},
+        {"Echo", "Command Echo not found"},
+        {"", "Command  not found"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(call(router, c.command)->error, c.error) << c.command;
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(RouterTest, WithoutPolicyOrCommandsEverythingIsRefused) {
+    Router router(nullptr, plugins, nullptr);
+    EXPECT_EQ(call(router, "plugin:fs|remove")->error, "Command plugin:fs|remove not allowed by ACL");
+    EXPECT_EQ(call(router, "echo")->error, "Command echo not found");
+    EXPECT_TRUE(ran.empty());
+}
+
+}  // namespace
+}  // namespace oradel::host

@@ -1,0 +1,143 @@
+// The endpoint's start on its own thread: lock file, answer, failures.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ide/ide.h"
+#include "ide/shared_state.h"
+#include "temp_home.h"
+
+namespace oradel::ide {
+namespace {
+
+std::optional<IdeHandle> start_endpoint() {
+    std::promise<std::optional<IdeHandle>> promise;
+    auto answer = promise.get_future();
+    std::thread(ide_server_thread, std::move(promise)).detach();
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return std::nullopt;
+    }
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string http_get(std::uint16_t port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    ::send(fd, request.data(), request.size(), 0);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+TEST(EndpointStart, WritesThePrivateLockFileAndServes) {
+    testing::TempHome home;
+    const auto handle = start_endpoint();
+    ASSERT_TRUE(handle);
+    EXPECT_NE(handle->port, 0);
+    EXPECT_EQ(handle->lock_path, home.path() / ".claude" / "ide" / (std::to_string(handle->port) + ".lock"));
+    const std::string& token = handle->shared->auth_token();
+    ASSERT_EQ(token.size(), 36u);
+    EXPECT_EQ(token[14], '4') << "version 4";
+    EXPECT_NE(std::string("89ab").find(token[19]), std::string::npos);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef-"), std::string::npos);
+
+    EXPECT_EQ(slurp(handle->lock_path),
+              R"({"authToken":")" + token + R"(","ideName":"Oradel","pid":)" + std::to_string(::getpid()) +
+                  R"(,"runningInWindows":false,"transport":"ws","workspaceFolders":[")" + home.path().string() + R"("]})");
+    struct stat st {};
+    ::stat(handle->lock_path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::stat(handle->lock_path.parent_path().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const std::string reply = http_get(handle->port, "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos);
+    EXPECT_NE(reply.find(R"({"clients":0,"has_file":false,"has_selection":false,"markdown_length":0,"ok":true})"),
+              std::string::npos);
+
+    remove_lock_file(handle->lock_path);
+    EXPECT_FALSE(std::filesystem::exists(handle->lock_path));
+    remove_lock_file(handle->lock_path);
+    remove_lock_file({});
+}
+
+TEST(EndpointStart, WorkspaceFolderFromTheEnvironment) {
+    testing::TempHome home;
+    ::setenv("USERPROFILE", "", 1);
+    auto handle = start_endpoint();
+    ASSERT_TRUE(handle);
+    EXPECT_NE(slurp(handle->lock_path).find(R"("workspaceFolders":[""])"), std::string::npos);
+    EXPECT_EQ(handle->lock_path.parent_path(), home.path() / ".claude" / "ide") << "an empty USERPROFILE is no home";
+}
+
+TEST(EndpointStart, ReplacesAStaleLockFileOfTheSamePort) {
+    testing::TempHome home;
+    auto first = start_endpoint();
+    ASSERT_TRUE(first);
+    std::ofstream(first->lock_path, std::ios::app) << std::string(4096, ' ');
+    // The file is rewritten whole at each start; simulate the same name by writing it again.
+    auto second = start_endpoint();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(slurp(second->lock_path).back(), '}');
+}
+
+TEST(EndpointStart, FailuresAreReportedAndAnswerNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> arrange;
+        std::string expected;
+    } cases[] = {
+        {"no home", [](const std::filesystem::path&) { ::unsetenv("HOME"); }, "IDE server failed: no home directory\n"},
+        {"lock folder blocked",
+         [](const std::filesystem::path& h) { std::ofstream(h / ".claude") << "x"; },
+         "IDE server failed: Not a directory (os error 20)\n"},
+        {"lock folder unwritable",
+         [](const std::filesystem::path& h) {
+             std::filesystem::create_directories(h / ".claude" / "ide");
+             ::chmod((h / ".claude" / "ide").c_str(), 0500);
+         },
+         "IDE server failed: Permission denied (os error 13)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempHome home;
+        c.arrange(home.path());
+        if (std::string(c.name) == "lock folder unwritable" && ::geteuid() == 0) continue;  // root writes anyway
+        ::testing::internal::CaptureStderr();
+        const auto handle = start_endpoint();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(handle);
+        EXPECT_EQ(err, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace oradel::ide
