@@ -190,7 +190,7 @@ test('a message over 64 MiB ends the session; 16 MiB frames up to it are fine', 
 
   // A large request that stays within both limits is answered.
   const { ws, received } = await agent();
-  ws.send(JSON.stringify({ id: 'big', method: 'tools/list', params: { pad: 'x'.repeat(20 * 1024 * 1024) } }));
+  ws.send(JSON.stringify({ id: 'big', method: 'tools/list', params: { pad: 'x'.repeat(10 * 1024 * 1024) } }));
   assert.equal((await received(1))[0].id, 'big');
   ws.close();
 });

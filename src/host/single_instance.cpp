@@ -126,6 +126,9 @@ Result<std::unique_ptr<HandOverServer>> HandOverServer::listen(const std::filesy
     auto temp_addr = socket_address(temp);
     if (!temp_addr) return fail(temp_addr.error());
 
+    // A runtime folder that does not exist yet is made private to this user.
+    if (::mkdir(socket.parent_path().c_str(), 0700) != 0 && errno != EEXIST)
+        return fail("cannot create " + socket.parent_path().string() + ": " + os_error_text(errno));
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.fd < 0) return fail(os_error_text(errno));
     ::unlink(temp.c_str());

@@ -61,10 +61,13 @@ std::string lock_file_text(const std::string& token) {
     return compact_json(lock);
 }
 
-asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<IdeSharedState> shared) {
+// Connections are spread over single-threaded contexts: a connection's reader
+// and writer then never hop between threads, which keeps round trips short.
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::vector<asio::io_context*> contexts,
+                                  std::shared_ptr<IdeSharedState> shared) {
+    std::size_t next = 0;
     for (;;) {
-        // Each connection gets its own strand: its reader and writer never run at once.
-        auto strand = asio::make_strand(acceptor.get_executor());
+        auto strand = asio::make_strand(*contexts[next++ % contexts.size()]);
         tcp::socket socket(strand);
         boost::system::error_code ec;
         co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
@@ -76,8 +79,8 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::shared_ptr<IdeSha
     }
 }
 
-
-Result<IdeHandle> start_ide_server(asio::io_context& io, const std::string& token) {
+Result<IdeHandle> start_ide_server(std::vector<asio::io_context*> contexts, const std::string& token) {
+    asio::io_context& io = *contexts.front();
     auto shared = std::make_shared<IdeSharedState>(token);
 
     boost::system::error_code ec;
@@ -98,7 +101,7 @@ Result<IdeHandle> start_ide_server(asio::io_context& io, const std::string& toke
     const std::filesystem::path lock_path = lock_folder / (std::to_string(port) + ".lock");
     if (auto written = write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
 
-    asio::co_spawn(io, accept_loop(std::move(acceptor), shared), asio::detached);
+    asio::co_spawn(io, accept_loop(std::move(acceptor), std::move(contexts), shared), asio::detached);
     return IdeHandle{lock_path, shared, port};
 }
 
@@ -128,8 +131,13 @@ void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
         std::cerr << "fatal: the system random source failed; the IDE server cannot start" << std::endl;
         return;
     }
-    asio::io_context io;
-    auto started = start_ide_server(io, *token);
+    std::vector<std::unique_ptr<asio::io_context>> owned;
+    std::vector<asio::io_context*> contexts;
+    for (unsigned k = 0; k < worker_count(); ++k) {
+        owned.push_back(std::make_unique<asio::io_context>(1));
+        contexts.push_back(owned.back().get());
+    }
+    auto started = start_ide_server(contexts, *token);
     if (!started) {
         std::cerr << "IDE server failed: " << started.error() << std::endl;
         start.set_value(std::nullopt);
@@ -137,10 +145,11 @@ void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
     }
     start.set_value(std::move(started).value());
 
-    auto work = asio::make_work_guard(io);
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    for (auto* io : contexts) work.push_back(asio::make_work_guard(*io));
     std::vector<std::thread> workers;
-    for (unsigned k = 1; k < worker_count(); ++k) workers.emplace_back([&io] { run_forever(io); });
-    run_forever(io);
+    for (std::size_t k = 1; k < contexts.size(); ++k) workers.emplace_back([io = contexts[k]] { run_forever(*io); });
+    run_forever(*contexts.front());
     for (auto& w : workers) w.join();
 }
 

@@ -1,11 +1,14 @@
 #include "ide/http_routes.h"
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
+#include <chrono>
 #include <limits>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -147,6 +150,28 @@ asio::awaitable<bool> write_reply(tcp::socket& socket, const HeaderRequest& req,
     co_return !ec && keep_alive;
 }
 
+// Ends the connection so that a client still sending a refused body gets to read
+// the answer instead of a reset: stop sending, drain for a while, then close.
+asio::awaitable<void> linger_close(tcp::socket& socket) {
+    boost::system::error_code ec;
+    socket.shutdown(tcp::socket::shutdown_send, ec);
+    if (!ec) {
+        asio::steady_timer deadline(socket.get_executor(), std::chrono::seconds(2));
+        deadline.async_wait([&socket](boost::system::error_code wait_ec) {
+            if (!wait_ec) socket.cancel();
+        });
+        std::vector<char> sink(64 * 1024);
+        for (std::size_t drained = 0; drained < (8u << 20);) {
+            const std::size_t n =
+                co_await socket.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) break;
+            drained += n;
+        }
+        deadline.cancel();
+    }
+    socket.close(ec);
+}
+
 }  // namespace
 
 asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSharedState> shared) {
@@ -231,8 +256,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
         reply->close = reply->close || body_follows;
         if (!co_await write_reply(socket, req, std::move(*reply))) break;
     }
-    socket.shutdown(tcp::socket::shutdown_send, ec);
-    socket.close(ec);
+    co_await linger_close(socket);
 }
 
 }  // namespace oradel::ide

@@ -122,12 +122,14 @@ void Reader::handle_text(const std::string& text) {
 asio::awaitable<void> Reader::run() {
     for (;;) {
         if (!co_await fill(2)) break;
-        auto* bytes = static_cast<const std::uint8_t*>(buffer_.data().data());
-        std::optional<FrameHeader> header = parse_frame_header(bytes, buffer_.size());
+        // No co_await inside a && or ||: g++ 12 evaluates it regardless.
+        std::optional<FrameHeader> header;
         bool connected = true;
-        while (!header && (connected = co_await fill(buffer_.size() + 1))) {
-            bytes = static_cast<const std::uint8_t*>(buffer_.data().data());
-            header = parse_frame_header(bytes, buffer_.size());
+        for (;;) {
+            header = parse_frame_header(static_cast<const std::uint8_t*>(buffer_.data().data()), buffer_.size());
+            if (header) break;
+            connected = co_await fill(buffer_.size() + 1);
+            if (!connected) break;
         }
         if (!connected) break;
         const FrameHeader h = *header;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/app.h"
+#include "host/exit_signals.h"
 #include "host/shell.h"
 #include "host/state_registry.h"
 #include "host/plugins/plugins.h"
@@ -77,6 +78,10 @@ fs::path program_path(const char* argv0) {
 }  // namespace
 
 void run(int argc, char** argv) {
+    // From here on SIGINT/SIGTERM wait for the event loop's clean exit, even
+    // while the endpoint is still starting.
+    host::exit_signal_fd();
+
     auto ide_handle = std::make_shared<ide::IdeHandle>(start_agent_endpoint());
     const fs::path lock_path = ide_handle->lock_path;
 

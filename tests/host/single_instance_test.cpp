@@ -105,6 +105,16 @@ TEST_F(SingleInstance, SecondStartHandsOverItsArgumentsAndFolder) {
     EXPECT_FALSE(fs::exists(socket));
 }
 
+TEST_F(SingleInstance, MissingRuntimeFolderIsMadePrivate) {
+    socket = dir / "run" / "com.merovast.oradel.sock";
+    auto server = serve();
+    ASSERT_TRUE(server);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "run").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(hand_over_to_running(socket, {{"oradel"}, "/"}).value(), HandOverOutcome::handed_over);
+}
+
 TEST_F(SingleInstance, StaleSocketIsReplaced) {
     make_stale_socket();
     auto outcome = hand_over_to_running(socket, {{"oradel"}, "/"});

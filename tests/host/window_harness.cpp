@@ -53,14 +53,10 @@ int main(int argc, char** argv) {
     setup.config = &config::builtin_config();
     setup.assets = &host::embedded_assets();
 #ifdef ORADEL_HARNESS_PLUGINS
-    static auto policy = host::main_window_access_policy();
+    static std::unique_ptr<host::AccessPolicy> policy = host::main_window_access_policy();
     host::register_plugins(setup.plugins, host::default_plugin_options(argv[0]));
 #else
-    static AllowAll policy_object;
-    static host::AccessPolicy* policy_ptr = &policy_object;
-    static struct {
-        host::AccessPolicy* get() { return policy_ptr; }
-    } policy;
+    static std::unique_ptr<host::AccessPolicy> policy = std::make_unique<AllowAll>();
 #endif
     setup.access = policy.get();
 

@@ -79,21 +79,16 @@ std::string string_property(JSCValue* object, const char* name) {
     return out;
 }
 
-// Binary payloads arrive as a Uint8Array (or ArrayBuffer), never as a number array.
+// Typed arrays do not survive the script message's conversion (they arrive as
+// plain objects), so the bridge script sends binary payloads base64-encoded.
 std::vector<std::uint8_t> bytes_property(JSCValue* object) {
     std::vector<std::uint8_t> out;
-    JSCValue* value = jsc_value_object_get_property(object, "bytes");
-    if (!value) return out;
+    const std::string text = string_property(object, "bytes64");
+    if (text.empty()) return out;
     gsize size = 0;
-    const std::uint8_t* data = nullptr;
-    if (jsc_value_is_typed_array(value)) {
-        data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, nullptr));
-        size = jsc_value_typed_array_get_size(value);
-    } else if (jsc_value_is_array_buffer(value)) {
-        data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &size));
-    }
+    guchar* data = g_base64_decode(text.c_str(), &size);
     if (data && size) out.assign(data, data + size);
-    g_object_unref(value);
+    g_free(data);
     return out;
 }
 

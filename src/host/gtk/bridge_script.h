@@ -16,11 +16,19 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
   var nextId = 1;
 
   function asBytes(b) {
-    if (b === undefined || b === null) return undefined;
     if (b instanceof Uint8Array) return b;
     if (b instanceof ArrayBuffer) return new Uint8Array(b);
     if (ArrayBuffer.isView(b)) return new Uint8Array(b.buffer, b.byteOffset, b.byteLength);
     throw new TypeError("bytes must be an ArrayBuffer or a typed array");
+  }
+
+  // Typed arrays arrive on the native side as plain objects, so binary
+  // payloads travel base64-encoded (never as arrays of numbers).
+  function base64(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    return btoa(parts.join(""));
   }
 
   var bridge = {
@@ -28,8 +36,7 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
       var message;
       try {
         message = { token: token, cmd: String(cmd), args: JSON.stringify(args === undefined ? {} : args) };
-        var b = asBytes(bytes);
-        if (b) message.bytes = b;
+        if (bytes !== undefined && bytes !== null) message.bytes64 = base64(asBytes(bytes));
       } catch (e) {
         return Promise.reject(String(e && e.message ? e.message : e));
       }

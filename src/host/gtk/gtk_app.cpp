@@ -107,7 +107,7 @@ void GtkApp::request_exit(int code) {
     run_on_main([this, code] {
         if (exit_requested_.exchange(true)) return;
         exit_code_ = code;
-        gtk_main_quit();
+        if (gtk_main_level() > 0) gtk_main_quit();
     });
 }
 
@@ -115,7 +115,7 @@ void GtkApp::request_restart() {
     run_on_main([this] {
         if (exit_requested_.exchange(true)) return;
         restart_ = true;
-        gtk_main_quit();
+        if (gtk_main_level() > 0) gtk_main_quit();
     });
 }
 
@@ -146,10 +146,16 @@ void GtkApp::open_main_window() {
                          return TRUE;
                      }),
                      this);
+    // window.close() from the page (and a driver's close) ends the program the same way.
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                         static_cast<GtkApp*>(self)->request_exit(0);
+                     }),
+                     this);
 }
 
 void GtkApp::run_until_exit(const std::function<void()>& after_loop) {
-    gtk_main();
+    // An exit asked for before the loop started (a signal during start-up) skips it.
+    if (!exit_requested_) gtk_main();
     if (after_loop) after_loop();
 
     // Let the web processes write what they hold (local storage) before we go.

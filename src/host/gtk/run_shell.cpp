@@ -28,12 +28,15 @@ std::string current_folder() {
 }  // namespace
 
 void run_shell(ShellSetup setup) {
+    // First, so that SIGINT/SIGTERM from here on end through the exit handler.
+    const int exit_signals = exit_signal_fd();
     const std::string program_path = resolve_program_path(setup.args.empty() ? std::string() : setup.args.front());
     const auto socket = single_instance_socket_path(setup.config->identifier);
 
     // A second start hands its arguments over and ends before any window opens.
     auto handed = hand_over_to_running(socket, HandOver{setup.args, current_folder()});
     if (handed && handed.value() == HandOverOutcome::handed_over) {
+        std::fflush(stdout);
         std::fflush(stderr);
         _exit(0);
     }
@@ -57,7 +60,7 @@ void run_shell(ShellSetup setup) {
     static std::unique_ptr<HandOverServer> listening;
     if (server) listening = std::move(server.value());
 
-    g_unix_fd_add(exit_signal_fd(), G_IO_IN,
+    g_unix_fd_add(exit_signals, G_IO_IN,
                   [](gint fd, GIOCondition, gpointer data) -> gboolean {
                       drain_exit_signals(fd);
                       static_cast<gtk::GtkApp*>(data)->request_exit(0);

@@ -62,21 +62,24 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string target = uri ? uri : "";
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        if (openable_externally(target)) {
-            if (auto opened = open_externally(target); !opened)
-                std::fprintf(stderr, "cannot open %s: %s\n", target.c_str(), opened.error().c_str());
-        }
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
+    // A new window goes on to "create", which hands web addresses to the browser.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
     if (is_page_address(target) || target == "about:blank" || target == "about:srcdoc") return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
-// Never a second web view: a request that got past the policy is dropped.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// Never a second web view: window.open and target="_blank" links of web
+// addresses open in the default browser; anything else is dropped.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string target = uri ? uri : "";
+    if (openable_externally(target)) {
+        if (auto opened = open_externally(target); !opened)
+            std::fprintf(stderr, "cannot open %s: %s\n", target.c_str(), opened.error().c_str());
+    }
+    return nullptr;
+}
 
 // The page's zoom stays at 100 %, whatever keys or wheel say.
 void on_zoom_changed(WebKitWebView* view, GParamSpec*, gpointer) {
@@ -90,6 +93,51 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     else
         webkit_permission_request_deny(request);
     return TRUE;
+}
+
+// A browser's navigation and download entries make no sense in an editor's window.
+bool browser_only(WebKitContextMenuAction action) {
+    switch (action) {
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+        case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* it = items; it; it = it->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+        if (browser_only(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
+    }
+    g_list_free(items);
+    // Separators left at the edges or next to each other.
+    bool previous_separator = true;
+    items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* it = items; it; it = it->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+        const bool separator = webkit_context_menu_item_is_separator(item);
+        if (separator && (previous_separator || !it->next))
+            webkit_context_menu_remove(menu, item);
+        else
+            previous_separator = separator;
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: no menu
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -150,6 +198,7 @@ WebKitWebView* create_page_view(GtkApp& app) {
     g_signal_connect(view, "create", G_CALLBACK(on_create), &app);
     g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), &app);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &app);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &app);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &app);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
     return view;

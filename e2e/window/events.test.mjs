@@ -1,0 +1,66 @@
+// Events from native threads reach the real page in order and in batches
+// (through the window harness, which has a command that emits them).
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { Driver, isolatedEnv } from './webdriver.mjs';
+
+const harness = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_window_harness');
+
+describe('events into the real page', { skip: !harness || !existsSync(harness) ? 'no window harness built' : false }, () => {
+  let home;
+  let driver;
+
+  before(async () => {
+    home = isolatedEnv();
+    driver = await Driver.start(home.env);
+    await driver.newSession(harness, ['--automation']);
+    await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page title');
+  });
+
+  after(async () => {
+    await driver?.stop();
+    home?.cleanup();
+  });
+
+  const emitAndCollect = (event, payload, count, listen = true) =>
+    driver.executeAsync(
+      `const [event, payload, count, listen, done] = arguments;
+       const bridge = window.__ORADEL__;
+       const got = [];
+       let batches = 0, inBatch = false;
+       const id = bridge.addListener(event, (e) => {
+         if (!inBatch) { batches++; inBatch = true; queueMicrotask(() => (inBatch = false)); }
+         got.push(e.payload);
+       });
+       const subscribed = listen
+         ? bridge.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler: id })
+         : Promise.resolve();
+       subscribed
+         .then(() => bridge.invoke('emit', { event, payload, count }))
+         .then(() => new Promise((r) => setTimeout(r, 300)))
+         .then(() => done({ got, batches }), (e) => done({ error: String(e) }));`,
+      [event, payload, count, listen],
+    );
+
+  it('delivers a burst from a worker thread completely, in order, in few scripts', async () => {
+    const { got, batches, error } = await emitAndCollect('pty:data', 'x', 5000);
+    assert.equal(error, undefined);
+    assert.equal(got.length, 5000);
+    got.forEach((p, i) => assert.deepEqual(p, ['x', i]));
+    assert.ok(batches < 500, `${batches} deliveries for 5000 events`);
+  });
+
+  it('passes payloads through the JSON encoder untouched', async () => {
+    const hostile = '"]);window.__pwned=1;//\u2028</script>\\';
+    const { got } = await emitAndCollect('open-file', hostile, 1);
+    assert.deepEqual(got, [hostile]);
+    assert.equal(await driver.execute('return window.__pwned'), null);
+  });
+
+  it('sends nothing for events the page does not listen to', async () => {
+    const { got } = await emitAndCollect('pty:exit', null, 3, false);
+    assert.deepEqual(got, []);
+  });
+});
