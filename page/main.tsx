@@ -1,9 +1,9 @@
-import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { I18nProvider } from './i18n';
 import { App } from './shell/App';
 
 createRoot(document.getElementById('root')!).render(
-  <StrictMode>
+  <I18nProvider>
     <App />
-  </StrictMode>,
+  </I18nProvider>,
 );

@@ -96,6 +96,12 @@ test('the body limit is 2,097,152 bytes, for fixed and chunked bodies', async ()
   assert.equal(r.body, 'Failed to buffer the request body: length limit exceeded');
 });
 
+test('a client that waits for 100 Continue gets it before the answer', async () => {
+  const r = await post('/mcp', { body: '{"id":1,"method":"tools/list"}', extra: 'Expect: 100-continue\r\n' });
+  assert.equal(r.status, 100);
+  assert.match(r.body, /^HTTP\/1\.1 200 OK/);
+});
+
 test('other paths and methods never reach a handler', async () => {
   assert.equal((await get('/mcp')).status, 405);
   assert.equal((await get('/nowhere')).status, 404);

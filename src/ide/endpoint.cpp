@@ -133,11 +133,22 @@ void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
     }
     std::vector<std::unique_ptr<asio::io_context>> owned;
     std::vector<asio::io_context*> contexts;
-    for (unsigned k = 0; k < worker_count(); ++k) {
-        owned.push_back(std::make_unique<asio::io_context>(1));
-        contexts.push_back(owned.back().get());
+    try {
+        for (unsigned k = 0; k < worker_count(); ++k) {
+            owned.push_back(std::make_unique<asio::io_context>(1));
+            contexts.push_back(owned.back().get());
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "fatal: failed to build the asynchronous runtime: " << e.what() << std::endl;
+        return;
     }
-    auto started = start_ide_server(contexts, *token);
+    auto started = [&]() -> Result<IdeHandle> {
+        try {
+            return start_ide_server(contexts, *token);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+    }();
     if (!started) {
         std::cerr << "IDE server failed: " << started.error() << std::endl;
         start.set_value(std::nullopt);

@@ -229,6 +229,11 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
             } else if (parser.content_length().value_or(0) > kMaxBodyBytes) {
                 reply = plain(http::status::payload_too_large, "Failed to buffer the request body: length limit exceeded");
             } else {
+                if (header_has_token(first_header(req, "Expect"), "100-continue")) {
+                    static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+                    co_await asio::async_write(socket, asio::buffer(go_on), asio::redirect_error(asio::use_awaitable, ec));
+                    if (ec) break;
+                }
                 http::request_parser<http::string_body> body_parser{std::move(parser)};
                 body_parser.body_limit(kMaxBodyBytes);
                 co_await http::async_read(socket, buffer, body_parser, asio::redirect_error(asio::use_awaitable, ec));

@@ -159,7 +159,8 @@ asio::awaitable<void> Reader::run() {
                 if (!valid) {
                     end_with(ws_protocol_error);
                 } else {
-                    queue_->finish(OutgoingFrame{ws_close, std::make_shared<const std::string>(data.substr(0, std::min<std::size_t>(data.size(), 2)))});
+                    const std::string_view code = data.substr(0, std::min<std::size_t>(data.size(), 2));
+                    queue_->finish(OutgoingFrame{ws_close, std::make_shared<const std::string>(code)});
                 }
                 break;
             }
