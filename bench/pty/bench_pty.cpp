@@ -11,6 +11,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "host/app.h"
+#include "tests/common/quiet_app.h"
 #include "pty/pty.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Counts delivered events; the window bridge is left out here.
-class CountingApp : public oradel::host::App {
+class CountingApp : public oradel::testing::QuietApp {
 public:
     void emit(std::string_view event, const nlohmann::json& payload) override {
         std::lock_guard lock(mutex_);
@@ -31,14 +32,6 @@ public:
             done_.notify_all();
         }
     }
-    std::filesystem::path local_data_dir() const override { return "/nonexistent"; }
-    boost::asio::thread_pool& runtime() override { return pool_; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
-    void request_exit(int) override {}
-    void request_restart() override {}
-    void restore_and_focus_main() override {}
-    void toggle_maximize_main() override {}
-    void* native_main_window() override { return nullptr; }
 
     void wait_exit() {
         std::unique_lock lock(mutex_);
@@ -64,7 +57,6 @@ private:
     std::size_t events_ = 0;
     bool exited_ = false;
     Clock::time_point end_;
-    boost::asio::thread_pool pool_{1};
 };
 
 bool run(const char* label, const std::string& command) {

@@ -8,6 +8,7 @@
 #include <future>
 
 #include "ide/ide.h"
+#include "tests/common/quiet_app.h"
 #include "lib/initial_file.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
@@ -17,20 +18,9 @@ using nlohmann::json;
 
 namespace {
 
-class FakeApp : public oradel::host::App {
+class FakeApp : public oradel::testing::QuietApp {
 public:
-    void emit(std::string_view, const json&) override {}
-    fs::path local_data_dir() const override { return fs::temp_directory_path() / "oradel-dispatcher-test"; }
-    boost::asio::thread_pool& runtime() override { return pool_; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
-    void request_exit(int) override {}
-    void request_restart() override {}
-    void restore_and_focus_main() override {}
-    void toggle_maximize_main() override {}
-    void* native_main_window() override { return nullptr; }
-
-private:
-    boost::asio::thread_pool pool_{2};
+    FakeApp() : QuietApp(fs::temp_directory_path() / "oradel-dispatcher-test", 2) {}
 };
 
 // Resolved: "ok:" + JSON text; rejected: "err:" + text.

@@ -10,27 +10,21 @@
 
 #include "host/app.h"
 #include "host/invocation.h"
+#include "tests/common/quiet_app.h"
 
 namespace oradel::host::testing {
 
-class FakeApp final : public App {
+class FakeApp final : public oradel::testing::QuietApp {
 public:
     void emit(std::string_view event, const nlohmann::json& payload) override {
         std::lock_guard lock(mutex);
         events.emplace_back(std::string(event), payload);
     }
-    std::filesystem::path local_data_dir() const override { return "/nonexistent"; }
-    boost::asio::thread_pool& runtime() override { return pool; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
     void request_exit(int code) override { exit_code = code; }
     void request_restart() override { restarted = true; }
-    void restore_and_focus_main() override {}
-    void toggle_maximize_main() override {}
-    void* native_main_window() override { return nullptr; }
 
     std::mutex mutex;
     std::vector<std::pair<std::string, nlohmann::json>> events;
-    boost::asio::thread_pool pool{1};
     int exit_code = -1;
     bool restarted = false;
 };

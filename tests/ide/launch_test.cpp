@@ -14,26 +14,14 @@
 #include "ide/private_files.h"
 #include "ide/shared_state.h"
 #include "temp_home.h"
+#include "tests/common/quiet_app.h"
 
 namespace oradel::ide {
 namespace {
 
-class FakeApp : public host::App {
+class FakeApp : public oradel::testing::QuietApp {
 public:
-    explicit FakeApp(std::filesystem::path data) : data_(std::move(data)) {}
-    void emit(std::string_view, const nlohmann::json&) override {}
-    std::filesystem::path local_data_dir() const override { return data_; }
-    boost::asio::thread_pool& runtime() override { return pool_; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
-    void request_exit(int) override {}
-    void request_restart() override {}
-    void restore_and_focus_main() override {}
-    void toggle_maximize_main() override {}
-    void* native_main_window() override { return nullptr; }
-
-private:
-    std::filesystem::path data_;
-    boost::asio::thread_pool pool_{1};
+    explicit FakeApp(std::filesystem::path data) : QuietApp(std::move(data)) {}
 };
 
 std::string slurp(const std::filesystem::path& p) {

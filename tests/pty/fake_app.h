@@ -11,10 +11,11 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "host/app.h"
+#include "tests/common/quiet_app.h"
 
 namespace oradel::testing {
 
-class FakeApp : public host::App {
+class FakeApp : public QuietApp {
 public:
     struct Event {
         std::string name;
@@ -26,14 +27,6 @@ public:
         events_.push_back({std::string(event), payload});
         changed_.notify_all();
     }
-    std::filesystem::path local_data_dir() const override { return "/nonexistent"; }
-    boost::asio::thread_pool& runtime() override { return pool_; }
-    void run_on_main(std::function<void()> fn) override { fn(); }
-    void request_exit(int) override {}
-    void request_restart() override {}
-    void restore_and_focus_main() override {}
-    void toggle_maximize_main() override {}
-    void* native_main_window() override { return nullptr; }
 
     // Waits until the recorded events satisfy done; a generous deadline only
     // keeps a broken build from hanging.
@@ -83,7 +76,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Event> events_;
-    boost::asio::thread_pool pool_{1};
 };
 
 }  // namespace oradel::testing
