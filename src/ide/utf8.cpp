@@ -1,5 +1,7 @@
 #include "ide/utf8.h"
 
+#include "lib/utf8_append.h"
+
 namespace oradel::ide {
 namespace {
 
@@ -69,23 +71,7 @@ std::uint32_t utf8_decode_at(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-void utf8_append(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+void utf8_append(std::string& out, std::uint32_t cp) { append_utf8(cp, out); }
 
 std::uint32_t utf8_code_points(std::string_view text) {
     std::uint32_t count = 0;

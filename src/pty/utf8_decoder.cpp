@@ -1,24 +1,13 @@
 #include "pty/utf8_decoder.h"
 
+#include "lib/utf8_append.h"
+
 namespace oradel::pty {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-void append_code_point(std::uint32_t cp, std::string& out) {
-    if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-}
 
 }  // namespace
 
@@ -74,7 +63,7 @@ void Utf8StreamDecoder::decode(std::string_view bytes, std::string& out) {
         code_point_ = (code_point_ << 6) | (b & 0x3F);
         ++i;
         if (--needed_ == 0) {
-            append_code_point(code_point_, out);
+            append_utf8(code_point_, out);
             code_point_ = 0;
         }
     }
