@@ -11,9 +11,11 @@ const INLINE_TAGS = [
 const ATTRIBUTES = ['href', 'title', 'src', 'alt', 'width', 'height', 'class', 'data-fn', 'datetime', 'dir', 'lang'];
 
 // Schemes a link or image may use; anything else with a scheme is dropped.
-// Relative addresses have no scheme and pass.
-const ALLOWED_URI = /^(?:(?:https?|mailto|tel|asset|oradel|blob|file):|[^a-z]|[a-z+.-]+(?:[^a-z+.\-:]|$))/i;
-const IMAGE_ONLY_SCHEME = /^\s*(?:blob|file):/i;
+// Relative addresses have no scheme and pass; a scheme may hold digits ("h323:").
+const ALLOWED_URI = /^(?:(?:https?|mailto|tel|asset|oradel|blob|file):|[^a-z]|[a-z][a-z0-9+.-]*(?:[^a-z0-9+.\-:]|$))/i;
+const IMAGE_ONLY_SCHEME = /^(?:blob|file):/i;
+// What a browser's URL parser drops before it reads the scheme ("fi\tle:", "\x01file:").
+const URL_IGNORED = /[\u0000-\u0020\u00A0\u1680\u180E\u2000-\u2029\u205F\u3000]/g;
 const FOOTNOTE_CLASS = 'md-footnote';
 
 let purifier: Purifier | null = null;
@@ -25,7 +27,9 @@ function instance(): Purifier | null {
   if (!p.isSupported) return null;
   p.addHook('afterSanitizeAttributes', (node) => {
     const el = node as Element;
-    if (el.tagName === 'A' && IMAGE_ONLY_SCHEME.test(el.getAttribute('href') ?? '')) el.removeAttribute('href');
+    if (el.tagName === 'A' && IMAGE_ONLY_SCHEME.test((el.getAttribute('href') ?? '').replace(URL_IGNORED, ''))) {
+      el.removeAttribute('href');
+    }
     const cls = el.getAttribute('class');
     if (cls !== null && !(el.tagName === 'SUP' && cls === FOOTNOTE_CLASS)) el.removeAttribute('class');
   });

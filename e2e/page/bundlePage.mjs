@@ -1,0 +1,34 @@
+// Bundles modules of the page's TypeScript into one ES module with the page's
+// own rolldown, so node scripts and browser tests run the shipped code as is.
+import { writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+export function pageRoot() {
+  const root = process.env.ORADEL_ROOT ?? resolve(import.meta.dirname, '../..');
+  return join(root, 'page');
+}
+
+// exportsByFile: { 'editor/renderInline.ts': ['renderInline'] }, paths inside page/.
+// Writes dir/entry.ts and dir/<name> and returns the bundle's path.
+export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node' } = {}) {
+  const page = pageRoot();
+  const pageRequire = createRequire(join(page, 'package.json'));
+  const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
+  const entry = join(dir, 'entry.ts');
+  writeFileSync(
+    entry,
+    Object.entries(exportsByFile)
+      .map(([file, names]) => `export { ${names.join(', ')} } from ${JSON.stringify(join(page, file))};`)
+      .join('\n'),
+  );
+  const bundle = await rolldown({ input: entry, platform, logLevel: 'silent' });
+  const out = join(dir, name);
+  try {
+    await bundle.write({ file: out, format: 'esm' });
+  } finally {
+    await bundle.close();
+  }
+  return out;
+}
