@@ -1,34 +1,27 @@
 // Document core: read and write a generated 1 MB / 10,000-block document,
 // the same text through marked.lexer, and one typing step in a 10,000-block store.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { bundlePageExports, pageRoot } from '../../e2e/page/bundlePage.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const page = resolve(here, '../../page');
-const pageRequire = createRequire(join(page, 'package.json'));
+const pageRequire = createRequire(join(pageRoot(), 'package.json'));
 
 async function loadCore() {
-  const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
   const dir = mkdtempSync(join(tmpdir(), 'oradel-bench-'));
   try {
-    const entry = join(dir, 'entry.ts');
-    const editor = join(page, 'editor');
-    writeFileSync(
-      entry,
-      [
-        `export { newBlock } from ${JSON.stringify(join(editor, 'block.ts'))};`,
-        `export { blocksToMarkdown } from ${JSON.stringify(join(editor, 'markdownWriter.ts'))};`,
-        `export { markdownToBlocks } from ${JSON.stringify(join(editor, 'markdownReader.ts'))};`,
-        `export { DocumentStore } from ${JSON.stringify(join(editor, 'documentStore.ts'))};`,
-      ].join('\n'),
+    const out = await bundlePageExports(
+      {
+        'editor/block.ts': ['newBlock'],
+        'editor/markdownWriter.ts': ['blocksToMarkdown'],
+        'editor/markdownReader.ts': ['markdownToBlocks'],
+        'editor/documentStore.ts': ['DocumentStore'],
+      },
+      dir,
+      { name: 'core.mjs' },
     );
-    const bundle = await rolldown({ input: entry, logLevel: 'silent' });
-    const out = join(dir, 'core.mjs');
-    await bundle.write({ file: out, format: 'esm' });
-    await bundle.close();
     return await import(pathToFileURL(out).href);
   } finally {
     // The module is loaded by now; the folder may go.
