@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "ide/ide.h"
+#include "tests/common/loopback_socket.h"
 #include "ide/shared_state.h"
 
 namespace {
@@ -33,17 +34,11 @@ using oradel::ide::IdeHandle;
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 int connect_loopback(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const int fd = oradel::testing::connect_loopback(port);
+    if (fd < 0) {
         std::perror("connect");
         std::exit(1);
     }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ide/ide.h"
+#include "tests/common/loopback_socket.h"
 #include "ide/shared_state.h"
 #include "temp_home.h"
 
@@ -39,15 +40,8 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 std::string http_get(std::uint16_t port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return {};
-    }
+    const int fd = oradel::testing::connect_loopback(port);
+    if (fd < 0) return {};
     ::send(fd, request.data(), request.size(), 0);
     std::string out;
     char buf[4096];

@@ -11,25 +11,13 @@ namespace oradel::host {
 
 namespace {
 
-using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using support::curl_failure;
 
-CurlHandle new_handle(const std::string& url, char* error) {
-    support::ensure_curl_initialised();
-    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return curl;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "oradel-updater");
+support::CurlHandle new_handle(const std::string& url, char* error) {
+    auto curl = support::new_checked_handle(url, error, "oradel-updater");
+    if (curl) curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
     return curl;
 }
-
-std::string curl_failure(CURLcode rc, const char* error) { return error[0] ? std::string(error) : curl_easy_strerror(rc); }
 
 struct FetchState {
     std::string body;
