@@ -1,0 +1,50 @@
+// The application's own native commands, typed: names, arguments and answers.
+// Plug-in clients (dialog, fs, ...) live in their own modules.
+import { invoke } from './core';
+
+export interface FileEntry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  is_image: boolean;
+}
+
+export interface EditorStateReport {
+  filePath?: string;
+  markdown: string;
+  selectionText?: string;
+  selectionBlockType?: string;
+  selectionStartLine?: number;
+  selectionEndLine?: number;
+  selectionLineCount?: number;
+  workspaceFolder?: string;
+}
+
+export interface PtyStartArgs {
+  cwd: string;
+  shell: string;
+  cols: number;
+  rows: number;
+  claudeArgs?: string[];
+  env?: Record<string, string>;
+}
+
+export const commands = {
+  listMdFiles: (dir: string) => invoke<FileEntry[]>('list_md_files', { dir }),
+  parentDir: (path: string) => invoke<string | null>('parent_dir', { path }),
+  listDrives: () => invoke<string[]>('list_drives'),
+  getDefaultCwd: () => invoke<string>('get_default_cwd'),
+  renameFile: (oldPath: string, newPath: string) => invoke<null>('rename_file', { oldPath, newPath }),
+  openUrl: (url: string) => invoke<null>('open_url', { url }),
+  fileMtime: (path: string) => invoke<number>('file_mtime', { path }),
+  takeInitialFile: () => invoke<string | null>('take_initial_file'),
+  supportSend: (email: string, message: string) => invoke<null>('support_send', { email, message }),
+  ptyStart: (args: PtyStartArgs) => invoke<null>('pty_start', { ...args }),
+  ptyWrite: (data: string) => invoke<null>('pty_write', { data }),
+  ptyResize: (cols: number, rows: number) => invoke<null>('pty_resize', { cols, rows }),
+  ptyKill: () => invoke<null>('pty_kill'),
+  ideSystemPrompt: () => invoke<string>('ide_system_prompt'),
+  ideMcpConfigPath: () => invoke<string>('ide_mcp_config_path'),
+  ideEnv: () => invoke<Record<string, string>>('ide_env'),
+  ideUpdateState: (state: EditorStateReport) => invoke<null>('ide_update_state', { ...state }),
+};
