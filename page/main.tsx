@@ -1,9 +1,9 @@
 import { createRoot } from 'react-dom/client';
 import { I18nProvider } from './i18n';
+import { Editor } from './editor/Editor';
 import { MarkdownEditor } from './editor/MarkdownEditor';
 import { App } from './shell/App';
 import { useAbsentAgent, useAbsentTerminal } from './shell/absentSections';
-import { InterimEditor } from './shell/InterimEditor';
 import { useInterimWorkspace } from './shell/interimWorkspace';
 import type { FrameSections } from './shell/sections';
 
@@ -11,7 +11,7 @@ const sections: FrameSections = {
   useWorkspace: useInterimWorkspace,
   useAgent: useAbsentAgent,
   useTerminal: useAbsentTerminal,
-  Editor: InterimEditor,
+  Editor,
   MarkdownEditor,
 };
 
