@@ -50,14 +50,16 @@ function generate({ newBlock, blocksToMarkdown }) {
 
 function pageFrame() {
   window.benchFrame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  window.benchKeys = { times: [], handlers: [], start: 0 };
-  document.addEventListener('keydown', () => (window.benchKeys.start = performance.now()), true);
-  document.addEventListener('input', () => {
+  window.benchKeys = { times: [], handlers: [], edits: [], start: 0, input: 0 };
+  window.addEventListener('keydown', () => (window.benchKeys.start = performance.now()), true);
+  window.addEventListener('input', () => {
     const t0 = window.benchKeys.start;
+    window.benchKeys.input = performance.now();
+    window.benchKeys.edits.push(window.benchKeys.input - t0);
     requestAnimationFrame(() => setTimeout(() => window.benchKeys.times.push(performance.now() - t0), 0));
   }, true);
   // Bubbling on window: after every handler of the page has run.
-  window.addEventListener('input', () => window.benchKeys.handlers.push(performance.now() - window.benchKeys.start));
+  window.addEventListener('input', () => window.benchKeys.handlers.push(performance.now() - window.benchKeys.input));
 }
 
 async function pageMountTextarea(md) {
@@ -135,10 +137,11 @@ function pageKeyCount() {
 }
 
 function pageTakeKeys() {
-  const { times, handlers } = window.benchKeys;
+  const { times, handlers, edits } = window.benchKeys;
   window.benchKeys.times = [];
   window.benchKeys.handlers = [];
-  return { times, handlers };
+  window.benchKeys.edits = [];
+  return { times, handlers, edits };
 }
 
 // --- Figures ---
@@ -158,7 +161,8 @@ function report(engine, r) {
   console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
   console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
   console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)})`);
-  console.log(`${engine}: of a keystroke, the page's own handlers, median ${ms(pct(r.handlers, 50))}   (textarea ${ms(pct(r.taHandlers, 50))})`);
+  console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
+  console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
 }
 
 // run(fn, ...args) runs a page function; key() sends one real key press.
@@ -173,13 +177,13 @@ async function measure(run, key) {
     return run(pageTakeKeys);
   };
   r.taMount = await run(pageMountTextarea);
-  ({ times: r.taKeys, handlers: r.taHandlers } = await typeAll());
+  ({ times: r.taKeys, edits: r.taEdits } = await typeAll());
   r.taUndo = await run(pageUndoTextarea);
   const mounted = await run(pageMountEditor);
   r.mount = mounted.ms;
   r.allRows = mounted.allRows;
   r.blocks = mounted.blocks;
-  ({ times: r.keys, handlers: r.handlers } = await typeAll());
+  ({ times: r.keys, handlers: r.handlers, edits: r.edits } = await typeAll());
   const undo = await run(pageUndoEditor);
   if (!undo.undone) throw new Error('undo found nothing to undo');
   r.undo = undo.ms;
