@@ -224,6 +224,8 @@ async function webkitRun(md, dir) {
   try {
     await driver.newSession(bin, ['--automation']);
     await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
+    // Mounting a long document waits for every row, which takes longer than WebDriver's default.
+    await driver.request('POST', `/session/${driver.session}/timeouts`, { script: 300000 });
     await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.EditorHarness = EditorHarness;');
     const run = (fn, arg) =>
       driver.executeAsync(
