@@ -67,6 +67,7 @@ describe('block lines in the written markdown', () => {
     ['a nested list item', at(byContent('nested')), at(byContent('nested')), { start: 26, end: 26, count: 1 }],
     ['after everything', at(byContent('end')), at(byContent('end')), { start: 28, end: 28, count: 1 }],
     ['ends given in reverse order', at(byContent('end')), at(byContent('Title')), { start: 1, end: 28, count: 28 }],
+    ['up to the end of the code block', at(byContent('intro')), { ...at(byContent('a\nb')), atEnd: true }, { start: 3, end: 8, count: 6 }],
     ['a line offset past the block stays inside it', at(byContent('intro'), 5), at(byContent('intro'), 5), { start: 3, end: 3, count: 1 }],
   ])('%s', (_name, start, end, expected) => {
     expect(selectionLines(map, start, end)).toEqual(expected);

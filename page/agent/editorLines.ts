@@ -41,11 +41,15 @@ export interface BlockPoint {
   blockId: string;
   line: number;
   row: number | null;
+  /** The block's end (a range that stops where the next block begins). */
+  atEnd?: boolean;
 }
 
 function lineOf(lines: BlockLines, point: BlockPoint): number {
   let line: number;
-  if (lines.type === 'table') {
+  if (point.atEnd) {
+    line = lines.last;
+  } else if (lines.type === 'table') {
     // Header row, then the alignment row, then the other rows.
     line = point.row === null ? lines.first : lines.first + (point.row === 0 ? 0 : point.row + 1);
   } else {
