@@ -101,10 +101,11 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
   });
 
   it('starts the login shell, labelled by its name, in the document folder', async () => {
-    await driver.click('.titlebar__menu-wrap > button');
-    const labels = await driver.execute(`return [...document.querySelectorAll('.titlebar__menu-item')].map((e) => e.textContent)`);
+    await driver.click('.titlebar__menu-wrap > button[title="Terminal (Ctrl+`)"]');
+    const menu = '.titlebar__menu-wrap:has(> button[title="Terminal (Ctrl+`)"]) .titlebar__menu-item';
+    const labels = await driver.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, [menu]);
     assert.deepEqual(labels, ['bash', 'sh', 'Claude Code', 'Codex', 'Gemini CLI']);
-    await clickText('.titlebar__menu-item', 'bash');
+    await clickText(menu, 'bash');
     await driver.waitFor(async () => driver.execute(`return document.querySelector('.terminal')?.dataset.session === 'running'`), 'the session');
     await type(`[ "$PWD" = ${JSON.stringify(docs)} ] && echo cwd-ok-$((40+2))\uE007`);
     await waitScreen('cwd-ok-42');

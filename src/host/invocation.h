@@ -32,7 +32,7 @@ struct Invocation {
     // The argument object as the page sent it, still JSON text: it is parsed
     // where the call runs, so a large one (an editor-state report) is not
     // parsed on the main thread. Empty once parsed, or when args was given.
-    std::string args_json;
+    std::string args_json = {};
 };
 
 // Moves args_json into args; false, with args untouched, when it is not JSON.

@@ -37,7 +37,8 @@ TEST(OutputFlow, AWaitAboveTheBoundEndsOnlyOnceHalfIsAcknowledged) {
     EXPECT_TRUE(flow.wait_for_room()) << "at the bound there is still room";
     flow.sent(60);
     auto waiting = std::async(std::launch::async, [&] { return flow.wait_for_room(); });
-    flow.acknowledged(100);  // 60 left: above half
+    ASSERT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+    flow.acknowledged(100);  // 60 left: within the bound, but above half of it
     EXPECT_EQ(waiting.wait_for(150ms), std::future_status::timeout);
     flow.acknowledged(10);
     ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
