@@ -58,6 +58,7 @@ const driver = await Driver.start({ ...home.env, SHELL: '/bin/bash' });
 try {
   await driver.newSession(binary, ['--automation', docPath]);
   await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1400, height: 900 });
+  await driver.request('POST', `/session/${driver.session}/timeouts`, { script: 900000 });
   await driver.waitFor(async () => (await driver.execute(`return document.querySelectorAll('.editor .block').length`)) > 1000, 'the document', 60000);
   const program = driver.programPid();
 
@@ -86,7 +87,7 @@ try {
   // --- the same bytes straight into an xterm.js instance in this engine ---
   const dir = mkdtempSync(path.join(work, 'xterm-'));
   const bundle = await bundlePageExports({ 'node_modules/@xterm/xterm/lib/xterm.mjs': ['Terminal'] }, dir, { platform: 'browser' });
-  const code = readFileSync(bundle, 'utf8').replace(/export\s*\{[^}]*\};?\s*$/, 'window.__benchXterm = Terminal;');
+  const code = readFileSync(bundle, 'utf8').replace(/export\s*\{\s*([\w$]+)(?:\s+as\s+Terminal)?\s*\};?\s*$/, 'window.__benchXterm = $1;');
   await driver.execute(code + '\nreturn true;');
   const css = readFileSync(path.join(process.env.ORADEL_ROOT ?? '.', 'page/node_modules/@xterm/xterm/css/xterm.css'), 'utf8');
   const floor = await driver.executeAsync(
@@ -158,7 +159,9 @@ try {
     `const [markdown, done] = arguments;
      const bridge = window.__ORADEL__;
      const probe = async (ms, busy) => {
-       let worst = 0, reports = 0, stop = false;
+       let worst = 0, reports = 0, stop = false, frameGap = 0, lastFrame = performance.now();
+       const frame = () => { const t = performance.now(); frameGap = Math.max(frameGap, t - lastFrame); lastFrame = t; if (!stop) requestAnimationFrame(frame); };
+       requestAnimationFrame(frame);
        const loop = async () => { while (!stop) { await bridge.invoke('ide_update_state', { markdown: markdown + reports, filePath: '/x.md' }); reports++; } };
        const running = busy ? loop() : Promise.resolve();
        const end = performance.now() + ms;
@@ -170,15 +173,15 @@ try {
        }
        stop = true;
        await running;
-       return { worst, reports };
+       return { worst, reports, frameGap };
      };
      (async () => done({ idle: await probe(2000, false), busy: await probe(3000, true) }))().catch((e) => done({ error: String(e) }));`,
     [readFileSync(docPath, 'utf8')],
   );
   if (stall.error) throw new Error(stall.error);
   console.log(
-    `terminal: 1 MB editor-state reports back to back, ${(stall.busy.reports / 3).toFixed(1)}/s: longest main-thread answer ${stall.busy.worst.toFixed(1)} ms; ` +
-      `idle ${stall.idle.worst.toFixed(1)} ms (target: no stall over 16 ms)`,
+    `terminal: 1 MB editor-state reports back to back, ${(stall.busy.reports / 3).toFixed(1)}/s: longest command round trip (main thread) ${stall.busy.worst.toFixed(1)} ms, ` +
+      `longest page frame gap ${stall.busy.frameGap.toFixed(1)} ms; idle ${stall.idle.worst.toFixed(1)} ms and ${stall.idle.frameGap.toFixed(1)} ms (target: no stall over 16 ms)`,
   );
 
   // --- typing fast in the 1 MB document ---

@@ -81,6 +81,7 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
   filePathRef.current = filePath;
   tRef.current = t;
 
+  // Reads only refs, so the handlers registered once stay current.
   const fitAndResize = () => {
     const term = termRef.current;
     if (!term) return;
@@ -136,7 +137,6 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       term.dispose();
       if (isHosted()) commands.ptyKill().catch(() => {});
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // A newer start supersedes this one: after each answer it checks and stops.
@@ -182,7 +182,6 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       termRef.current?.focus();
     });
     return () => cancelAnimationFrame(frame);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [visible]);
 
   // Set up anew with each change of sessionRunning: a new observation reports
@@ -198,7 +197,6 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       window.removeEventListener('resize', fitAndResize);
       host.removeEventListener('focusin', fitAndResize);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [sessionRunning]);
 
   useEffect(() => {
