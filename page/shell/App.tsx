@@ -11,6 +11,7 @@ import { rootClasses, sidebarWidthAt, terminalHeightAt } from './layout';
 import type { EditorHandleLike, FrameContext, FrameSections, TerminalControls, TerminalSection } from './sections';
 import { useGlobalShortcuts } from './shortcuts';
 import { Statusbar } from './Statusbar';
+import { sendSupport, SupportDialog } from './SupportDialog';
 import { Titlebar } from './Titlebar';
 import { useDrag } from './useDrag';
 import { useLayout } from './useLayout';
@@ -31,7 +32,7 @@ export function App({ sections }: { sections: FrameSections }) {
   const store = useDocumentStore();
   const layout = useLayout();
   const { sidebarOpen, setSidebarOpen, markdownMode, setMarkdownMode, fullWidth, setFullWidth } = layout;
-  const [, setSupportOpen] = useState(false);
+  const [supportOpen, setSupportOpen] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
   const editorRef = useRef<EditorHandleLike | null>(null);
 
@@ -61,6 +62,7 @@ export function App({ sections }: { sections: FrameSections }) {
     layout.setTerminalHeight(terminalHeightAt(e.clientY, window.innerHeight)),
   );
 
+  const closeSupport = useCallback(() => setSupportOpen(false), []);
   const toggleMarkdownMode = useCallback(() => setMarkdownMode((m) => !m), [setMarkdownMode]);
 
   useGlobalShortcuts({
@@ -196,6 +198,7 @@ export function App({ sections }: { sections: FrameSections }) {
       {terminalCollapsed && terminal.minbar}
       <Statusbar count={store.blocks.length} path={file.path} status={workspace.status} />
       {agent.popup}
+      <SupportDialog open={supportOpen} onClose={closeSupport} onSend={sendSupport} />
     </div>
   );
 }
