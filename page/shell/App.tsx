@@ -1,6 +1,6 @@
 // The application frame: title bar, main row (sidebar and document area),
 // terminal, status bar. It places what the sections hand it and owns the layout.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { FileCode, LayoutList, Maximize2, MessageSquare, Minimize2, PanelLeft } from 'lucide-react';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
@@ -55,7 +55,9 @@ export function App({ sections }: { sections: FrameSections }) {
   const file = workspace.file;
   const agent = useAgent({ ...ctx, file, terminal: terminalControls });
   const terminal = useTerminal({ ...ctx, filePath: file.path, selectionText: agent.selectionText });
-  terminalRef.current = terminal;
+  useLayoutEffect(() => {
+    terminalRef.current = terminal;
+  });
 
   const sidebarDrag = useDrag('col-resize', (e) => layout.setSidebarWidth(sidebarWidthAt(e.clientX)));
   const terminalDrag = useDrag('row-resize', (e) =>
