@@ -46,11 +46,19 @@ function rssKiB(pid) {
     return 0;
   }
 }
-function treeRss(pid) {
+function treeRss(pid, parts) {
   let total = rssKiB(pid);
-  for (const child of childPids(pid)) total += treeRss(child);
+  if (parts) parts[pid] = Math.max(parts[pid] ?? 0, total);
+  for (const child of childPids(pid)) total += treeRss(child, parts);
   return total;
 }
+const processName = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return String(pid);
+  }
+};
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 
 const home = isolatedEnv();
@@ -69,9 +77,11 @@ try {
   await new Promise((r) => setTimeout(r, 1500));
 
   // --- cat into the panel ---
-  const idle = treeRss(program);
+  const idleParts = {};
+  const idle = treeRss(program, idleParts);
+  const peakParts = {};
   let peak = idle;
-  const sampler = setInterval(() => (peak = Math.max(peak, treeRss(program))), 100);
+  const sampler = setInterval(() => (peak = Math.max(peak, treeRss(program, peakParts))), 100);
   const panel = await driver.executeAsync(
     `const [file, done] = arguments;
      const rows = document.querySelector('.terminal .xterm-rows');
@@ -121,7 +131,10 @@ try {
   );
   console.log(
     `terminal: memory of the program and its web processes idle ${(idle / 1024).toFixed(0)} MiB, ` +
-      `peak during cat ${(peak / 1024).toFixed(0)} MiB, +${((peak - idle) / 1024).toFixed(0)} MiB (target < 64)`,
+      `peak during cat ${(peak / 1024).toFixed(0)} MiB, +${((peak - idle) / 1024).toFixed(0)} MiB (target < 64); by process: ` +
+      Object.keys(peakParts)
+        .map((pid) => `${processName(pid)} +${(((peakParts[pid] ?? 0) - (idleParts[pid] ?? 0)) / 1024).toFixed(0)}`)
+        .join(', '),
   );
 
   // --- keystroke to echo ---
