@@ -1,7 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Block } from '../editor/block';
 import { markdownToBlocks } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
+import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentFile } from './documentFile';
 import { FakeFiles } from './testing/fakeFiles';
@@ -57,6 +58,11 @@ function makeFile() {
 }
 
 const wait = (ms: number) => vi.advanceTimersByTimeAsync(ms);
+
+// The plug-in clients load on first use; load them before the clock is faked.
+beforeAll(async () => {
+  await Promise.all([loadFs(), loadDialog()]);
+});
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -177,13 +183,18 @@ describe('what gets written, event sequence by event sequence', () => {
 });
 
 describe('reload checks', () => {
-  it.each([
-    ['the same time', (f: FakeFiles) => void f, false, 1],
+  const copyWithOldTime = (f: FakeFiles) => {
+    const entry = f.files.get('/d/a.md')!;
+    entry.mtime -= 5000;
+    entry.text = 'copied';
+  };
+  it.each<[string, (f: FakeFiles) => void, boolean, number]>([
+    ['the same time', () => {}, false, 1],
     ['a newer time and other text', (f: FakeFiles) => f.changeOutside('/d/a.md', 'new'), true, 2],
-    ['an older time (a copy that kept its times)', (f: FakeFiles) => (f.files.get('/d/a.md')!.mtime -= 5000, f.files.get('/d/a.md')!.text = 'copied'), true, 2],
+    ['an older time (a copy that kept its times)', copyWithOldTime, true, 2],
     ['a newer time and the same text: only the time is taken', (f: FakeFiles) => f.changeOutside('/d/a.md', 'a'), false, 1],
-    ['the file deleted', (f: FakeFiles) => f.files.delete('/d/a.md'), false, 1],
-  ] as const)('%s', async (_name, change, reloaded, replaced) => {
+    ['the file deleted', (f: FakeFiles) => void f.files.delete('/d/a.md'), false, 1],
+  ])('%s', async (_name, change, reloaded, replaced) => {
     files.put('/d/a.md', 'a');
     await open('/d/a.md');
     change(files);

@@ -61,6 +61,8 @@ export interface DocumentFileState {
 /** How an attempt to bring another document in ended. */
 export type OpenOutcome = 'opened' | 'stayed' | 'dropped' | 'cancelled';
 
+export type CloseAnswer = 'close' | 'stay' | 'asking';
+
 type WriteOutcome = 'written' | 'unchanged' | 'reloaded' | 'failed' | 'skipped';
 
 async function getMtime(path: string): Promise<number | null> {
@@ -229,10 +231,15 @@ export class DocumentFile {
     return discard;
   }
 
-  /** The last write before the window closes; false keeps the window. */
-  prepareToClose(): Promise<boolean> {
+  /**
+   * The window asks before it closes: the last write, then "close"; when it
+   * fails, "asking" while the user decides, then "close" or "stay".
+   */
+  async answerCloseRequest(answer: (a: CloseAnswer) => void): Promise<void> {
     this.cancelAutosaveWait();
-    return this.prepareToLeave();
+    if ((await this.writeIfEdited()) !== 'failed') return answer('close');
+    answer('asking');
+    answer((await this.hooks.confirmDiscard()) ? 'close' : 'stay');
   }
 
   // ---- operations
