@@ -168,7 +168,7 @@ describe('tabs and the document', () => {
     files.put('/other/x.md', 'x');
     const { container } = await start();
     await act(async () => {
-      section.file.setFolder('/n');
+      (section.file as unknown as { setFolder(f: string): void }).setFolder('/n');
     });
     files.bridge.emit('open-file', '/n/a.md');
     await settle();
