@@ -169,6 +169,9 @@ export const enDictionary = {
   'app.explainTitle': 'Ask Claude to explain the fragment',
   'app.rephrase': 'Rephrase',
   'app.rephraseTitle': 'Ask Claude to rephrase',
+  'app.editorFailed': 'The block editor keeps failing on this document.',
+  'app.tryAgain': 'Try again',
+  'app.editorFailedMarkdown': 'Edit as markdown text (Ctrl+Shift+M)',
 
   'prompt.fromFile': (p: TranslationParams) => `From file "${p.name}"`,
   'prompt.selection': 'Selection',

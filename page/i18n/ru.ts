@@ -166,6 +166,9 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'app.explainTitle': 'Попросить Claude объяснить фрагмент',
   'app.rephrase': 'Перефразировать',
   'app.rephraseTitle': 'Попросить Claude перефразировать',
+  'app.editorFailed': 'Блочный редактор раз за разом падает на этом документе.',
+  'app.tryAgain': 'Попробовать снова',
+  'app.editorFailedMarkdown': 'Редактировать как текст markdown (Ctrl+Shift+M)',
 
   'prompt.fromFile': (p: TranslationParams) => `Из файла "${p.name}"`,
   'prompt.selection': 'Выделение',

@@ -38,8 +38,7 @@ export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
   };
 
   return (
-    <div className="document-title-wrap">
-      <input
+    <input
         className="document-title"
         spellCheck={false}
         value={value}
@@ -59,6 +58,5 @@ export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
           }
         }}
       />
-    </div>
   );
 }

@@ -1,0 +1,23 @@
+// The bottom bar: block count, an optional status text and the document path.
+import { useT } from '../i18n';
+import './statusbar.css';
+
+interface Props {
+  count: number;
+  path: string | null;
+  status?: string;
+}
+
+export function Statusbar({ count, path, status }: Props) {
+  const t = useT();
+  return (
+    <footer className="statusbar">
+      <span>{t('statusbar.blocks', { count })}</span>
+      {status !== undefined && <span className="statusbar__status">{status}</span>}
+      {/* Cut at its start: the file name at the end stays visible. */}
+      <span className="statusbar__path">
+        <bdi dir="ltr">{path ?? t('statusbar.notSaved')}</bdi>
+      </span>
+    </footer>
+  );
+}

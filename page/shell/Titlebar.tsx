@@ -1,0 +1,42 @@
+// The top row: document name, File menu, update button and the frame's extras.
+import type { ReactNode } from 'react';
+import { FileText } from 'lucide-react';
+import { useT } from '../i18n';
+import { DRAG_REGION_ATTR } from './dragRegion';
+import { FileMenu } from './FileMenu';
+import { titleFileName } from './titleFileName';
+import './titlebar.css';
+
+interface Props {
+  path: string | null;
+  onNew(): void;
+  onOpen(): void;
+  onSave(): void;
+  onSaveAs(): void;
+  leftExtras?: ReactNode;
+  rightExtras?: ReactNode;
+}
+
+const dragRegion = { [DRAG_REGION_ATTR]: '' };
+
+export function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, rightExtras }: Props) {
+  const t = useT();
+  const name = titleFileName(path, t('titlebar.untitled'));
+  return (
+    <header className="titlebar" {...dragRegion}>
+      <div className="titlebar__left" {...dragRegion}>
+        {leftExtras}
+        <div className="titlebar__title" {...dragRegion}>
+          <FileText size={13} />
+          <span className="titlebar__name" title={path ?? undefined}>
+            {name}
+          </span>
+        </div>
+      </div>
+      <div className="titlebar__actions">
+        <FileMenu onNew={onNew} onOpen={onOpen} onSave={onSave} onSaveAs={onSaveAs} />
+        {rightExtras}
+      </div>
+    </header>
+  );
+}
