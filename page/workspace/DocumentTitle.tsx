@@ -39,24 +39,24 @@ export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
 
   return (
     <input
-        className="document-title"
-        spellCheck={false}
-        value={value}
-        disabled={!path}
-        placeholder={path ? t('titlebar.untitled') : t('docTitle.saveToName')}
-        onChange={(e) => setValue(e.target.value)}
-        onBlur={() => void commit()}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            e.preventDefault();
-            e.currentTarget.blur();
-          } else if (e.key === 'Escape') {
-            e.preventDefault();
-            setValue(titleFromPath(path));
-            skipCommit.current = true;
-            e.currentTarget.blur();
-          }
-        }}
-      />
+      className="document-title"
+      spellCheck={false}
+      value={value}
+      disabled={!path}
+      placeholder={path ? t('titlebar.untitled') : t('docTitle.saveToName')}
+      onChange={(e) => setValue(e.target.value)}
+      onBlur={() => void commit()}
+      onKeyDown={(e) => {
+        if (e.key === 'Enter') {
+          e.preventDefault();
+          e.currentTarget.blur();
+        } else if (e.key === 'Escape') {
+          e.preventDefault();
+          setValue(titleFromPath(path));
+          skipCommit.current = true;
+          e.currentTarget.blur();
+        }
+      }}
+    />
   );
 }
