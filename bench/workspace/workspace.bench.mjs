@@ -16,7 +16,7 @@ function documentText(seed) {
   let s = seed;
   const word = () => words[(s = (s * 1103515245 + 12345) % 2147483648) % words.length];
   const blocks = [];
-  for (let i = 0; i < 5000; i++) blocks.push(Array.from({ length: 28 }, word).join(' '));
+  for (let i = 0; i < 5000; i++) blocks.push(Array.from({ length: 34 }, word).join(' '));
   return blocks.join('\n\n');
 }
 
@@ -100,7 +100,7 @@ try {
 
   const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
   console.log(`workspace: documents of ${(bytes / 1e6).toFixed(2)} MB, 5,000 blocks`);
-  console.log(`open from the sidebar to first frame: ${ms(median(opens))}  (reading the file through the bridge: ${ms(median(reads))})`);
+  console.log(`open from the sidebar to first frame, median of ${opens.length}: ${ms(median(opens))}  (reading the file through the bridge: ${ms(median(reads))})`);
   console.log(`tab switch to first frame, median of ${switches.length}: ${ms(median(switches))}  (reading the file through the bridge: ${ms(median(reads))})`);
   console.log(`autosave file work (time check, 1 MB replacing write, time read): ${ms(median(saves))}  (one bridge round trip: ${ms(median(roundTrips))})`);
   console.log(`reload poll, nothing changed (one file_mtime): ${ms(median(polls))}  (one bridge round trip: ${ms(median(roundTrips))})`);
