@@ -143,4 +143,17 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     await new Promise((r) => setTimeout(r, 1000));
     assert.equal(readFileSync(file('c.md'), 'utf8'), onDisk);
   });
+
+  it('closes within about two seconds when the page does not answer', async () => {
+    const pid = driver.programPid();
+    // A page too busy to answer: the request holds its script thread for 6 s.
+    await driver.execute(
+      "window.__ORADEL__.addListener('window:close-requested', () => { const end = Date.now() + 6000; while (Date.now() < end); })",
+    );
+    const start = Date.now();
+    execFileSync(closeTool, [String(pid)], { env: home.env });
+    await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0] === 'Z', 'the program to end', 10000);
+    const took = Date.now() - start;
+    assert.ok(took >= 1500 && took < 5000, `closed after ${took} ms`);
+  });
 });
