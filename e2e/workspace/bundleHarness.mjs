@@ -30,7 +30,8 @@ export async function bundleHarness(dir) {
   });
   const out = join(dir, 'harness.mjs');
   try {
-    await bundle.write({ file: out, format: 'esm' });
+    // The plug-in clients load on demand in the page; one file here.
+    await bundle.write({ file: out, format: 'esm', codeSplitting: false });
   } finally {
     await bundle.close();
   }

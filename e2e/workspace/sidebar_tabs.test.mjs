@@ -269,4 +269,18 @@ describe('workspace components in Chromium', { timeout: 120_000 }, () => {
       assert.equal(await zoom(), '10%');
     });
   });
+
+  describe('images stored beside the document', () => {
+    for (const [name, type, decodable, expected] of [
+      ['a type without its own extension is converted to PNG', 'image/tiff', true, 'attachments/n-20260102-030405.png'],
+      ['no type at all is converted to PNG', '', true, 'attachments/n-20260102-030405.png'],
+      ['an image that does not decode is not stored', 'image/tiff', false, null],
+    ]) {
+      it(name, async () => {
+        const { result, stored } = await page.evaluate(([t, d]) => window.h.storeImage(t, d), [type, decodable]);
+        assert.equal(result, expected);
+        if (expected) assert.deepEqual(stored, { signature: [0x89, 0x50, 0x4e, 0x47], width: 7, height: 5 });
+      });
+    }
+  });
 });

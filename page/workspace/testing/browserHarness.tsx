@@ -4,11 +4,13 @@ import { useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { FakeBridge } from '../../host/testing/fakeBridge';
 import { I18nProvider } from '../../i18n';
+import { DocumentFile } from '../documentFile';
 import { DocumentTitle } from '../DocumentTitle';
 import { ImageViewer } from '../ImageViewer';
 import { Sidebar, type SidebarProps } from '../Sidebar';
 import { Tabbar } from '../Tabbar';
 import { activeTab, closeTabAt, type OpenTab, type TabsState } from '../tabs';
+import { FakeFiles } from './fakeFiles';
 
 export interface Recorded {
   calls: [string, ...unknown[]][];
@@ -129,4 +131,35 @@ function TabsHost({ initial }: { initial: TabsState }) {
 
 export function mountTabs(tabs: OpenTab[], activeIdx: number): void {
   mount(<TabsHost initial={{ tabs, activeIdx }} />);
+}
+
+// Stores an image through the document file over an in-memory disk and
+// answers the result with the stored bytes' PNG signature and size.
+export async function storeImage(type: string, decodable: boolean) {
+  const files = new FakeFiles().install();
+  try {
+    files.put('/d/n.md', 'x');
+    const file = new DocumentFile({ replaceAll: () => {} }, [], {
+      confirmDiscard: async () => false,
+      promptName: () => null,
+      now: () => new Date(2026, 0, 2, 3, 4, 5),
+    });
+    await file.openPath('/d/n.md');
+    let bytes: BlobPart = new Uint8Array([1, 2, 3]);
+    if (decodable) {
+      const canvas = document.createElement('canvas');
+      canvas.width = 7;
+      canvas.height = 5;
+      canvas.getContext('2d')!.fillRect(0, 0, 7, 5);
+      bytes = await new Promise<Blob>((r) => canvas.toBlob((b) => r(b!), 'image/webp'));
+    }
+    const result = await file.saveImageBlob(new Blob([bytes], { type }));
+    const stored = result ? files.files.get('/d/' + result)?.bytes : undefined;
+    if (!stored) return { result, stored: null };
+    const bitmap = await createImageBitmap(new Blob([new Uint8Array(stored)]));
+    const signature = Array.from(stored.slice(0, 4));
+    return { result, stored: { signature, width: bitmap.width, height: bitmap.height } };
+  } finally {
+    installBridge();
+  }
 }
