@@ -300,11 +300,13 @@ describe('leaving a document whose edits could not be written', () => {
     expect([...files.files.keys()]).toEqual(['/d/a.md', '/d/b.md']);
   });
 
-  it('leaving on purpose discards them and opens the other document', async () => {
+  it('leaving on purpose discards them and opens the other document, whose status is clean', async () => {
+    expect(file.getState().saveFailed).toBe(true);
     confirmDiscard.mockResolvedValueOnce(true);
     await file.openPath('/d/b.md');
     expect(file.path).toBe('/d/b.md');
     expect(doc.markdown).toBe('b');
+    expect(file.getState().saveFailed).toBe(false);
   });
 });
 

@@ -145,7 +145,8 @@ export class DocumentFile {
     this.lastText = text;
     this.lastMtime = mtime;
     this.doc.replaceAll(list);
-    this.set({ path });
+    // A failure belonged to the text now replaced.
+    this.set({ path, saveFailed: false });
   }
 
   // ---- the write queue
