@@ -70,10 +70,10 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
            (value) => done({ value }), (error) => done({ error }));`,
         [cmd, args ?? {}],
       );
-    // The page took the initial file at start and opened it; it is handed out once.
+    // The page asked for the initial file once at start and opened it; it is delivered only once.
     await driver.waitFor(
-      () => driver.execute(`return document.querySelector('.tabbar__tab--active')?.title === ${JSON.stringify(initialFile)}`),
-      'the initial file in its tab',
+      async () => (await driver.execute("return document.querySelector('.statusbar__path')?.textContent")) === initialFile,
+      'the initial file on the page',
     );
     assert.deepEqual(await call('take_initial_file'), { value: null });
     assert.deepEqual(await call('nosuch'), { error: 'Command nosuch not found' });
