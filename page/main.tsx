@@ -4,11 +4,11 @@ import { MarkdownEditor } from './editor/MarkdownEditor';
 import { App } from './shell/App';
 import { useAbsentAgent, useAbsentTerminal } from './shell/absentSections';
 import { InterimEditor } from './shell/InterimEditor';
-import { useInterimWorkspace } from './shell/interimWorkspace';
 import type { FrameSections } from './shell/sections';
+import { useWorkspaceSection } from './workspace/useWorkspaceSection';
 
 const sections: FrameSections = {
-  useWorkspace: useInterimWorkspace,
+  useWorkspace: useWorkspaceSection,
   useAgent: useAbsentAgent,
   useTerminal: useAbsentTerminal,
   Editor: InterimEditor,
