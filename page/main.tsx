@@ -3,13 +3,13 @@ import { I18nProvider } from './i18n';
 import { MarkdownEditor } from './editor/MarkdownEditor';
 import { App } from './shell/App';
 import { InterimEditor } from './shell/InterimEditor';
-import { useInterimWorkspace } from './shell/interimWorkspace';
 import type { FrameSections } from './shell/sections';
 import { useAgentSection } from './agent/useAgentSection';
 import { useTerminalSection } from './terminal/useTerminalSection';
+import { useWorkspaceSection } from './workspace/useWorkspaceSection';
 
 const sections: FrameSections = {
-  useWorkspace: useInterimWorkspace,
+  useWorkspace: useWorkspaceSection,
   useAgent: useAgentSection,
   useTerminal: useTerminalSection,
   Editor: InterimEditor,
