@@ -2,15 +2,16 @@ import { createRoot } from 'react-dom/client';
 import { I18nProvider } from './i18n';
 import { MarkdownEditor } from './editor/MarkdownEditor';
 import { App } from './shell/App';
-import { useAbsentAgent, useAbsentTerminal } from './shell/absentSections';
 import { InterimEditor } from './shell/InterimEditor';
 import type { FrameSections } from './shell/sections';
+import { useAgentSection } from './agent/useAgentSection';
+import { useTerminalSection } from './terminal/useTerminalSection';
 import { useWorkspaceSection } from './workspace/useWorkspaceSection';
 
 const sections: FrameSections = {
   useWorkspace: useWorkspaceSection,
-  useAgent: useAbsentAgent,
-  useTerminal: useAbsentTerminal,
+  useAgent: useAgentSection,
+  useTerminal: useTerminalSection,
   Editor: InterimEditor,
   MarkdownEditor,
 };
