@@ -77,6 +77,7 @@ bool out_of_descriptors(const boost::system::error_code& ec) {
 
 // Connections are spread over single-threaded contexts: a connection's reader
 // and writer then never hop between threads, which keeps round trips short.
+// Coroutine parameters are named values, never temporaries (see http_routes.h).
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::vector<asio::io_context*> contexts,
                                   std::shared_ptr<IdeSharedState> shared) {
     auto limit = std::make_shared<ConnectionLimit>(kMaxPendingConnections);

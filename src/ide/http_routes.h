@@ -15,6 +15,7 @@ namespace oradel::ide {
 class IdeSharedState;
 
 // Holds its ticket until the connection ends or becomes an authenticated session.
+// A coroutine: pass it named values (moved), never a braced or returned temporary.
 boost::asio::awaitable<void> serve_connection(boost::asio::ip::tcp::socket socket,
                                               std::shared_ptr<IdeSharedState> shared, ConnectionLimit::Ticket ticket);
 

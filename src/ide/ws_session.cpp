@@ -43,6 +43,7 @@ SharedText close_payload(std::uint16_t code) {
     return std::make_shared<const std::string>(std::move(p));
 }
 
+// Coroutine parameters are named values, never temporaries (see http_routes.h).
 asio::awaitable<void> write_outgoing(std::shared_ptr<tcp::socket> socket, std::shared_ptr<ClientQueue> queue,
                                      std::shared_ptr<Timer> wake) {
     std::vector<OutgoingFrame> batch;
