@@ -84,14 +84,16 @@ test('a client that never reads its notifications is closed with 1008 past the b
   other.ws.on('message', () => otherNotes++);
   const slow = await RawWebSocket.open(endpoint.port, endpoint.token);
   slow.socket.pause();
-  const updates = 100; // 100 MiB of selection notifications
+  // 100 MiB of notifications: past the bound after about 75, with time left to
+  // read the close frame before the connection is dropped.
+  const updates = 100;
   const baseline = residentBytes();
   let peak = baseline;
   for (let k = 0; k < updates; k++) {
     await endpoint.update({ filePath: '/d/a.md', markdown: 'm', selectionText: (k % 2 ? 'a' : 'b').repeat(MiB) });
     peak = Math.max(peak, residentBytes());
   }
-  assert.ok(peak - baseline < 140 * MiB, `the endpoint grew by ${Math.round((peak - baseline) / MiB)} MiB`);
+  assert.ok(peak - baseline < 128 * MiB, `the endpoint grew by ${Math.round((peak - baseline) / MiB)} MiB`);
 
   slow.socket.resume();
   const frames = await drain(slow);

@@ -2,6 +2,7 @@
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
 #include <chrono>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -206,8 +207,12 @@ asio::awaitable<void> Reader::run() {
             if (queue_->finishing()) break;
         }
         message_.clear();
-        if (message_.capacity() > kKeptReadBuffer) message_.shrink_to_fit();
-        if (buffer_.capacity() > kKeptReadBuffer && buffer_.size() < kKeptReadBuffer) buffer_.shrink_to_fit();
+        if (message_.capacity() > kKeptReadBuffer || buffer_.capacity() > kKeptReadBuffer) {
+            message_.shrink_to_fit();
+            if (buffer_.size() < kKeptReadBuffer) buffer_.shrink_to_fit();
+            // The allocator keeps freed blocks of this size for itself otherwise.
+            ::malloc_trim(0);
+        }
     }
     // A close handshake or a protocol fault already queued its final frame;
     // after a broken connection nothing more can be sent.
@@ -236,6 +241,7 @@ asio::awaitable<void> run_ws_session(tcp::socket socket, boost::beast::flat_buff
             grace->async_wait([sock, grace](boost::system::error_code) {
                 boost::system::error_code ignored;
                 sock->close(ignored);
+                ::malloc_trim(0);
             });
         });
     });
