@@ -104,17 +104,21 @@ TEST(EndpointCrowd, AThousandIdleConnectionsStarveNothing) {
     host::PluginRegistry registry;
     host::register_fs_plugin(registry, config::main_window_access().group_scopes.at("fs"));
     const auto file = home.path() / "notes.md";
-    const auto wrote = oradel::testing::call(registry, app, "plugin:fs|write_text_file", {{"path", file.string()}},
-                                             {'#', ' ', 'a', '\n'});
-    EXPECT_TRUE(wrote.ok) << wrote.text;
-    std::ifstream in(file);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "# a\n");
+    auto save = [&](const std::string& text) {
+        const auto wrote = oradel::testing::call(registry, app, "plugin:fs|write_text_file", {{"path", file.string()}},
+                                                 std::vector<std::uint8_t>(text.begin(), text.end()));
+        EXPECT_TRUE(wrote.ok) << wrote.text;
+        std::ifstream in(file);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), text);
+    };
+    save("# a\n");
 
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while ((status = testing::health_status(handle->port)) != 200 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(250ms);
     EXPECT_EQ(status, 200) << "health answers while the crowd still holds its connections";
+    save("# b\n");
 
     auto later = testing::WsClient::open(handle->port, handle->shared->auth_token());
     ASSERT_TRUE(later) << "a new agent gets through";
