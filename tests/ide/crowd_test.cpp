@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -34,10 +35,16 @@ std::size_t open_descriptors() {
     return n - 3;  // ".", ".." and the listing's own descriptor
 }
 
+rlim_t descriptor_limit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_cur;
+}
+
 void set_descriptor_limit(rlim_t soft) {
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = soft;
+    limit.rlim_cur = std::min(soft, limit.rlim_max);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
 }
 
@@ -132,6 +139,7 @@ TEST(EndpointCrowd, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
     testing::TempHome home;
     const auto handle = testing::start_endpoint();
     ASSERT_TRUE(handle);
+    const rlim_t usual = descriptor_limit();
     set_descriptor_limit(open_descriptors() + 4);
     IdleCrowd crowd(handle->port, 64);
     ASSERT_TRUE(crowd.ready());
@@ -146,7 +154,7 @@ TEST(EndpointCrowd, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
     auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
     const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
                        seconds(before.ru_stime);
-    set_descriptor_limit(4096);
+    set_descriptor_limit(usual);
     EXPECT_LT(cpu, 0.25 * wall) << "processor time while the backlog waited for descriptors";
 }
 
