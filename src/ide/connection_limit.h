@@ -33,7 +33,7 @@ public:
         std::shared_ptr<ConnectionLimit> limit_;
     };
 
-    // A ticket, or nothing when every place is taken.
+    // Takes a place into `ticket`; false when every place is taken.
     static bool try_enter(const std::shared_ptr<ConnectionLimit>& limit, Ticket& ticket) {
         if (limit->pending_.fetch_add(1, std::memory_order_relaxed) >= limit->cap_) {
             limit->pending_.fetch_sub(1, std::memory_order_relaxed);
