@@ -84,9 +84,9 @@ test('a client that never reads its notifications is closed with 1008 past the b
   other.ws.on('message', () => otherNotes++);
   const slow = await RawWebSocket.open(endpoint.port, endpoint.token);
   slow.socket.pause();
-  // 100 MiB of notifications: past the bound after about 75, with time left to
-  // read the close frame before the connection is dropped.
-  const updates = 100;
+  // 90 MiB of notifications: past the bound once the socket buffers are full
+  // too, with time left to read the close frame before the connection is dropped.
+  const updates = 90;
   const baseline = residentBytes();
   let peak = baseline;
   for (let k = 0; k < updates; k++) {

@@ -1,6 +1,7 @@
 // The endpoint's start: token, listener on 127.0.0.1, lock file, serving.
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +132,8 @@ Result<IdeHandle> start_ide_server(std::vector<asio::io_context*> contexts, cons
     return IdeHandle{lock_path, shared, port};
 }
 
+constexpr int kOwnMappingBytes = 1 << 20;
+
 unsigned worker_count() {
     const unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(cores, 2u, 16u);
@@ -150,6 +153,11 @@ void run_forever(asio::io_context& io) {
 }  // namespace
 
 void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
+    // Messages and answers reach tens of MiB. With the allocator's sliding
+    // threshold, blocks that size end up inside its heaps once one was freed,
+    // and an idle session's memory would never go back; a fixed one keeps
+    // them mapped on their own and returned when freed.
+    ::mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     const auto token = random_uuid_v4();
     if (!token) {
         // Without a random source there is no safe token; the broken promise

@@ -2,7 +2,6 @@
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
 #include <chrono>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@ namespace {
 using Timer = asio::steady_timer;
 
 // A client closed for not reading gets this long to take its close frame.
-constexpr auto kOverflowCloseGrace = std::chrono::seconds(5);
+constexpr auto kOverflowCloseGrace = std::chrono::seconds(10);
 // Read buffers above this size are given back after a large message.
 constexpr std::size_t kKeptReadBuffer = 1u << 20;
 
@@ -210,8 +209,6 @@ asio::awaitable<void> Reader::run() {
         if (message_.capacity() > kKeptReadBuffer || buffer_.capacity() > kKeptReadBuffer) {
             message_.shrink_to_fit();
             if (buffer_.size() < kKeptReadBuffer) buffer_.shrink_to_fit();
-            // The allocator keeps freed blocks of this size for itself otherwise.
-            ::malloc_trim(0);
         }
     }
     // A close handshake or a protocol fault already queued its final frame;
@@ -241,7 +238,6 @@ asio::awaitable<void> run_ws_session(tcp::socket socket, boost::beast::flat_buff
             grace->async_wait([sock, grace](boost::system::error_code) {
                 boost::system::error_code ignored;
                 sock->close(ignored);
-                ::malloc_trim(0);
             });
         });
     });
