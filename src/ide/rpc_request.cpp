@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "ide/float_text.h"
+#include "base/type_wording.h"
 #include "ide/utf8.h"
 
 namespace oradel::ide {
@@ -70,11 +70,11 @@ std::string debug_quoted(const std::string& s) {
 
 std::string number_wording(const Number& n) {
     switch (n.kind) {
-        case Number::u64: return "integer `" + std::to_string(n.u) + "`";
-        case Number::i64: return "integer `" + std::to_string(n.i) + "`";
+        case Number::u64: return base::integer_wording(n.u);
+        case Number::i64: return base::integer_wording(n.i);
         case Number::f64: break;
     }
-    return "floating point `" + shortest_float_text(n.f) + "`";
+    return base::float_wording(n.f);
 }
 
 class Reader {
@@ -114,7 +114,7 @@ private:
     }
     [[noreturn]] void invalid_type(const std::string& found, const char* expected) const {
         throw Fault{RequestReadError::Category::mismatch,
-                    "invalid type: " + found + ", expected " + expected, i_, location()};
+                    base::invalid_type_text(found, expected), i_, location()};
     }
     void enter_nested() {
         if (--remaining_depth_ == 0) peek_error("recursion limit exceeded");

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "host/app.h"
-#include "pty/login_shell.h"
+#include "base/login_shell.h"
 #include "pty/program_choice.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
-#include "pty/utf8_decoder.h"
+#include "base/utf8.h"
 
 namespace oradel::pty {
 
@@ -19,7 +19,7 @@ constexpr std::size_t kReadSize = 4096;
 // Owns the session's output. Never takes a lock of the slot and never waits
 // on the main thread: emit only queues.
 void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal) {
-    Utf8StreamDecoder decoder;
+    base::Utf8StreamDecoder decoder;
     std::string text;
     bool read_to_end = true;
     try {
@@ -91,7 +91,7 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
             end_session(*slot.value());
         }
 
-        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, login_shell());
+        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, base::login_shell());
         launch.cwd = args.cwd;
         launch.env = terminal_environment(args.env);
         auto started = start_on_pseudo_terminal(launch, TerminalSize{args.rows, args.cols});

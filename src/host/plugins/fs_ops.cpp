@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/unique_fd.h"
+#include "base/utf8.h"
+
 namespace oradel::host {
 
 namespace fs = std::filesystem;
@@ -15,55 +18,9 @@ std::string failure(const char* what, const fs::path& path, int err) {
     return std::string("failed to ") + what + " at path: " + path.string() + " with error: " + os_error_text(err);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release_and_close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
+using Fd = base::UniqueFd;
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = 0, n = text.size();
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 Result<std::string> read_text_file(const fs::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -84,7 +41,7 @@ Result<std::string> read_text_file(const fs::path& path) {
         text.append(buffer, static_cast<std::size_t>(got));
     }
     // Refused rather than replaced: saving the replaced text would destroy the file.
-    if (!is_valid_utf8(text))
+    if (!base::utf8_valid(text))
         return fail("failed to read file at path: " + path.string() + " with error: stream did not contain valid UTF-8");
     return text;
 }
@@ -107,7 +64,7 @@ Result<void> write_file(const fs::path& path, std::string_view bytes, const Writ
         done += static_cast<std::size_t>(wrote);
     }
     // A failing close can be the first report of a failed write (NFS, quotas).
-    if (fd.release_and_close() != 0) return fail(failure("write file", path, errno));
+    if (fd.close() != 0) return fail(failure("write file", path, errno));
     return {};
 }
 

@@ -29,6 +29,4 @@ bool path_exists(const std::filesystem::path& path);
 Result<void> make_directory(const std::filesystem::path& path, const MkdirOptions& options);
 Result<void> remove_path(const std::filesystem::path& path, bool recursive);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace oradel::host

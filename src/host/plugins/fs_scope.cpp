@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/xdg_folders.h"
 #include "config/permission_access.h"
 #include "host/plugins/plugin_args.h"
 
@@ -52,17 +53,8 @@ bool match_from(const std::vector<PatternPart>& pattern, std::size_t p, const st
     return same && match_from(pattern, p + 1, path, t + 1);
 }
 
-std::optional<fs::path> env_path(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value || value[0] != '/') return std::nullopt;
-    return fs::path(value);
-}
-
-std::optional<fs::path> xdg(const char* name, const char* home_relative) {
-    if (auto dir = env_path(name)) return dir;
-    if (auto home = env_path("HOME")) return *home / home_relative;
-    return std::nullopt;
-}
+using base::absolute_env_path;
+using base::xdg_folder;
 
 std::string decode_percent(std::string_view text) {
     std::string out;
@@ -86,20 +78,20 @@ ScopeVariables platform_scope_variables(fs::path local_data_dir) {
         if (name == "APPLOCALDATA" || name == "APPDATA") return local_data_dir;
         if (name == "APPLOG") return local_data_dir / "logs";
         if (name == "APPCONFIG") {
-            auto dir = xdg("XDG_CONFIG_HOME", ".config");
+            auto dir = xdg_folder("XDG_CONFIG_HOME", ".config");
             return dir ? std::optional(*dir / id) : std::nullopt;
         }
         if (name == "APPCACHE") {
-            auto dir = xdg("XDG_CACHE_HOME", ".cache");
+            auto dir = xdg_folder("XDG_CACHE_HOME", ".cache");
             return dir ? std::optional(*dir / id) : std::nullopt;
         }
-        if (name == "HOME") return env_path("HOME");
-        if (name == "CONFIG") return xdg("XDG_CONFIG_HOME", ".config");
-        if (name == "CACHE") return xdg("XDG_CACHE_HOME", ".cache");
-        if (name == "DATA" || name == "LOCALDATA") return xdg("XDG_DATA_HOME", ".local/share");
-        if (name == "RUNTIME") return env_path("XDG_RUNTIME_DIR");
+        if (name == "HOME") return absolute_env_path("HOME");
+        if (name == "CONFIG") return xdg_folder("XDG_CONFIG_HOME", ".config");
+        if (name == "CACHE") return xdg_folder("XDG_CACHE_HOME", ".cache");
+        if (name == "DATA" || name == "LOCALDATA") return xdg_folder("XDG_DATA_HOME", ".local/share");
+        if (name == "RUNTIME") return absolute_env_path("XDG_RUNTIME_DIR");
         if (name == "TEMP") {
-            auto dir = env_path("TMPDIR");
+            auto dir = absolute_env_path("TMPDIR");
             return dir ? dir : std::optional(fs::path("/tmp"));
         }
         return std::nullopt;
