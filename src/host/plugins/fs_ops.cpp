@@ -1,5 +1,6 @@
 #include "host/plugins/fs_ops.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,22 +24,30 @@ using Fd = base::UniqueFd;
 }  // namespace
 
 Result<std::string> read_text_file(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe would otherwise wait for a writer.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return fail(failure("open file", path, errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(failure("read file", path, errno));
     if (S_ISDIR(st.st_mode)) return fail(failure("read file", path, EISDIR));
+    const std::string refused = "failed to read file at path: " + path.string() + " with error: ";
+    if (!S_ISREG(st.st_mode)) return fail(refused + "not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxTextFileBytes)
+        return fail(refused + "the file is larger than 256 MiB");
     std::string text;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        // A file that grows while it is read is cut off just past the cap, then refused.
+        const std::size_t room = kMaxTextFileBytes + 1 - text.size();
+        ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
         if (got < 0) {
             if (errno == EINTR) continue;
             return fail(failure("read file", path, errno));
         }
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kMaxTextFileBytes) return fail(refused + "the file is larger than 256 MiB");
     }
     // Refused rather than replaced: saving the replaced text would destroy the file.
     if (!base::utf8_valid(text))

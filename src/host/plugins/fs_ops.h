@@ -22,6 +22,11 @@ struct MkdirOptions {
     unsigned mode = 0777;
 };
 
+// Larger documents are refused before anything is read.
+inline constexpr std::uint64_t kMaxTextFileBytes = 256ull << 20;
+
+// Reads a regular file of valid UTF-8; anything else (a device, a pipe, a
+// socket, also through a link) is refused before reading.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // Writes in place (the file keeps its inode, links and permissions).
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options);

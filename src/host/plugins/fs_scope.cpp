@@ -1,6 +1,7 @@
 #include "host/plugins/fs_scope.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -68,6 +69,24 @@ std::string decode_percent(std::string_view text) {
         }
     }
     return out;
+}
+
+// ".." goes up from where the folder before it really is, which is not the text
+// before it when that folder is a link: the system resolves the path up to the
+// last "..", so the scope is checked on the file that will be touched.
+Result<fs::path> resolve_parent_steps(const fs::path& path) {
+    fs::path upto, rest;
+    std::vector<fs::path> parts(path.begin(), path.end());
+    std::size_t last = parts.size();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i] == "..") last = i;
+    if (last == parts.size()) return path;
+    for (std::size_t i = 0; i < parts.size(); ++i) (i <= last ? upto : rest) /= parts[i];
+    char* real = ::realpath(upto.c_str(), nullptr);
+    if (!real) return fail("cannot resolve path: " + path.string() + " with error: " + os_error_text(errno));
+    fs::path out(real);
+    std::free(real);
+    return rest.empty() ? out : out / rest;
 }
 
 }  // namespace
@@ -142,7 +161,9 @@ Result<fs::path> path_from_argument(const nlohmann::json& args) {
     if (path.find('\0') != std::string::npos) return fail("invalid path: it contains a NUL character");
     fs::path p(path);
     if (!p.is_absolute()) return fail("path must be absolute: " + path);
-    p = p.lexically_normal();
+    auto resolved = resolve_parent_steps(p);
+    if (!resolved) return fail(resolved.error());
+    p = resolved.value().lexically_normal();
     // "/a/link/" would make the call act on the link's target.
     if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
     return p;
