@@ -39,4 +39,9 @@ Result<void> pty_write(PtyState& state, std::string_view data);
 Result<void> pty_resize(PtyState& state, std::uint16_t cols, std::uint16_t rows);
 Result<void> pty_kill(PtyState& state);
 
+// The process is about to end: ends the session as pty_kill does, then waits,
+// bounded by the hang-up grace, and kills what is left, since no reader thread
+// will live long enough to do it.
+void pty_end_before_exit(PtyState& state);
+
 }  // namespace oradel::pty

@@ -148,4 +148,17 @@ Result<void> pty_kill(PtyState& state) {
     });
 }
 
+void pty_end_before_exit(PtyState& state) {
+    std::shared_ptr<PseudoTerminal> terminal;
+    (void)guarded([&]() -> Result<void> {
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        if (*slot.value()) terminal = (*slot.value())->killer;
+        end_session(*slot.value());
+        return {};
+    });
+    // The same wait the session's reader does after the end of output.
+    if (terminal) terminal->reap();
+}
+
 }  // namespace oradel::pty
