@@ -173,9 +173,13 @@ TEST_F(FsPluginTest, ParentStepsThroughAFolderLinkActWhereTheSystemPoints) {
     EXPECT_EQ(slurp(at("other/x.md")), "kept");
     EXPECT_EQ(slurp(at("ws/x.md")), "in ws");
 
-    auto missing = run("read_text_file", {{"path", at("none/../x.md")}});
-    EXPECT_EQ(missing.text.rfind("cannot resolve path: " + at("none/../x.md") + " with error: No such file", 0), 0u)
-        << missing.text;
+    // Past the part that exists the path is taken as text, as nothing there can be a link.
+    spit(at("other/deep/y.md"), "y");
+    EXPECT_EQ(run("read_text_file", {{"path", at("ws/link/none/../y.md")}}).json(), "y");
+    spit(at("plain"), "p");
+    auto through_file = run("read_text_file", {{"path", at("plain/../ws/x.md")}});
+    EXPECT_EQ(through_file.text.rfind("cannot resolve path: " + at("plain/../ws/x.md") + " with error: Not a directory", 0), 0u)
+        << through_file.text;
 }
 
 TEST_F(FsPluginTest, ExistsMkdirRemove) {

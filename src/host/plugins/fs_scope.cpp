@@ -73,7 +73,8 @@ std::string decode_percent(std::string_view text) {
 
 // ".." goes up from where the folder before it really is, which is not the text
 // before it when that folder is a link: the system resolves the path up to the
-// last "..", so the scope is checked on the file that will be touched.
+// last ".." (its part that exists; the rest as text), so the scope is checked
+// on the file that will be touched.
 Result<fs::path> resolve_parent_steps(const fs::path& path) {
     fs::path upto, rest;
     std::vector<fs::path> parts(path.begin(), path.end());
@@ -82,11 +83,22 @@ Result<fs::path> resolve_parent_steps(const fs::path& path) {
         if (parts[i] == "..") last = i;
     if (last == parts.size()) return path;
     for (std::size_t i = 0; i < parts.size(); ++i) (i <= last ? upto : rest) /= parts[i];
-    char* real = ::realpath(upto.c_str(), nullptr);
-    if (!real) return fail("cannot resolve path: " + path.string() + " with error: " + os_error_text(errno));
-    fs::path out(real);
-    std::free(real);
-    return rest.empty() ? out : out / rest;
+    // The longest part that exists is resolved; below it nothing can be a link.
+    const std::vector<fs::path> steps(upto.begin(), upto.end());
+    for (std::size_t n = steps.size(); n > 0; --n) {
+        fs::path head;
+        for (std::size_t i = 0; i < n; ++i) head /= steps[i];
+        char* real = ::realpath(head.c_str(), nullptr);
+        if (!real) {
+            if (errno == ENOENT) continue;
+            return fail("cannot resolve path: " + path.string() + " with error: " + os_error_text(errno));
+        }
+        fs::path out(real);
+        std::free(real);
+        for (std::size_t i = n; i < steps.size(); ++i) out /= steps[i];
+        return rest.empty() ? out : out / rest;
+    }
+    return path;
 }
 
 }  // namespace
