@@ -194,6 +194,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     await driver.execute("localStorage.setItem('storageProbe', '/home/u/notes')");
     const pid = driver.programPid();
     const before = lockPath;
+    const stubborn = await startProgramIgnoringHangUp(driver, home.root);
     driver.execute("window.__ORADEL__.invoke('plugin:process|restart')").catch(() => {});
     const lines = await driver.waitFor(() => {
       const all = [...driver.stderr.matchAll(/Claude IDE server listening on ws:\/\/127\.0\.0\.1:\d+ \(lock: (.*)\)/g)];
@@ -204,6 +205,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     await driver.waitFor(() => existsSync(path.join(home.env.XDG_RUNTIME_DIR, 'com.merovast.oradel.sock')), 'the new shell');
     assert.equal(driver.programPid(), pid, 'exec keeps the process');
     assert.equal(existsSync(before), before === lockPath, 'the old lock file went with the exit handler');
+    assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the restart');
     assert.ok(existsSync(lockPath));
   });
 
@@ -226,11 +228,30 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     const lines = [...driver.stderr.matchAll(/Claude IDE server listening on ws:\/\/127\.0\.0\.1:\d+ \(lock: (.*)\)/g)];
     const lock = lines.at(-1)[1];
     assert.ok(existsSync(lock));
+    const stubborn = await startProgramIgnoringHangUp(driver, home.root);
     await driver.execute('window.close()');
     await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readState(pid) === 'Z', 'the program to end');
     assert.equal(existsSync(lock), false);
+    assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the window');
   });
 });
+
+// Starts a terminal session whose program ignores the hang-up, as `nohup` makes
+// it, and answers that program's pid.
+async function startProgramIgnoringHangUp(driver, dir) {
+  const pidFile = path.join(dir, `stubborn-${Date.now()}.pid`);
+  const call = (cmd, args) =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__ORADEL__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ value }), (error) => done({ error }));`,
+      [cmd, args],
+    );
+  assert.deepEqual(await call('pty_start', { cwd: dir, shell: 'cmd', cols: 80, rows: 24 }), { value: null });
+  assert.deepEqual(await call('pty_write', { data: `trap '' HUP; sleep 1001 & echo $! > ${pidFile}\n` }), { value: null });
+  const text = await driver.waitFor(() => existsSync(pidFile) && readFileSync(pidFile, 'utf8').trim(), 'the terminal program');
+  return Number(text);
+}
 
 function readState(pid) {
   try {

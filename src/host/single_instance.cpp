@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/unique_fd.h"
+#include "base/xdg_folders.h"
 #include "host/invocation.h"
 
 namespace oradel::host {
@@ -93,20 +95,12 @@ bool read_all(int fd, std::string& out, std::size_t limit, const Deadline& deadl
     }
 }
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
+using Fd = base::UniqueFd;
 
 }  // namespace
 
 std::filesystem::path single_instance_socket_path(std::string_view identifier) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return std::filesystem::path(runtime) / (std::string(identifier) + ".sock");
+    if (auto runtime = base::absolute_env_path("XDG_RUNTIME_DIR")) return *runtime / (std::string(identifier) + ".sock");
     return std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()) + ".sock");
 }
 
@@ -114,22 +108,22 @@ Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket
     auto addr = socket_address(socket);
     if (!addr) return fail(addr.error());
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.fd < 0) return fail(os_error_text(errno));
-    if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&addr.value()), sizeof(sockaddr_un)) != 0) {
+    if (fd.get() < 0) return fail(os_error_text(errno));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr.value()), sizeof(sockaddr_un)) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ECONNREFUSED) return HandOverOutcome::no_instance;
         return fail("cannot reach the running instance at " + socket.string() + ": " + os_error_text(err));
     }
     // Our arguments go only to a process of our own user.
-    if (!same_user(fd.fd)) return fail("the single-instance socket " + socket.string() + " belongs to another user");
+    if (!same_user(fd.get())) return fail("the single-instance socket " + socket.string() + " belongs to another user");
 
     const Deadline deadline{Clock::now() + kExchangeLimit};
     const nlohmann::json message = {{"args", hand_over.args}, {"cwd", hand_over.cwd}};
-    if (!write_all(fd.fd, encode_json(message), deadline))
+    if (!write_all(fd.get(), encode_json(message), deadline))
         return fail("cannot send the hand-over: " + os_error_text(errno));
-    ::shutdown(fd.fd, SHUT_WR);
+    ::shutdown(fd.get(), SHUT_WR);
     std::string answer;
-    if (!read_all(fd.fd, answer, 64, deadline) || answer != kAck) return fail("the running instance did not take the hand-over");
+    if (!read_all(fd.get(), answer, 64, deadline) || answer != kAck) return fail("the running instance did not take the hand-over");
     return HandOverOutcome::handed_over;
 }
 
@@ -148,17 +142,17 @@ Result<std::unique_ptr<HandOverServer>> HandOverServer::listen(const std::filesy
     if (::mkdir(socket.parent_path().c_str(), 0700) != 0 && errno != EEXIST)
         return fail("cannot create " + socket.parent_path().string() + ": " + os_error_text(errno));
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.fd < 0) return fail(os_error_text(errno));
+    if (fd.get() < 0) return fail(os_error_text(errno));
     ::unlink(temp.c_str());
-    if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&temp_addr.value()), sizeof(sockaddr_un)) != 0)
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&temp_addr.value()), sizeof(sockaddr_un)) != 0)
         return fail("cannot bind " + temp.string() + ": " + os_error_text(errno));
-    if (::chmod(temp.c_str(), 0600) != 0 || ::listen(fd.fd, 8) != 0 || ::rename(temp.c_str(), socket.c_str()) != 0) {
+    if (::chmod(temp.c_str(), 0600) != 0 || ::listen(fd.get(), 8) != 0 || ::rename(temp.c_str(), socket.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
         return fail("cannot listen on " + socket.string() + ": " + os_error_text(err));
     }
     Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (wake.fd < 0) {
+    if (wake.get() < 0) {
         const int err = errno;
         ::unlink(socket.c_str());
         return fail(os_error_text(err));

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "ide/float_text.h"
+#include "base/type_wording.h"
 #include "ide/utf8.h"
 
 namespace oradel::ide::rpc {
@@ -45,11 +45,11 @@ std::string debug_quoted(const std::string& s) {
 
 std::string number_wording(const Number& n) {
     switch (n.kind) {
-        case Number::u64: return "integer `" + std::to_string(n.u) + "`";
-        case Number::i64: return "integer `" + std::to_string(n.i) + "`";
+        case Number::u64: return base::integer_wording(n.u);
+        case Number::i64: return base::integer_wording(n.i);
         case Number::f64: break;
     }
-    return "floating point `" + shortest_float_text(n.f) + "`";
+    return base::float_wording(n.f);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/type_wording.h"
 #include "ide/rpc_request.h"
 
 namespace oradel::ide::rpc {
@@ -66,7 +67,7 @@ public:
     }
     [[noreturn]] void invalid_type(const std::string& found, const char* expected) const {
         throw Fault{RequestReadError::Category::mismatch,
-                    "invalid type: " + found + ", expected " + expected, i_, location()};
+                    base::invalid_type_text(found, expected), i_, location()};
     }
     // The value ahead has the wrong type: read it for its wording, then fault.
     [[noreturn]] void peek_invalid_type(const char* expected);

@@ -43,4 +43,9 @@ Result<void> pty_ack(PtyState& state, std::size_t units);
 // The file name of the program the default tool runs ("bash").
 std::string default_shell_name();
 
+// The process is about to end: ends the session as pty_kill does, then waits,
+// bounded by the hang-up grace, and kills what is left, since no reader thread
+// will live long enough to do it.
+void pty_end_before_exit(PtyState& state);
+
 }  // namespace oradel::pty

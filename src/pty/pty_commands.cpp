@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "host/app.h"
-#include "pty/login_shell.h"
+#include "base/login_shell.h"
 #include "pty/program_choice.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
-#include "pty/utf8_decoder.h"
+#include "base/utf8.h"
 
 namespace oradel::pty {
 
@@ -23,7 +23,7 @@ constexpr std::size_t kEventSize = 64 * 1024;
 // on the main thread: emit only queues. While the page is behind, it stops
 // reading, and the full terminal pauses the program.
 void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow) {
-    Utf8StreamDecoder decoder;
+    base::Utf8StreamDecoder decoder;
     std::string text;
     bool read_to_end = true;
     const auto send = [&] {
@@ -109,7 +109,7 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
             end_session(*slot.value());
         }
 
-        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, login_shell());
+        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, base::login_shell());
         launch.cwd = args.cwd;
         launch.env = terminal_environment(args.env);
         auto started = start_on_pseudo_terminal(launch, TerminalSize{args.rows, args.cols});
@@ -168,7 +168,7 @@ Result<void> pty_ack(PtyState& state, std::size_t units) {
 }
 
 std::string default_shell_name() {
-    const std::string shell = login_shell();
+    const std::string shell = base::login_shell();
     return shell.substr(shell.find_last_of('/') + 1);
 }
 
@@ -179,6 +179,19 @@ Result<void> pty_kill(PtyState& state) {
         end_session(*slot.value());
         return {};
     });
+}
+
+void pty_end_before_exit(PtyState& state) {
+    std::shared_ptr<PseudoTerminal> terminal;
+    (void)guarded([&]() -> Result<void> {
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        if (*slot.value()) terminal = (*slot.value())->killer;
+        end_session(*slot.value());
+        return {};
+    });
+    // The same wait the session's reader does after the end of output.
+    if (terminal) terminal->reap();
 }
 
 }  // namespace oradel::pty

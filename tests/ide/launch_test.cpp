@@ -100,6 +100,17 @@ TEST(LaunchCommands, ConfigFileFailures) {
     EXPECT_EQ(r.error(), "Not a directory (os error 20)");
 }
 
+// A folder name that is not UTF-8 comes back with one U+FFFD per maximal
+// ill-formed subpart, as terminal output is decoded.
+TEST(LaunchCommands, ConfigPathDecodedLossily) {
+    testing::TempHome home;
+    const auto data = home.path() / "a\xE2\x82\x41" "b";
+    FakeApp app(data);
+    auto path = ide_mcp_config_path(app, disabled_handle());
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(path.value(), (home.path() / "a\xEF\xBF\xBD" "Ab" / "mcp-config.json").string());
+}
+
 TEST(PrivateFiles, ExistingFoldersAreReused) {
     testing::TempHome home;
     const auto folder = home.path() / ".claude" / "ide";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "base/xdg_folders.h"
 #include "config/builtin_config.h"
 #include "host/event_plugin.h"
 #include "host/gtk/main_window.h"
@@ -54,15 +55,8 @@ void GtkApp::emit(std::string_view event, const nlohmann::json& payload) {
 }
 
 std::filesystem::path GtkApp::local_data_dir() const {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
-    }
-    return base / std::string(setup_.config->identifier);
+    const auto data = base::xdg_folder("XDG_DATA_HOME", ".local/share").value_or("/.local/share");
+    return data / std::string(setup_.config->identifier);
 }
 
 void GtkApp::run_on_main(std::function<void()> fn) {

@@ -1,10 +1,10 @@
-#include "ide/float_text.h"
+#include "base/float_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-namespace oradel::ide {
+namespace oradel::base {
 
 std::string shortest_float_text(double value) {
     if (std::isnan(value)) return "NaN";
@@ -53,4 +53,4 @@ std::string shortest_float_text(double value) {
     return out;
 }
 
-}  // namespace oradel::ide
+}  // namespace oradel::base

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pty/utf8_decoder.h"
+#include "base/utf8.h"
 
-namespace oradel::pty {
+namespace oradel::base {
 namespace {
 
 const std::string R = "\xEF\xBF\xBD";  // U+FFFD
@@ -155,5 +155,42 @@ TEST(Utf8Decoder, HoldsBackOnlyAnIncompleteCharacter) {
     EXPECT_EQ(out, "x\xE2\x82\xAC");
 }
 
+// The validator and the one-character decoder follow the same rules as the
+// stream: valid exactly when nothing is replaced, one U+FFFD per maximal subpart.
+TEST(Utf8, ValidatorAndStepDecoderAgreeWithTheReference) {
+    auto step_decode = [](const std::string& bytes) {
+        std::string out;
+        std::size_t i = 0;
+        while (i < bytes.size()) utf8_append(out, utf8_decode_at(bytes, i));
+        return out;
+    };
+    std::vector<std::string> inputs;
+    for (const auto& c : cases()) inputs.push_back(c.bytes);
+    const unsigned char interesting[] = {'a', 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
+                                         0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(random() % 24, '\0');
+        for (auto& b : bytes) b = static_cast<char>(interesting[random() % sizeof interesting]);
+        inputs.push_back(bytes);
+    }
+    for (const auto& bytes : inputs) {
+        const std::string expected = reference_decode(bytes);
+        ASSERT_EQ(utf8_valid(bytes), expected == bytes) << testing::PrintToString(bytes);
+        ASSERT_EQ(step_decode(bytes), expected) << testing::PrintToString(bytes);
+    }
+    EXPECT_EQ(step_decode("\xE2\x82\x41"), R + "A");
+}
+
+TEST(Utf8, EncodesEachLength) {
+    const std::pair<std::uint32_t, std::string> table[] = {
+        {0x41, "A"}, {0xE9, "\xC3\xA9"}, {0x20AC, "\xE2\x82\xAC"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+    for (const auto& [cp, bytes] : table) {
+        std::string out = "x";
+        utf8_append(out, cp);
+        EXPECT_EQ(out, "x" + bytes) << cp;
+    }
+}
+
 }  // namespace
-}  // namespace oradel::pty
+}  // namespace oradel::base

@@ -1,11 +1,11 @@
-#include "pty/login_shell.h"
+#include "base/login_shell.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace oradel::pty {
+namespace oradel::base {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::string login_shell() {
     return "/bin/sh";
 }
 
-}  // namespace oradel::pty
+}  // namespace oradel::base
