@@ -9,9 +9,9 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 	minisign chromium chromium-driver webkit2gtk-driver \
-	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux
+	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux jwm
 
-.PHONY: all deps page native build run test test-native test-page test-e2e bench clean
+.PHONY: all deps page native build run test test-native test-page test-e2e test-sanitize bench clean
 
 all: build
 
@@ -50,10 +50,24 @@ test-native: build
 test-e2e: build
 	bash e2e/run.sh $(CURDIR)/$(BUILD)
 
-test: build test-page test-native test-e2e
+# The native tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report ends the test with a failure.
+SANITIZE_BUILD ?= build-asan
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+SANITIZE_TARGETS := base_tests ide_tests ide_guard_tests pty_tests workspace_tests plugin_tests app_core_tests
+test-sanitize: page
+	cmake -S . -B $(SANITIZE_BUILD) -DORADEL_PAGE_DIST=$(CURDIR)/page/dist -DORADEL_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TARGETS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT|ide_reader_fuzz|PluginGtkUi'
+
+test: build test-page test-native test-e2e test-sanitize
 
 bench: build
 	bash bench/run.sh $(CURDIR)/$(BUILD)
 
 clean:
-	rm -rf $(BUILD) page/dist
+	rm -rf $(BUILD) $(SANITIZE_BUILD) page/dist

@@ -95,3 +95,16 @@ console.log(`write (blocksToMarkdown): ${write.toFixed(2)} ms`);
 console.log(`marked.lexer: ${lexer.toFixed(2)} ms`);
 console.log(`read / marked.lexer: ${(read / lexer).toFixed(2)}`);
 console.log(`typing step (updateContent + observe, 10,000 blocks): ${(typing * 1000).toFixed(1)} us`);
+
+// The reader stays linear in blocks: the same mix at 20 MB, per block beside 1 MB.
+const large = core.blocksToMarkdown(Array.from({ length: 20 }, () => blocks).flat());
+const largeBlocks = core.markdownToBlocks(large).length;
+const readLarge = timeMs(() => core.markdownToBlocks(large), 3);
+const perBlock = (ms, count) => ((ms * 1000) / count).toFixed(2);
+console.log(`read 20 MB (${largeBlocks} blocks): ${readLarge.toFixed(1)} ms, ${perBlock(readLarge, largeBlocks)} us per block`);
+console.log(`read 1 MB, same mix: ${perBlock(read, blocks.length)} us per block`);
+// Nesting and escapes that once took quadratic time or overflowed the stack.
+const nested = '<details>\n'.repeat(20_000);
+const backslashes = '\\'.repeat(100_000) + '# x';
+console.log(`read 20,000 unclosed <details> lines: ${timeMs(() => core.markdownToBlocks(nested), 5).toFixed(1)} ms`);
+console.log(`read a paragraph after 100,000 backslashes: ${timeMs(() => core.markdownToBlocks(backslashes), 5).toFixed(1)} ms`);

@@ -70,7 +70,11 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
            (value) => done({ value }), (error) => done({ error }));`,
         [cmd, args ?? {}],
       );
-    assert.deepEqual(await call('take_initial_file'), { value: initialFile });
+    // The page asked for the initial file once at start and opened it; it is delivered only once.
+    await driver.waitFor(
+      async () => (await driver.execute("return document.querySelector('.statusbar__path')?.textContent")) === initialFile,
+      'the initial file on the page',
+    );
     assert.deepEqual(await call('take_initial_file'), { value: null });
     assert.deepEqual(await call('nosuch'), { error: 'Command nosuch not found' });
     assert.deepEqual(await call('plugin:fs|rename', { from: '/a', to: '/b' }), {
@@ -187,9 +191,10 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
   });
 
   it('restarts into the program file with the exit handler run first', async () => {
-    await driver.execute("localStorage.setItem('lastFolder', '/home/u/notes')");
+    await driver.execute("localStorage.setItem('storageProbe', '/home/u/notes')");
     const pid = driver.programPid();
     const before = lockPath;
+    const stubborn = await startProgramIgnoringHangUp(driver, home.root);
     driver.execute("window.__ORADEL__.invoke('plugin:process|restart')").catch(() => {});
     const lines = await driver.waitFor(() => {
       const all = [...driver.stderr.matchAll(/Claude IDE server listening on ws:\/\/127\.0\.0\.1:\d+ \(lock: (.*)\)/g)];
@@ -200,6 +205,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     await driver.waitFor(() => existsSync(path.join(home.env.XDG_RUNTIME_DIR, 'com.merovast.oradel.sock')), 'the new shell');
     assert.equal(driver.programPid(), pid, 'exec keeps the process');
     assert.equal(existsSync(before), before === lockPath, 'the old lock file went with the exit handler');
+    assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the restart');
     assert.ok(existsSync(lockPath));
   });
 
@@ -216,17 +222,36 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     await driver.request('DELETE', `/session/${driver.session}`).catch(() => {});
     await driver.newSession(bin, ['--automation']);
     await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page title');
-    assert.equal(await driver.execute("return localStorage.getItem('lastFolder')"), '/home/u/notes');
+    assert.equal(await driver.execute("return localStorage.getItem('storageProbe')"), '/home/u/notes');
 
     const pid = driver.programPid();
     const lines = [...driver.stderr.matchAll(/Claude IDE server listening on ws:\/\/127\.0\.0\.1:\d+ \(lock: (.*)\)/g)];
     const lock = lines.at(-1)[1];
     assert.ok(existsSync(lock));
+    const stubborn = await startProgramIgnoringHangUp(driver, home.root);
     await driver.execute('window.close()');
     await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readState(pid) === 'Z', 'the program to end');
     assert.equal(existsSync(lock), false);
+    assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the window');
   });
 });
+
+// Starts a terminal session whose program ignores the hang-up, as `nohup` makes
+// it, and answers that program's pid.
+async function startProgramIgnoringHangUp(driver, dir) {
+  const pidFile = path.join(dir, `stubborn-${Date.now()}.pid`);
+  const call = (cmd, args) =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__ORADEL__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ value }), (error) => done({ error }));`,
+      [cmd, args],
+    );
+  assert.deepEqual(await call('pty_start', { cwd: dir, shell: 'cmd', cols: 80, rows: 24 }), { value: null });
+  assert.deepEqual(await call('pty_write', { data: `trap '' HUP; sleep 1001 & echo $! > ${pidFile}\n` }), { value: null });
+  const text = await driver.waitFor(() => existsSync(pidFile) && readFileSync(pidFile, 'utf8').trim(), 'the terminal program');
+  return Number(text);
+}
 
 function readState(pid) {
   try {

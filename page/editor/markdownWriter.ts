@@ -1,4 +1,6 @@
 // Block list → markdown text: one blank line between blocks, no final line feed.
+// Toggles are written with a stack of open levels rather than nested calls, and
+// the pieces are joined once, so deep nesting costs neither stack nor copies.
 import type { Block } from './block';
 import {
   bulletNeedsEscape,
@@ -8,7 +10,37 @@ import {
 } from './markerEscapes';
 
 export function blocksToMarkdown(blocks: Block[]): string {
-  return blocks.map(blockToMarkdown).join('\n\n');
+  const out: string[] = [];
+  writeBlocks(blocks, out);
+  return out.join('');
+}
+
+const CLOSE_TOGGLE = '\n\n</details>';
+
+function writeBlocks(top: Block[], out: string[]): void {
+  const levels: { blocks: Block[]; next: number }[] = [{ blocks: top, next: 0 }];
+  while (levels.length > 0) {
+    const level = levels[levels.length - 1];
+    if (level.next >= level.blocks.length) {
+      levels.pop();
+      if (levels.length > 0) out.push(CLOSE_TOGGLE);
+      continue;
+    }
+    if (level.next > 0) out.push('\n\n');
+    const block = level.blocks[level.next++];
+    if (block.type !== 'toggle') {
+      out.push(blockToMarkdown(block));
+      continue;
+    }
+    const opening = block.collapsed === true ? '<details>' : '<details open>';
+    out.push(`${opening}\n<summary>${block.content}</summary>\n\n`);
+    if (block.children && block.children.length > 0) {
+      levels.push({ blocks: block.children, next: 0 });
+      continue;
+    }
+    if (block.body) out.push(block.body);
+    out.push(CLOSE_TOGGLE);
+  }
 }
 
 function blockToMarkdown(block: Block): string {
@@ -17,8 +49,6 @@ function blockToMarkdown(block: Block): string {
       return codeToMarkdown(block);
     case 'table':
       return tableToMarkdown(block);
-    case 'toggle':
-      return toggleToMarkdown(block);
     default:
       return blockLineToMarkdown(block);
   }
@@ -78,18 +108,15 @@ export function blockLineToMarkdown(block: Block): string {
 }
 
 export function toggleToMarkdown(block: Block): string {
-  let inner = '';
-  if (block.children && block.children.length > 0) inner = blocksToMarkdown(block.children);
-  else if (block.body) inner = block.body;
-  const opening = block.collapsed === true ? '<details>' : '<details open>';
-  return [opening, `<summary>${block.content}</summary>`, '', inner, '', '</details>'].join('\n');
+  return blocksToMarkdown([block]);
 }
 
 export function tableToMarkdown(block: Block): string {
   const rows = block.rows ?? [];
   if (rows.length === 0) return '';
   // At least one column, so a table of empty rows still reads back as a table.
-  const columns = Math.max(1, ...rows.map((row) => row.length));
+  let columns = 1;
+  for (const row of rows) columns = Math.max(columns, row.length);
   const line = (cells: string[]) => `| ${cells.join(' | ')} |`;
   const fill = (row: string[]) =>
     Array.from({ length: columns }, (_, i) => (row[i] ?? '').replace(/\|/g, '\\|'));

@@ -24,12 +24,27 @@ export function unescapeLead(text: string): string | null {
 }
 
 // The rule is closed under itself: an escaped form of an escapable text is escapable.
-// Only texts that start with a non-blank are ever escaped.
+// Only texts that start with a non-blank are ever escaped. No marker starts with a
+// backslash, so a run of leading backslashes is passed in one step, each of them a
+// valid escape of the text behind it; the digit form below can follow only once.
 function escapable(text: string, marker: (t: string) => boolean): boolean {
-  if (text === '' || text !== text.trimStart()) return false;
-  if (marker(text)) return true;
-  const inner = unescapeLead(text);
-  return inner !== null && escapable(inner, marker);
+  let rest = text;
+  for (;;) {
+    if (rest === '' || rest !== rest.trimStart()) return false;
+    if (rest.startsWith('\\')) {
+      let run = 1;
+      while (rest[run] === '\\') run++;
+      const inner = rest.slice(run);
+      // The last backslash must be the escape of `inner`, not the digit form's.
+      if (escapeLead(inner) !== `\\${inner}`) return false;
+      rest = inner;
+      continue;
+    }
+    if (marker(rest)) return true;
+    const inner = unescapeLead(rest);
+    if (inner === null) return false;
+    rest = inner;
+  }
 }
 
 function paragraphMarker(text: string): boolean {

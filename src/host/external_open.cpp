@@ -1,6 +1,5 @@
 #include "host/external_open.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -8,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-extern char** environ;
+#include "base/spawn.h"
 
 namespace oradel::host {
 
@@ -20,10 +19,10 @@ bool openable_externally(const std::string& url) {
 
 Result<void> open_externally(const std::string& url) {
     if (!openable_externally(url)) return fail("refusing to open " + url);
-    char program[] = "xdg-open";
-    char* argv[] = {program, const_cast<char*>(url.c_str()), nullptr};
+    // The opener gets none of our descriptors (the endpoint's sockets among them).
+    base::Spawn spawn(/*new_session=*/false);
     pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    const int err = spawn.start({"xdg-open", url}, std::nullopt, nullptr, pid);
     if (err != 0) return fail(os_error_text(err));
     // Reaped in the background so no zombie stays behind.
     std::thread([pid] {

@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <system_error>
 #include <cstdlib>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "base/unique_fd.h"
+#include "base/xdg_folders.h"
 #include "host/invocation.h"
 
 namespace oradel::host {
@@ -21,8 +25,19 @@ namespace oradel::host {
 namespace {
 
 constexpr std::size_t kMaxMessage = 1 << 20;
-constexpr int kIoTimeoutMs = 5000;
+// The whole exchange, from connecting or accepting to the acknowledgement.
+constexpr auto kExchangeLimit = std::chrono::seconds(5);
+// Hand-overs served at once; more are refused until one ends.
+constexpr std::size_t kMaxConcurrentHandOvers = 16;
 constexpr std::string_view kAck = "ok\n";
+
+using Clock = std::chrono::steady_clock;
+
+// When an exchange must be over, and the descriptor that stops it early.
+struct Deadline {
+    Clock::time_point end;
+    int stop_fd = -1;
+};
 
 Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un addr{};
@@ -39,18 +54,21 @@ bool same_user(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
-// Waits for fd to become ready (POLLIN or POLLOUT) within the deadline.
-bool wait_ready(int fd, short events) {
-    pollfd p{fd, events, 0};
-    int r;
-    do r = ::poll(&p, 1, kIoTimeoutMs);
-    while (r < 0 && errno == EINTR);
-    return r > 0;
+// Waits for fd to become ready (POLLIN or POLLOUT) before the deadline.
+bool wait_ready(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.end - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p[2] = {{fd, events, 0}, {deadline.stop_fd, POLLIN, 0}};
+        const int r = ::poll(p, 2, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0 && p[1].revents == 0 && p[0].revents != 0;
+    }
 }
 
-bool write_all(int fd, std::string_view data) {
+bool write_all(int fd, std::string_view data, const Deadline& deadline) {
     while (!data.empty()) {
-        if (!wait_ready(fd, POLLOUT)) return false;
+        if (!wait_ready(fd, POLLOUT, deadline)) return false;
         const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -61,11 +79,11 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-// Reads until the peer shuts down its side; false on time-out or overlong data.
-bool read_all(int fd, std::string& out, std::size_t limit) {
+// Reads until the peer shuts down its side; false past the deadline or on overlong data.
+bool read_all(int fd, std::string& out, std::size_t limit, const Deadline& deadline) {
     char buf[4096];
     for (;;) {
-        if (!wait_ready(fd, POLLIN)) return false;
+        if (!wait_ready(fd, POLLIN, deadline)) return false;
         const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n == 0) return true;
         if (n < 0) {
@@ -77,20 +95,12 @@ bool read_all(int fd, std::string& out, std::size_t limit) {
     }
 }
 
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
+using Fd = base::UniqueFd;
 
 }  // namespace
 
 std::filesystem::path single_instance_socket_path(std::string_view identifier) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return std::filesystem::path(runtime) / (std::string(identifier) + ".sock");
+    if (auto runtime = base::absolute_env_path("XDG_RUNTIME_DIR")) return *runtime / (std::string(identifier) + ".sock");
     return std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()) + ".sock");
 }
 
@@ -98,20 +108,22 @@ Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket
     auto addr = socket_address(socket);
     if (!addr) return fail(addr.error());
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.fd < 0) return fail(os_error_text(errno));
-    if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&addr.value()), sizeof(sockaddr_un)) != 0) {
+    if (fd.get() < 0) return fail(os_error_text(errno));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr.value()), sizeof(sockaddr_un)) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ECONNREFUSED) return HandOverOutcome::no_instance;
         return fail("cannot reach the running instance at " + socket.string() + ": " + os_error_text(err));
     }
     // Our arguments go only to a process of our own user.
-    if (!same_user(fd.fd)) return fail("the single-instance socket " + socket.string() + " belongs to another user");
+    if (!same_user(fd.get())) return fail("the single-instance socket " + socket.string() + " belongs to another user");
 
+    const Deadline deadline{Clock::now() + kExchangeLimit};
     const nlohmann::json message = {{"args", hand_over.args}, {"cwd", hand_over.cwd}};
-    if (!write_all(fd.fd, encode_json(message))) return fail("cannot send the hand-over: " + os_error_text(errno));
-    ::shutdown(fd.fd, SHUT_WR);
+    if (!write_all(fd.get(), encode_json(message), deadline))
+        return fail("cannot send the hand-over: " + os_error_text(errno));
+    ::shutdown(fd.get(), SHUT_WR);
     std::string answer;
-    if (!read_all(fd.fd, answer, 64) || answer != kAck) return fail("the running instance did not take the hand-over");
+    if (!read_all(fd.get(), answer, 64, deadline) || answer != kAck) return fail("the running instance did not take the hand-over");
     return HandOverOutcome::handed_over;
 }
 
@@ -130,17 +142,17 @@ Result<std::unique_ptr<HandOverServer>> HandOverServer::listen(const std::filesy
     if (::mkdir(socket.parent_path().c_str(), 0700) != 0 && errno != EEXIST)
         return fail("cannot create " + socket.parent_path().string() + ": " + os_error_text(errno));
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.fd < 0) return fail(os_error_text(errno));
+    if (fd.get() < 0) return fail(os_error_text(errno));
     ::unlink(temp.c_str());
-    if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&temp_addr.value()), sizeof(sockaddr_un)) != 0)
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&temp_addr.value()), sizeof(sockaddr_un)) != 0)
         return fail("cannot bind " + temp.string() + ": " + os_error_text(errno));
-    if (::chmod(temp.c_str(), 0600) != 0 || ::listen(fd.fd, 8) != 0 || ::rename(temp.c_str(), socket.c_str()) != 0) {
+    if (::chmod(temp.c_str(), 0600) != 0 || ::listen(fd.get(), 8) != 0 || ::rename(temp.c_str(), socket.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
         return fail("cannot listen on " + socket.string() + ": " + os_error_text(err));
     }
     Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (wake.fd < 0) {
+    if (wake.get() < 0) {
         const int err = errno;
         ::unlink(socket.c_str());
         return fail(os_error_text(err));
@@ -162,6 +174,11 @@ HandOverServer::~HandOverServer() {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
+    {
+        // The wake descriptor also ends every exchange still running.
+        std::unique_lock lock(handlers_mutex_);
+        handlers_done_.wait(lock, [this] { return handlers_ == 0; });
+    }
     if (socket_file_is_ours()) ::unlink(socket_.c_str());
     ::close(listen_fd_);
     ::close(wake_fd_);
@@ -173,6 +190,8 @@ bool HandOverServer::socket_file_is_ours() const {
     return ::lstat(socket_.c_str(), &there) == 0 && there.st_dev == file_dev_ && there.st_ino == file_ino_;
 }
 
+// Each connection is served on its own thread within a fixed time, so a
+// client that stalls, or trickles bytes, delays no other start.
 void HandOverServer::serve() {
     for (;;) {
         pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
@@ -184,15 +203,36 @@ void HandOverServer::serve() {
         if (!(fds[0].revents & POLLIN)) continue;
         const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        handle(client);
-        ::close(client);
+        const Clock::time_point end = Clock::now() + kExchangeLimit;
+        {
+            std::lock_guard lock(handlers_mutex_);
+            if (handlers_ >= kMaxConcurrentHandOvers) {
+                ::close(client);
+                continue;
+            }
+            ++handlers_;
+        }
+        try {
+            std::thread([this, client, end] {
+                handle(client, end);
+                ::close(client);
+                std::lock_guard lock(handlers_mutex_);
+                --handlers_;
+                handlers_done_.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            ::close(client);
+            std::lock_guard lock(handlers_mutex_);
+            --handlers_;
+        }
     }
 }
 
-void HandOverServer::handle(int fd) {
+void HandOverServer::handle(int fd, Clock::time_point end) {
+    const Deadline deadline{end, wake_fd_};
     if (!same_user(fd)) return;  // refused: closed without an answer
     std::string text;
-    if (!read_all(fd, text, kMaxMessage)) return;
+    if (!read_all(fd, text, kMaxMessage, deadline)) return;
     auto message = nlohmann::json::parse(text, nullptr, false);
     if (!message.is_object()) return;
     HandOver hand_over;
@@ -204,7 +244,9 @@ void HandOverServer::handle(int fd) {
         hand_over.args.push_back(a.get<std::string>());
     }
     hand_over.cwd = cwd->get<std::string>();
-    write_all(fd, kAck);
+    write_all(fd, kAck, deadline);
+    // One hand-over at a time reaches the application.
+    std::lock_guard lock(callback_mutex_);
     callback_(std::move(hand_over));
 }
 

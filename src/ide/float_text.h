@@ -1,11 +1,10 @@
 #pragma once
-// Shortest round-trip text of a double in the form agents' error texts use:
-// "1.5", "1.0", "1e20", "1.5e-7", "-0.0".
+// The endpoint's readers use the shared float text under their own namespace.
 
-#include <string>
+#include "base/float_text.h"
 
 namespace oradel::ide {
 
-std::string shortest_float_text(double value);
+using base::shortest_float_text;
 
 }  // namespace oradel::ide

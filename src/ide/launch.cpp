@@ -5,7 +5,7 @@
 #include "ide/json_text.h"
 #include "ide/private_files.h"
 #include "ide/shared_state.h"
-#include "ide/utf8.h"
+#include "base/utf8.h"
 
 namespace oradel::ide {
 namespace {
@@ -23,14 +23,6 @@ constexpr std::string_view kSystemPrompt =
     "\"файл который я редактирую\" или похожее - ОБЯЗАТЕЛЬНО вызови соответствующий инструмент чтобы получить "
     "актуальный контекст. Не отвечай по памяти и не проси пользователя вставить текст - инструменты дают живое "
     "состояние редактора.";
-
-std::string lossy_utf8(const std::string& bytes) {
-    if (utf8_valid(bytes)) return bytes;
-    std::string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) utf8_append(out, utf8_decode_at(bytes, i));
-    return out;
-}
 
 }  // namespace
 
@@ -71,7 +63,7 @@ Result<std::string> ide_mcp_config_path(host::App& app, const IdeHandle& handle)
         "  }\n"
         "}";
     if (auto written = write_private_file(file, text); !written) return fail(written.error());
-    return lossy_utf8(file.string());
+    return base::decode_utf8_lossy(file.string());
 }
 
 }  // namespace oradel::ide

@@ -1,9 +1,8 @@
 #include "lib/command_args.h"
 
-#include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "base/type_wording.h"
 
 namespace oradel {
 
@@ -11,31 +10,21 @@ using nlohmann::json;
 
 namespace {
 
-std::string describe_float(double v) {
-    char buf[64];
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e16) {
-        std::snprintf(buf, sizeof buf, "%.1f", v);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.17g", v);
-    }
-    return buf;
-}
-
 std::string expected_type(const char* what, const json& value) {
-    return "invalid type: " + describe_json_value(value) + ", expected " + what;
+    return base::invalid_type_text(describe_json_value(value), what);
 }
 
 // A whole number within [0, max], or the reason it is refused.
 Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t max, const char* type_name) {
     if (value.is_number_unsigned()) {
         auto v = value.get<std::uint64_t>();
-        if (v > max) return fail("invalid value: integer `" + std::to_string(v) + "`, expected " + type_name);
+        if (v > max) return fail("invalid value: " + base::integer_wording(v) + ", expected " + type_name);
         return v;
     }
     if (value.is_number_integer()) {  // signed storage of a value that may still be in range
         auto v = value.get<std::int64_t>();
         if (v >= 0 && static_cast<std::uint64_t>(v) <= max) return static_cast<std::uint64_t>(v);
-        return fail("invalid value: integer `" + std::to_string(v) + "`, expected " + type_name);
+        return fail("invalid value: " + base::integer_wording(v) + ", expected " + type_name);
     }
     return fail(expected_type(type_name, value));
 }
@@ -46,9 +35,9 @@ std::string describe_json_value(const json& value) {
     switch (value.type()) {
         case json::value_t::null: return "null";
         case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-        case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-        case json::value_t::number_float: return "floating point `" + describe_float(value.get<double>()) + "`";
+        case json::value_t::number_unsigned: return base::integer_wording(value.get<std::uint64_t>());
+        case json::value_t::number_integer: return base::integer_wording(value.get<std::int64_t>());
+        case json::value_t::number_float: return base::float_wording(value.get<double>());
         case json::value_t::string: return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
         case json::value_t::array: return "sequence";
         case json::value_t::object: return "map";
@@ -90,6 +79,14 @@ Result<std::uint16_t> CommandArgs::u16(std::string_view key) const {
     auto n = read_unsigned(*v, std::numeric_limits<std::uint16_t>::max(), "u16");
     if (!n) return invalid(key, n.error());
     return static_cast<std::uint16_t>(n.value());
+}
+
+Result<std::uint32_t> CommandArgs::u32(std::string_view key) const {
+    const json* v = find(key);
+    if (!v) return missing(key);
+    auto n = read_unsigned(*v, std::numeric_limits<std::uint32_t>::max(), "u32");
+    if (!n) return invalid(key, n.error());
+    return static_cast<std::uint32_t>(n.value());
 }
 
 Result<std::optional<std::uint32_t>> CommandArgs::optional_u32(std::string_view key) const {

@@ -115,7 +115,7 @@ void run(int argc, char** argv) {
     setup.on_exit = [lock_path, states] {
         ide::remove_lock_file(lock_path);
         // The terminal's programs end with the window, also before a restart's exec.
-        (void)pty::pty_kill(states->get<pty::PtyState>());
+        pty::pty_end_before_exit(states->get<pty::PtyState>());
     };
     setup.on_build_failure = [lock_path] { ide::remove_lock_file(lock_path); };
 

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "base/spawn.h"
+#include "base/unique_fd.h"
 #include "pty/environment_block.h"
 #include "pty/pseudo_terminal.h"
 #include "pty/session_processes.h"
@@ -29,45 +31,9 @@ namespace oradel::pty {
 
 namespace {
 
+using Fd = base::UniqueFd;
+
 constexpr auto kHangUpGrace = std::chrono::seconds(2);
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Frees the posix_spawn attribute objects on every path.
-struct SpawnSetup {
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_t actions;
-    SpawnSetup() {
-        posix_spawnattr_init(&attr);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-};
-
-std::vector<char*> c_strings(std::vector<std::string>& items) {
-    std::vector<char*> out;
-    out.reserve(items.size() + 1);
-    for (auto& item : items) out.push_back(item.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 class PosixPseudoTerminal final : public PseudoTerminal {
 public:
@@ -90,6 +56,16 @@ public:
             // Collect the program as soon as it ends, even while others keep
             // the terminal open, so no zombie waits for the end of output.
             if (fds[2].revents & POLLIN) try_collect();
+        }
+    }
+
+    Result<std::size_t> read_ready(char* buffer, std::size_t size) override {
+        for (;;) {
+            if (closed_.load()) return std::size_t{0};
+            const ssize_t n = ::read(master_.get(), buffer, size);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno == EINTR) continue;
+            return std::size_t{0};
         }
     }
 
@@ -185,10 +161,6 @@ private:
 
 Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLaunch& launch,
                                                                  TerminalSize size) {
-    if (has_nul(launch.program) || has_nul(launch.cwd)) return fail(os_error_text(EINVAL));
-    for (const auto& arg : launch.args)
-        if (has_nul(arg)) return fail(os_error_text(EINVAL));
-
     Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0) return fail(os_error_text(errno));
     if (::grantpt(master.get()) < 0 || ::unlockpt(master.get()) < 0)
@@ -207,32 +179,16 @@ Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLa
     std::vector<std::string> argv_items{launch.program};
     argv_items.insert(argv_items.end(), launch.args.begin(), launch.args.end());
     std::vector<std::string> env_items = environment_block(environ, launch.env);
-    std::vector<char*> argv = c_strings(argv_items);
-    std::vector<char*> envp = c_strings(env_items);
+    std::vector<char*> envp = base::c_string_list(env_items);
 
-    SpawnSetup setup;
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setflags(&setup.attr,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    base::Spawn spawn(/*new_session=*/true);
     // After setsid, opening the terminal without O_NOCTTY makes it the
     // controlling terminal of the new session.
-    posix_spawn_file_actions_addchdir_np(&setup.actions, launch.cwd.c_str());
-    posix_spawn_file_actions_addopen(&setup.actions, 0, program_side, O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, 0, 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, 0, 2);
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-
+    spawn.open(0, program_side, O_RDWR);
+    spawn.dup2(0, 1);
+    spawn.dup2(0, 2);
     pid_t pid = -1;
-    const bool search_path = launch.program.find('/') == std::string::npos;
-    const int rc = search_path ? ::posix_spawnp(&pid, launch.program.c_str(), &setup.actions,
-                                                &setup.attr, argv.data(), envp.data())
-                               : ::posix_spawn(&pid, launch.program.c_str(), &setup.actions,
-                                               &setup.attr, argv.data(), envp.data());
-    if (rc != 0) return fail(os_error_text(rc));
+    if (const int rc = spawn.start(argv_items, launch.cwd, envp.data(), pid); rc != 0) return fail(os_error_text(rc));
 
     Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     return std::shared_ptr<PseudoTerminal>(std::make_shared<PosixPseudoTerminal>(

@@ -33,6 +33,7 @@ TEST(CommandArgs, UnsignedSixteenBit) {
         {R"({"cols": 1.5})", "invalid args `cols` for command `pty_resize`: invalid type: floating point `1.5`, expected u16"},
         {R"({"cols": 80.0})", "invalid args `cols` for command `pty_resize`: invalid type: floating point `80.0`, expected u16"},
         {R"({"cols": 1e3})", "invalid args `cols` for command `pty_resize`: invalid type: floating point `1000.0`, expected u16"},
+        {R"({"cols": 0.1})", "invalid args `cols` for command `pty_resize`: invalid type: floating point `0.1`, expected u16"},
         {R"({"cols": "80"})", "invalid args `cols` for command `pty_resize`: invalid type: string \"80\", expected u16"},
         {R"({"cols": null})", "invalid args `cols` for command `pty_resize`: invalid type: null, expected u16"},
         {R"({"rows": 24})", "invalid args `cols` for command `pty_resize`: command pty_resize missing required key cols"},

@@ -111,6 +111,77 @@ TEST_F(FsPluginTest, ReadFailures) {
     EXPECT_EQ(relative.text, "path must be absolute: a.md");
 }
 
+// A workspace can hold anything under a document's name; only regular files of
+// a sane size are read, and the refusal comes before any reading.
+TEST_F(FsPluginTest, ReadsOnlyRegularFilesOfBoundedSize) {
+    fs::create_symlink("/dev/zero", at("zero.md"));
+    ASSERT_EQ(::mkfifo(at("pipe.md").c_str(), 0600), 0);
+    {
+        std::ofstream(at("huge.md"));
+        fs::resize_file(at("huge.md"), (256ull << 20) + 1);  // sparse: no disk is used
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {"zero.md", "not a regular file"},
+        {"pipe.md", "not a regular file"},
+        {"huge.md", "the file is larger than 256 MiB"},
+    };
+    for (const auto& [name, reason] : refused) {
+        auto read = run("read_text_file", {{"path", at(name)}});
+        EXPECT_FALSE(read.ok) << name;
+        EXPECT_EQ(read.text, "failed to read file at path: " + at(name) + " with error: " + reason);
+    }
+
+    fs::resize_file(at("huge.md"), 3);
+    spit(at("real.md"), "doc");
+    fs::create_symlink(at("real.md"), at("link.md"));
+    EXPECT_EQ(run("read_text_file", {{"path", at("link.md")}}).json(), "doc") << "a link to a file still reads";
+}
+
+// "link/.." is the folder above the link's target, as the system resolves it;
+// reads, writes and removals act there, and only there.
+TEST_F(FsPluginTest, ParentStepsThroughAFolderLinkActWhereTheSystemPoints) {
+    fs::create_directories(at("ws"));
+    fs::create_directories(at("other/deep"));
+    fs::create_directory_symlink(at("other/deep"), at("ws/link"));
+    spit(at("ws/x.md"), "in ws");
+    spit(at("other/x.md"), "in other");
+    const std::string through = at("ws/link/../x.md");
+
+    EXPECT_EQ(run("read_text_file", {{"path", through}}).json(), "in other");
+    EXPECT_EQ(run("read_text_file", {{"path", "file://" + through}}).json(), "in other");
+    ASSERT_TRUE(run("write_text_file", {{"path", through}, {"data", "new"}}).ok);
+    EXPECT_EQ(slurp(at("other/x.md")), "new");
+    EXPECT_EQ(run("exists", {{"path", through}}).json(), true);
+    ASSERT_TRUE(run("remove", {{"path", through}}).ok);
+    EXPECT_FALSE(fs::exists(at("other/x.md")));
+    EXPECT_EQ(slurp(at("ws/x.md")), "in ws");
+    EXPECT_TRUE(fs::is_symlink(at("ws/link")));
+
+    // A scope that holds only ws/ refuses the same path, and nothing changes.
+    host::PluginRegistry narrow;
+    config::ScopeRules rules;
+    rules.allowed = {nlohmann::json{{"path", at("ws") + "/**"}}};
+    host::register_fs_plugin(narrow, rules);
+    spit(at("other/x.md"), "kept");
+    for (const auto& [command, args] : std::vector<std::pair<std::string, nlohmann::json>>{
+             {"read_text_file", {{"path", through}}},
+             {"write_text_file", {{"path", through}, {"data", "x"}}},
+             {"remove", {{"path", through}}}}) {
+        auto answer = call(narrow, app, "plugin:fs|" + command, args, {});
+        EXPECT_EQ(answer.text, "forbidden path: " + at("other/x.md")) << command;
+    }
+    EXPECT_EQ(slurp(at("other/x.md")), "kept");
+    EXPECT_EQ(slurp(at("ws/x.md")), "in ws");
+
+    // Past the part that exists the path is taken as text, as nothing there can be a link.
+    spit(at("other/deep/y.md"), "y");
+    EXPECT_EQ(run("read_text_file", {{"path", at("ws/link/none/../y.md")}}).json(), "y");
+    spit(at("plain"), "p");
+    auto through_file = run("read_text_file", {{"path", at("plain/../ws/x.md")}});
+    EXPECT_EQ(through_file.text.rfind("cannot resolve path: " + at("plain/../ws/x.md") + " with error: Not a directory", 0), 0u)
+        << through_file.text;
+}
+
 TEST_F(FsPluginTest, ExistsMkdirRemove) {
     EXPECT_EQ(run("exists", {{"path", at("attachments")}}).json(), false);
     ASSERT_TRUE(run("mkdir", {{"path", at("attachments")}}).ok);

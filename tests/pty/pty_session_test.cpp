@@ -129,6 +129,29 @@ TEST_F(PtySessionTest, KillEndsAnInteractiveShellAndAllItsJobs) {
     EXPECT_EQ(app.exits(), 1);
 }
 
+// At exit no reader thread is left to kill what ignores the hang-up after the
+// grace: the exit path does it before it returns.
+TEST_F(PtySessionTest, EndingBeforeExitLeavesNoProgramThatIgnoresTheHangUp) {
+    ScopedEnv shell("SHELL", "/bin/bash");
+    ASSERT_TRUE(start(tool("powershell")).ok());
+    ASSERT_TRUE(pty_write(*state, "trap '' HUP; (exec sleep 1001) & echo STUBBORN=$!; echo SHELL=$$\n").ok());
+    ASSERT_TRUE(app.wait_until([](const auto& events) { return number_after(FakeApp::joined(events), "SHELL") > 0; }))
+        << app.output();
+    const std::string out = app.output();
+    const pid_t stubborn = number_after(out, "STUBBORN"), shell_pid = number_after(out, "SHELL");
+    ASSERT_GT(stubborn, 0);
+
+    pty_end_before_exit(*state);
+    // A killed process is gone at once; the hang-up grace alone is two seconds.
+    for (const pid_t pid : {shell_pid, stubborn}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!process_gone(pid, true) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(process_gone(pid, true)) << pid << " outlived the exit path";
+    }
+    EXPECT_TRUE(pty_write(*state, "x").ok()) << "the slot is empty afterwards";
+}
+
 TEST_F(PtySessionTest, AProgramThatEndsItselfSendsOneExitAndStaysInTheSlot) {
     ASSERT_TRUE(start(tool("cmd")).ok());
     ASSERT_TRUE(pty_write(*state, "echo BYE; exit\n").ok());

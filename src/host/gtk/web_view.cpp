@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/xdg_folders.h"
 #include "config/builtin_config.h"
 #include "host/asset_address.h"
 #include "host/external_open.h"
@@ -17,15 +18,8 @@ namespace oradel::host::gtk {
 namespace {
 
 std::filesystem::path cache_dir(const config::BuiltInConfig& config) {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : "/") / ".cache";
-    }
-    return base / std::string(config.identifier);
+    const auto cache = base::xdg_folder("XDG_CACHE_HOME", ".cache").value_or("/.cache");
+    return cache / std::string(config.identifier);
 }
 
 WebKitWebContext* create_context(GtkApp& app) {

@@ -1,9 +1,13 @@
 #include "host/plugins/fs_ops.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 
 namespace oradel::host {
 
@@ -15,76 +19,38 @@ std::string failure(const char* what, const fs::path& path, int err) {
     return std::string("failed to ") + what + " at path: " + path.string() + " with error: " + os_error_text(err);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release_and_close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
+using Fd = base::UniqueFd;
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = 0, n = text.size();
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 Result<std::string> read_text_file(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe would otherwise wait for a writer.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return fail(failure("open file", path, errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(failure("read file", path, errno));
     if (S_ISDIR(st.st_mode)) return fail(failure("read file", path, EISDIR));
+    const std::string refused = "failed to read file at path: " + path.string() + " with error: ";
+    if (!S_ISREG(st.st_mode)) return fail(refused + "not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxTextFileBytes)
+        return fail(refused + "the file is larger than 256 MiB");
     std::string text;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        // A file that grows while it is read is cut off just past the cap, then refused.
+        const std::size_t room = kMaxTextFileBytes + 1 - text.size();
+        ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
         if (got < 0) {
             if (errno == EINTR) continue;
             return fail(failure("read file", path, errno));
         }
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kMaxTextFileBytes) return fail(refused + "the file is larger than 256 MiB");
     }
     // Refused rather than replaced: saving the replaced text would destroy the file.
-    if (!is_valid_utf8(text))
+    if (!base::utf8_valid(text))
         return fail("failed to read file at path: " + path.string() + " with error: stream did not contain valid UTF-8");
     return text;
 }
@@ -107,7 +73,7 @@ Result<void> write_file(const fs::path& path, std::string_view bytes, const Writ
         done += static_cast<std::size_t>(wrote);
     }
     // A failing close can be the first report of a failed write (NFS, quotas).
-    if (fd.release_and_close() != 0) return fail(failure("write file", path, errno));
+    if (fd.close() != 0) return fail(failure("write file", path, errno));
     return {};
 }
 

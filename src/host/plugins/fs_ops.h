@@ -22,13 +22,16 @@ struct MkdirOptions {
     unsigned mode = 0777;
 };
 
+// Larger documents are refused before anything is read.
+inline constexpr std::uint64_t kMaxTextFileBytes = 256ull << 20;
+
+// Reads a regular file of valid UTF-8; anything else (a device, a pipe, a
+// socket, also through a link) is refused before reading.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // Writes in place (the file keeps its inode, links and permissions).
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options);
 bool path_exists(const std::filesystem::path& path);
 Result<void> make_directory(const std::filesystem::path& path, const MkdirOptions& options);
 Result<void> remove_path(const std::filesystem::path& path, bool recursive);
-
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace oradel::host

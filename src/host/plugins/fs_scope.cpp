@@ -1,9 +1,11 @@
 #include "host/plugins/fs_scope.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#include "base/xdg_folders.h"
 #include "config/permission_access.h"
 #include "host/plugins/plugin_args.h"
 
@@ -52,17 +54,8 @@ bool match_from(const std::vector<PatternPart>& pattern, std::size_t p, const st
     return same && match_from(pattern, p + 1, path, t + 1);
 }
 
-std::optional<fs::path> env_path(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value || value[0] != '/') return std::nullopt;
-    return fs::path(value);
-}
-
-std::optional<fs::path> xdg(const char* name, const char* home_relative) {
-    if (auto dir = env_path(name)) return dir;
-    if (auto home = env_path("HOME")) return *home / home_relative;
-    return std::nullopt;
-}
+using base::absolute_env_path;
+using base::xdg_folder;
 
 std::string decode_percent(std::string_view text) {
     std::string out;
@@ -78,6 +71,36 @@ std::string decode_percent(std::string_view text) {
     return out;
 }
 
+// ".." goes up from where the folder before it really is, which is not the text
+// before it when that folder is a link: the system resolves the path up to the
+// last ".." (its part that exists; the rest as text), so the scope is checked
+// on the file that will be touched.
+Result<fs::path> resolve_parent_steps(const fs::path& path) {
+    fs::path upto, rest;
+    std::vector<fs::path> parts(path.begin(), path.end());
+    std::size_t last = parts.size();
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i] == "..") last = i;
+    if (last == parts.size()) return path;
+    for (std::size_t i = 0; i < parts.size(); ++i) (i <= last ? upto : rest) /= parts[i];
+    // The longest part that exists is resolved; below it nothing can be a link.
+    const std::vector<fs::path> steps(upto.begin(), upto.end());
+    for (std::size_t n = steps.size(); n > 0; --n) {
+        fs::path head;
+        for (std::size_t i = 0; i < n; ++i) head /= steps[i];
+        char* real = ::realpath(head.c_str(), nullptr);
+        if (!real) {
+            if (errno == ENOENT) continue;
+            return fail("cannot resolve path: " + path.string() + " with error: " + os_error_text(errno));
+        }
+        fs::path out(real);
+        std::free(real);
+        for (std::size_t i = n; i < steps.size(); ++i) out /= steps[i];
+        return rest.empty() ? out : out / rest;
+    }
+    return path;
+}
+
 }  // namespace
 
 ScopeVariables platform_scope_variables(fs::path local_data_dir) {
@@ -86,20 +109,20 @@ ScopeVariables platform_scope_variables(fs::path local_data_dir) {
         if (name == "APPLOCALDATA" || name == "APPDATA") return local_data_dir;
         if (name == "APPLOG") return local_data_dir / "logs";
         if (name == "APPCONFIG") {
-            auto dir = xdg("XDG_CONFIG_HOME", ".config");
+            auto dir = xdg_folder("XDG_CONFIG_HOME", ".config");
             return dir ? std::optional(*dir / id) : std::nullopt;
         }
         if (name == "APPCACHE") {
-            auto dir = xdg("XDG_CACHE_HOME", ".cache");
+            auto dir = xdg_folder("XDG_CACHE_HOME", ".cache");
             return dir ? std::optional(*dir / id) : std::nullopt;
         }
-        if (name == "HOME") return env_path("HOME");
-        if (name == "CONFIG") return xdg("XDG_CONFIG_HOME", ".config");
-        if (name == "CACHE") return xdg("XDG_CACHE_HOME", ".cache");
-        if (name == "DATA" || name == "LOCALDATA") return xdg("XDG_DATA_HOME", ".local/share");
-        if (name == "RUNTIME") return env_path("XDG_RUNTIME_DIR");
+        if (name == "HOME") return absolute_env_path("HOME");
+        if (name == "CONFIG") return xdg_folder("XDG_CONFIG_HOME", ".config");
+        if (name == "CACHE") return xdg_folder("XDG_CACHE_HOME", ".cache");
+        if (name == "DATA" || name == "LOCALDATA") return xdg_folder("XDG_DATA_HOME", ".local/share");
+        if (name == "RUNTIME") return absolute_env_path("XDG_RUNTIME_DIR");
         if (name == "TEMP") {
-            auto dir = env_path("TMPDIR");
+            auto dir = absolute_env_path("TMPDIR");
             return dir ? dir : std::optional(fs::path("/tmp"));
         }
         return std::nullopt;
@@ -150,7 +173,9 @@ Result<fs::path> path_from_argument(const nlohmann::json& args) {
     if (path.find('\0') != std::string::npos) return fail("invalid path: it contains a NUL character");
     fs::path p(path);
     if (!p.is_absolute()) return fail("path must be absolute: " + path);
-    p = p.lexically_normal();
+    auto resolved = resolve_parent_steps(p);
+    if (!resolved) return fail(resolved.error());
+    p = resolved.value().lexically_normal();
     // "/a/link/" would make the call act on the link's target.
     if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
     return p;

@@ -40,8 +40,9 @@ private:
 // "**" stands for any number of components and "*" / "?" match within one.
 bool path_pattern_matches(std::string_view pattern, const std::filesystem::path& path, const ScopeVariables& variables);
 
-// The page's "path" argument: an absolute path or a "file://" URL, made
-// lexically normal ("." and ".." resolved) so patterns cannot be escaped.
+// The page's "path" argument: an absolute path or a "file://" URL, made normal
+// so patterns cannot be escaped: "." dropped, and a path with ".." resolved by
+// the system up to its last "..", as links decide where ".." leads.
 Result<std::filesystem::path> path_from_argument(const nlohmann::json& args);
 
 }  // namespace oradel::host

@@ -6,17 +6,15 @@
 #include <string>
 
 #include "lib/workspace/folder_listing.h"
-#include "pty/utf8_decoder.h"
+#include "base/utf8.h"
 
 namespace oradel::workspace {
 
 namespace {
 
-bool valid_utf8(std::string_view text) { return pty::decode_utf8_lossy(text) == text; }
-
 std::optional<std::string> unicode_variable(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || !valid_utf8(value)) return std::nullopt;
+    if (!value || !base::utf8_valid(value)) return std::nullopt;
     return std::string(value);
 }
 
@@ -33,7 +31,7 @@ std::string get_default_cwd() {
     if (auto home = unicode_variable("HOME")) return *home;
     std::string buffer(4096, '\0');
     for (;;) {
-        if (::getcwd(buffer.data(), buffer.size())) return pty::decode_utf8_lossy(buffer.c_str());
+        if (::getcwd(buffer.data(), buffer.size())) return base::decode_utf8_lossy(buffer.c_str());
         if (errno != ERANGE) return ".";
         buffer.resize(buffer.size() * 2);
     }

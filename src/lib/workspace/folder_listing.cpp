@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "lib/workspace/unicode_lower.h"
-#include "pty/utf8_decoder.h"
+#include "base/utf8.h"
 
 namespace oradel::workspace {
 
@@ -77,7 +77,7 @@ Result<std::vector<FileEntry>> list_md_files(const std::string& dir) {
         if (raw.empty() || raw.front() == '.') continue;  // also "." and ".."
         const auto folder = is_folder(handle, *entry);
         if (!folder) continue;
-        std::string name = pty::decode_utf8_lossy(raw);
+        std::string name = base::decode_utf8_lossy(raw);
         std::optional<Kind> kind = *folder ? Kind::folder : kind_by_extension(name);
         if (!kind) continue;
         std::string path = join(dir, name);

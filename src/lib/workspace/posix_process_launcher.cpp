@@ -11,69 +11,20 @@
 #include <thread>
 #include <utility>
 
-#include "lib/workspace/text_checks.h"
-
-extern char** environ;
+#include "base/spawn.h"
+#include "base/unique_fd.h"
 
 namespace oradel::workspace {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        reset(std::exchange(other.fd_, -1));
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
+using Fd = base::UniqueFd;
 
-private:
-    int fd_;
-};
-
-struct Spawn {
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_t actions;
-    explicit Spawn(bool new_session) {
-        posix_spawnattr_init(&attr);
-        posix_spawn_file_actions_init(&actions);
-        sigset_t all, none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attr, &all);
-        posix_spawnattr_setsigmask(&attr, &none);
-        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-        if (new_session) flags |= POSIX_SPAWN_SETSID;
-        posix_spawnattr_setflags(&attr, flags);
-    }
-    ~Spawn() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    Result<pid_t> run(const std::vector<std::string>& argv, const std::optional<std::string>& cwd) {
-        if (argv.empty()) return fail(os_error_text(EINVAL));
-        if (cwd && holds_nul(*cwd)) return fail(os_error_text(EINVAL));
-        std::vector<char*> args;
-        for (const auto& arg : argv) {
-            if (holds_nul(arg)) return fail(os_error_text(EINVAL));
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        if (cwd) posix_spawn_file_actions_addchdir_np(&actions, cwd->c_str());
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        pid_t pid = -1;
-        const int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-        if (rc != 0) return fail(os_error_text(rc));
-        return pid;
-    }
-};
+Result<pid_t> start(base::Spawn& spawn, const std::vector<std::string>& argv, const std::optional<std::string>& cwd) {
+    pid_t pid = -1;
+    if (const int rc = spawn.start(argv, cwd, nullptr, pid); rc != 0) return fail(os_error_text(rc));
+    return pid;
+}
 
 int exit_code_of(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -119,9 +70,9 @@ Result<void> drain(Fd& out_pipe, Fd& err_pipe, std::string& out, std::string& er
 
 Result<void> launch_detached(const std::vector<std::string>& argv,
                              const std::optional<std::string>& cwd) {
-    Spawn spawn(/*new_session=*/true);
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-    auto pid = spawn.run(argv, cwd);
+    base::Spawn spawn(/*new_session=*/true);
+    spawn.open(0, "/dev/null", O_RDONLY);
+    auto pid = start(spawn, argv, cwd);
     if (!pid) return fail(pid.error());
     const pid_t child = pid.value();
     try {
@@ -139,10 +90,10 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& argv, const std
     if (::pipe2(err_fds, O_CLOEXEC) < 0) return fail(os_error_text(errno));
     Fd err_read(err_fds[0]), err_write(err_fds[1]);
 
-    Spawn spawn(/*new_session=*/false);
-    posix_spawn_file_actions_adddup2(&spawn.actions, out_write.get(), 1);
-    posix_spawn_file_actions_adddup2(&spawn.actions, err_write.get(), 2);
-    auto pid = spawn.run(argv, cwd);
+    base::Spawn spawn(/*new_session=*/false);
+    spawn.dup2(out_write.get(), 1);
+    spawn.dup2(err_write.get(), 2);
+    auto pid = start(spawn, argv, cwd);
     if (!pid) return fail(pid.error());
     // Only the child may hold the writing ends, or the pipes never end.
     out_write.reset();

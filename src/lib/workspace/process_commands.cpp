@@ -1,8 +1,8 @@
 #include "lib/workspace/process_commands.h"
 
 #include "lib/workspace/process_launcher.h"
-#include "pty/login_shell.h"
-#include "pty/utf8_decoder.h"
+#include "base/login_shell.h"
+#include "base/utf8.h"
 
 namespace oradel::workspace {
 
@@ -22,7 +22,7 @@ Result<void> open_external_terminal(const std::string& cwd,
                                     const std::optional<std::string>& command) {
     if (!command) return launch_detached({"x-terminal-emulator"}, cwd);
     return launch_detached({"x-terminal-emulator", "-e", "/bin/sh", "-c", kRunThenStayScript, "sh",
-                            *command, pty::login_shell()},
+                            *command, base::login_shell()},
                            cwd);
 }
 
@@ -37,8 +37,8 @@ nlohmann::ordered_json to_json(const CommandOutput& output) {
 Result<CommandOutput> run_command(const std::string& cwd, const std::string& cmd) {
     auto run = run_captured({"/bin/sh", "-c", cmd}, cwd);
     if (!run) return fail(run.error());
-    return CommandOutput{pty::decode_utf8_lossy(run.value().out),
-                         pty::decode_utf8_lossy(run.value().err), run.value().exit_code};
+    return CommandOutput{base::decode_utf8_lossy(run.value().out),
+                         base::decode_utf8_lossy(run.value().err), run.value().exit_code};
 }
 
 }  // namespace oradel::workspace

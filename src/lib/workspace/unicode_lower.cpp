@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lib/utf8_append.h"
+#include "base/utf8.h"
 
 namespace oradel::workspace {
 
@@ -31,17 +31,12 @@ std::string unicode_lower(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (i + length > text.size()) length = static_cast<int>(text.size() - i);
-        std::uint32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += length;
+        const std::uint32_t cp = base::utf8_decode_at(text, i);
         if (cp == 0x130) {
             out += "i\xCC\x87";
             continue;
         }
-        append_utf8(lower_code_point(cp), out);
+        base::utf8_append(out, lower_code_point(cp));
     }
     return out;
 }
