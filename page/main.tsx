@@ -1,8 +1,8 @@
 import { createRoot } from 'react-dom/client';
 import { I18nProvider } from './i18n';
+import { Editor } from './editor/Editor';
 import { MarkdownEditor } from './editor/MarkdownEditor';
 import { App } from './shell/App';
-import { InterimEditor } from './shell/InterimEditor';
 import type { FrameSections } from './shell/sections';
 import { useAgentSection } from './agent/useAgentSection';
 import { useTerminalSection } from './terminal/useTerminalSection';
@@ -12,7 +12,7 @@ const sections: FrameSections = {
   useWorkspace: useWorkspaceSection,
   useAgent: useAgentSection,
   useTerminal: useTerminalSection,
-  Editor: InterimEditor,
+  Editor,
   MarkdownEditor,
 };
 

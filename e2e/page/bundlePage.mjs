@@ -1,6 +1,6 @@
 // Bundles modules of the page's TypeScript into one ES module with the page's
 // own rolldown, so node scripts and browser tests run the shipped code as is.
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -10,9 +10,20 @@ export function pageRoot() {
   return join(root, 'page');
 }
 
+// Style sheets imported by components become a module that adds them to the page.
+const injectCss = {
+  name: 'inject-css',
+  load(id) {
+    if (!id.endsWith('.css')) return null;
+    const css = readFileSync(id, 'utf8');
+    return `const s = document.createElement('style'); s.textContent = ${JSON.stringify(css)}; document.head.append(s);`;
+  },
+};
+
 // exportsByFile: { 'editor/renderInline.ts': ['renderInline'] }, paths inside page/.
 // Writes dir/entry.ts and dir/<name> and returns the bundle's path.
-export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node' } = {}) {
+// format 'iife' with globalName puts the exports on one global (for pages a script is injected into).
+export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node', format = 'esm', globalName } = {}) {
   const page = pageRoot();
   const pageRequire = createRequire(join(page, 'package.json'));
   const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
@@ -23,10 +34,17 @@ export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs
       .map(([file, names]) => `export { ${names.join(', ')} } from ${JSON.stringify(join(page, file))};`)
       .join('\n'),
   );
-  const bundle = await rolldown({ input: entry, platform, logLevel: 'silent' });
+  const bundle = await rolldown({
+    input: entry,
+    platform,
+    logLevel: 'silent',
+    plugins: platform === 'browser' ? [injectCss] : [],
+    transform: { define: { 'process.env.NODE_ENV': JSON.stringify('production') } },
+    moduleTypes: { '.css': 'js' },
+  });
   const out = join(dir, name);
   try {
-    await bundle.write({ file: out, format: 'esm' });
+    await bundle.write({ file: out, format, name: globalName });
   } finally {
     await bundle.close();
   }

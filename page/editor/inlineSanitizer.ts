@@ -8,7 +8,10 @@ const INLINE_TAGS = [
   'a', 'abbr', 'b', 'bdi', 'bdo', 'br', 'cite', 'code', 'del', 'dfn', 'em', 'i', 'img', 'ins',
   'kbd', 'mark', 'q', 's', 'samp', 'small', 'span', 'strong', 'sub', 'sup', 'time', 'u', 'var', 'wbr',
 ];
-const ATTRIBUTES = ['href', 'title', 'src', 'alt', 'width', 'height', 'class', 'data-fn', 'datetime', 'dir', 'lang'];
+// data-link-idx and data-img-idx carry the renderer's own index of a link or image.
+const ATTRIBUTES = [
+  'href', 'title', 'src', 'alt', 'width', 'height', 'class', 'data-fn', 'data-link-idx', 'data-img-idx', 'datetime', 'dir', 'lang',
+];
 
 // Schemes a link or image may use; anything else with a scheme is dropped.
 // Relative addresses have no scheme and pass; a scheme may hold digits ("h323:").

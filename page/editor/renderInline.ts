@@ -1,8 +1,72 @@
 // Inline markdown of one block → sanitised HTML, with marked's inline parser only.
-import { Marked } from 'marked';
+import { Lexer, Parser, Renderer, type MarkedOptions, type Token, type Tokens } from 'marked';
+import { scanInline } from './inlineEdits';
 import { escapeHtml, sanitizeInlineHtml } from './inlineSanitizer';
 
-const marked = new Marked({ gfm: true, breaks: false, async: false });
+/** Attributes naming a rendered link's or image's index among the inline edits' matches. */
+export const LINK_INDEX_ATTR = 'data-link-idx';
+export const IMAGE_INDEX_ATTR = 'data-img-idx';
+
+type Indexed = { mdIndex?: number };
+
+// Only the markup written in the text can carry an index: one typed into raw HTML
+// could make a menu edit the wrong link.
+const SPOOFED_INDEX = /\sdata-(?:link|img)-idx\s*=\s*(?:"[^"]*"|'[^']*'|[^\s>]*)/gi;
+
+function withIndex(html: string, tag: 'a' | 'img', attr: string, index: number | undefined): string {
+  if (index === undefined) return html;
+  const open = `<${tag}`;
+  return html.startsWith(open) ? `${open} ${attr}="${index}"${html.slice(open.length)}` : html;
+}
+
+class IndexingRenderer extends Renderer {
+  link(token: Tokens.Link): string {
+    return withIndex(super.link(token), 'a', LINK_INDEX_ATTR, (token as Indexed).mdIndex);
+  }
+  image(token: Tokens.Image): string {
+    return withIndex(super.image(token), 'img', IMAGE_INDEX_ATTR, (token as Indexed).mdIndex);
+  }
+  html(token: Tokens.HTML | Tokens.Tag): string {
+    const text = super.html(token).replace(SPOOFED_INDEX, '');
+    const index = (token as Indexed).mdIndex;
+    if (index === undefined) return text;
+    return text.replace(/^<img/i, (m) => `${m} ${IMAGE_INDEX_ATTR}="${index}"`);
+  }
+}
+
+const options: MarkedOptions = { gfm: true, breaks: false, async: false, renderer: new IndexingRenderer() };
+
+// Each link and image token learns the index of the scanner's match that starts
+// where the token starts, so the rendered element names the source the edits change.
+function annotate(tokens: Token[], base: number, links: Map<number, number>, images: Map<number, number>): void {
+  let offset = base;
+  for (const token of tokens) {
+    if (token.type === 'link') (token as Indexed).mdIndex = links.get(offset);
+    else if (token.type === 'image' || (token.type === 'html' && /^<img\s/i.test(token.raw))) {
+      (token as Indexed).mdIndex = images.get(offset);
+    }
+    const children = (token as { tokens?: Token[] }).tokens;
+    if (children && children.length > 0 && token.type !== 'image') {
+      const inner = token.raw.indexOf(children.map((t) => t.raw).join(''));
+      if (inner >= 0) annotate(children, offset + inner, links, images);
+    }
+    offset += token.raw.length;
+  }
+}
+
+function parse(text: string): string {
+  const tokens = Lexer.lexInline(text, options);
+  if (text.includes('[') || /<img/i.test(text)) {
+    const spans = scanInline(text);
+    annotate(
+      tokens,
+      0,
+      new Map(spans.links.map((s, i) => [s.start, i])),
+      new Map(spans.images.map((s, i) => [s.start, i])),
+    );
+  }
+  return Parser.parseInline(tokens, options) as string;
+}
 
 const IMG_TAG = /<img\b[^>]*>/gi;
 const QUOTED_SRC = /(\ssrc\s*=\s*)(["'])([^"']*)\2/i;
@@ -42,11 +106,31 @@ function markFootnotes(html: string): string {
     .join('');
 }
 
+// Rendering is pure, so equal text under the same resolver gives equal markup;
+// a long document re-renders mostly unchanged blocks (undo, blur, mount).
+const CACHE_LIMIT = 20_000;
+const plainCache = new Map<string, string>();
+const resolverCaches = new WeakMap<(src: string) => string, Map<string, string>>();
+
 export function renderInline(text: string, resolveImageSrc?: (src: string) => string): string {
   if (text === '') return '';
+  let cache = plainCache;
+  if (resolveImageSrc) {
+    cache = resolverCaches.get(resolveImageSrc) ?? new Map();
+    resolverCaches.set(resolveImageSrc, cache);
+  }
+  const hit = cache.get(text);
+  if (hit !== undefined) return hit;
+  const html = renderUncached(text, resolveImageSrc);
+  if (cache.size >= CACHE_LIMIT) cache.clear();
+  cache.set(text, html);
+  return html;
+}
+
+function renderUncached(text: string, resolveImageSrc?: (src: string) => string): string {
   let html: string;
   try {
-    html = marked.parseInline(text) as string;
+    html = parse(text);
   } catch {
     return escapeHtml(text);
   }

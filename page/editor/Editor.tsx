@@ -1,0 +1,177 @@
+// The block editor: the store's blocks as a column of rows, and the handlers
+// that turn keys, typing, clicks, pastes and drags into store operations.
+import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
+import type { EditorHandleLike, EditorProps } from '../shell/sections';
+import { useT } from '../i18n';
+import type { BlockType } from './block';
+import { EditorContext, type EditorContextValue } from './EditorContext';
+import { initialUiState, type EditorUiState } from './editorState';
+import { makeImageSrcResolver } from './imageSources';
+import { insertAtCaret } from './insertText';
+import { numberOrderedItems, sameNumbering } from './numbering';
+import type { EditorRuntime, UiUpdate } from './runtime';
+import { useToast } from './useToast';
+import { useProgressiveIds } from './rows/useProgressiveIds';
+import { runLayers } from './keys/dispatcher';
+import { beforeViewLayers, editorLayers } from './keys/keymap';
+import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
+import { handleBeforeInput, handleCompositionStart, handleEditorInput } from './input/editorInput';
+import { handlePaste } from './paste';
+import { startBlockDrag } from './drag';
+import { handleEditorContextMenu } from './contextMenu';
+import { handleEditorClick, trackCtrl, trackHoveredRow } from './clicks';
+import { BlockFeed } from './rows/blockFeed';
+import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
+import { EditorOverlays } from './overlays/EditorOverlays';
+import './editor.css';
+
+export interface EditorHandle extends EditorHandleLike {
+  insertText(text: string): void;
+}
+
+interface Latest {
+  props: EditorProps;
+  ui: EditorUiState;
+  resolve: (src: string) => string;
+}
+
+export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle> }) {
+  const { api, filePath } = props;
+  const t = useT();
+  const [ui, setUiState] = useState<EditorUiState>(initialUiState);
+  const resolveImageSrc = useMemo(() => makeImageSrcResolver(filePath), [filePath]);
+  const latest = useRef<Latest>({ props, ui, resolve: resolveImageSrc });
+  latest.current = { props, ui, resolve: resolveImageSrc };
+  const innerRef = useRef<HTMLDivElement>(null);
+  const wiringRef = useRef<RowWiring | null>(null);
+  const setToast = useMemo(() => (text: string | null) => setUiState((s) => ({ ...s, toastText: text })), []);
+  const showToast = useToast(setToast);
+
+  const rt = useMemo<EditorRuntime>(() => {
+    const runtime: EditorRuntime = {
+      api: () => latest.current.props.api,
+      block: (id) => wiringRef.current?.feed.get(id) ?? null,
+      filePath: () => latest.current.props.filePath,
+      saveImageBlob: () => latest.current.props.saveImageBlob,
+      resolveImageSrc: (src) => latest.current.resolve(src),
+      t,
+      ui: () => latest.current.ui,
+      setUi: (update: UiUpdate) =>
+        setUiState((s) => {
+          const patch = typeof update === 'function' ? update(s) : update;
+          const next = { ...s, ...patch };
+          latest.current = { ...latest.current, ui: next };
+          return next;
+        }),
+      showToast,
+      inner: () => innerRef.current,
+      refs: { dropLine: null, imageOverlay: null, draggedImage: null },
+      insertAtCaret: (text) => insertAtCaret(runtime, text),
+    };
+    return runtime;
+    // One runtime for the editor's life; the translator is read through it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  rt.t = t;
+
+  const wiring = useMemo<RowWiring>(() => {
+    const cache = new Map<string, RowHandlers>();
+    return {
+      feed: new BlockFeed(),
+      handlersFor(id) {
+        let h = cache.get(id);
+        if (!h) {
+          h = {
+            onUpdate: (text) => rt.api().updateContent(id, text),
+            onTypeChange: (type: BlockType) => rt.api().changeType(id, type),
+            onEnter: () => onEnter(rt, id),
+            onBackspaceEmpty: () => onBackspaceEmpty(rt, id),
+            onArrow: (dir) => onArrow(rt, id, dir),
+            onToggleChecked: () => rt.api().toggleChecked(id),
+            onToggleCollapsed: () => rt.api().toggleCollapsed(id),
+            onAddAfter: (type: BlockType) => rt.api().insertAfter(id, type),
+            onGripDown: (blockId, e) => startBlockDrag(rt, blockId, e.nativeEvent, e.currentTarget as Element),
+          };
+          cache.set(id, h);
+        }
+        return h;
+      },
+      onFocusConsumed: () => rt.api().consumeFocus(),
+    };
+  }, [rt]);
+
+  wiringRef.current = wiring;
+
+  const context = useMemo<EditorContextValue>(
+    () => ({ resolveImageSrc, syncToken: api.syncToken, onEditTableCell: api.updateTableCell }),
+    [resolveImageSrc, api.syncToken, api.updateTableCell],
+  );
+
+  // Rows read their blocks from the feed; the list of rows and the numbers
+  // follow only changes of order, type and indent.
+  const feedView = useMemo(() => wiring.feed.update(api.blocks), [wiring, api.blocks]);
+  useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
+  const numbersRef = useRef(new Map<string, number>());
+  const numbers = useMemo(() => {
+    numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));
+    return numbersRef.current;
+  }, [feedView]);
+
+  const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;
+  const mountedIds = useProgressiveIds(feedView.ids);
+
+  const rowsState = useMemo<RowsState>(
+    () => ({ focusId: api.focusId, numbers, draggingId: ui.draggingBlockId, dropTarget }),
+    [api.focusId, numbers, ui.draggingBlockId, dropTarget],
+  );
+
+  useImperativeHandle(ref, () => ({
+    insertText(text: string) {
+      if (insertAtCaret(rt, text)) return;
+      const last = api.blocks[api.blocks.length - 1];
+      if (!last) return;
+      const id = api.insertAfter(last.id, 'p');
+      api.updateContent(id, text);
+    },
+  }));
+
+  useEffect(() => trackCtrl(rt), [rt]);
+  useEffect(() => (innerRef.current ? trackHoveredRow(innerRef.current) : undefined), []);
+
+  // beforeinput is a native event only (its input type is what matters).
+  useEffect(() => {
+    const inner = innerRef.current;
+    if (!inner) return;
+    const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
+    inner.addEventListener('beforeinput', onBeforeInput);
+    return () => inner.removeEventListener('beforeinput', onBeforeInput);
+  }, [rt]);
+
+  return (
+    <EditorContext.Provider value={context}>
+      <div className={`editor${ui.ctrlHeld ? ' editor--ctrl' : ''}`}>
+        <div
+          ref={innerRef}
+          className="editor__inner"
+          onKeyDownCapture={(e) => runLayers(beforeViewLayers, rt, e.nativeEvent)}
+          onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
+          onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
+          onCompositionStart={handleCompositionStart}
+          onPaste={(e) => handlePaste(rt, e.nativeEvent)}
+          onClick={(e) => handleEditorClick(rt, e.nativeEvent)}
+          onContextMenu={(e) => handleEditorContextMenu(rt, e.nativeEvent)}
+        >
+          <div
+            className="editor__drop-line"
+            style={{ display: 'none' }}
+            ref={(el) => {
+              rt.refs.dropLine = el;
+            }}
+          />
+          <RowList ids={mountedIds} version={feedView} state={rowsState} wiring={wiring} />
+        </div>
+        <EditorOverlays rt={rt} ui={ui} />
+      </div>
+    </EditorContext.Provider>
+  );
+}

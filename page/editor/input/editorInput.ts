@@ -1,0 +1,79 @@
+// The input, beforeinput and composition handlers of ".editor__inner".
+import { isImageOnly } from '../inlineText';
+import { surfaceElementOf, surfaceOf } from '../editingSurface';
+import { beginEdit } from '../keys/firstEdit';
+import { insideTable, targetIsField } from '../keys/dispatcher';
+import type { EditorRuntime } from '../runtime';
+import { visibleText } from '../views/useEditableSurface';
+import { syncBlockText } from './syncBlockText';
+
+function anchorElement(): Element | null {
+  const n = window.getSelection()?.anchorNode ?? null;
+  if (!n) return null;
+  return n.nodeType === Node.ELEMENT_NODE ? (n as Element) : n.parentElement;
+}
+
+export function handleEditorInput(rt: EditorRuntime, e: Event): void {
+  if (insideTable(e)) return;
+  const target = e.target instanceof Element ? e.target : null;
+  const blockEl = (target?.closest('.block') ?? anchorElement()?.closest('.block')) as HTMLElement | null;
+  if (!blockEl) return;
+  const api = rt.api();
+  if (blockEl.classList.contains('block--toggle')) {
+    const title = blockEl.querySelector<HTMLElement>('.block__toggle-title');
+    const id = blockEl.closest('[data-block-id]')?.getAttribute('data-block-id');
+    if (title && id && title.contains(window.getSelection()?.anchorNode ?? null)) api.updateContent(id, visibleText(title));
+    return;
+  }
+  syncBlockText(rt, blockEl);
+}
+
+const TEXT_INSERTS = new Set(['insertText', 'insertReplacementText', 'insertCompositionText', 'insertFromPaste']);
+
+function selectionBlockIsImageOnly(rt: EditorRuntime): boolean {
+  const id = anchorElement()?.closest('[data-block-id]')?.getAttribute('data-block-id');
+  const block = id ? rt.block(id) : null;
+  return !!block && isImageOnly(block.content);
+}
+
+// The edit a refused or re-applied input type stands for, as an editing command.
+function reapply(e: InputEvent): boolean {
+  const data = e.data ?? e.dataTransfer?.getData('text/plain') ?? null;
+  if (e.inputType === 'insertText' || e.inputType === 'insertReplacementText') {
+    return data !== null && document.execCommand('insertText', false, data);
+  }
+  if (e.inputType === 'deleteContentBackward') return document.execCommand('delete');
+  if (e.inputType === 'deleteContentForward') return document.execCommand('forwardDelete');
+  return false;
+}
+
+export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
+  const type = e.inputType;
+  if (type === 'historyUndo' || type === 'historyRedo') {
+    e.preventDefault();
+    return;
+  }
+  if (targetIsField(e) || insideTable(e)) return;
+  if (type === 'insertParagraph' || type === 'insertLineBreak' || type === 'insertFromDrop') {
+    e.preventDefault();
+    return;
+  }
+  if (TEXT_INSERTS.has(type) && selectionBlockIsImageOnly(rt)) {
+    e.preventDefault();
+    return;
+  }
+  // An edit that reached a still rendered element (spell-check replacement, an
+  // input method without key events): switch it first, then make the same edit.
+  if (!type.startsWith('insert') && !type.startsWith('delete')) return;
+  const el = e.target instanceof HTMLElement ? e.target : null;
+  if (!el || !el.isContentEditable) return;
+  const surfaceEl = surfaceElementOf(el);
+  const surface = surfaceEl ? surfaceOf(surfaceEl) : undefined;
+  if (!surface || surface.literal || surface.state !== 'rendered') return;
+  e.preventDefault();
+  if (beginEdit()) reapply(e);
+}
+
+export function handleCompositionStart(): void {
+  beginEdit();
+}

@@ -1,0 +1,81 @@
+// Stores the displayed text of a block element, with the typed conversions.
+import type { Block, BlockType } from '../block';
+import { blockTextElement, placeCaret } from '../caret';
+import { matchPrefix } from '../inlineEdits';
+import type { DocumentStoreApi } from '../useDocumentStore';
+import type { EditorRuntime } from '../runtime';
+import { visibleText } from '../views/useEditableSurface';
+
+interface Rule {
+  applies(block: Block, text: string): boolean;
+  run(api: DocumentStoreApi, block: Block, text: string): void;
+}
+
+const NO_CONVERSION = new Set<BlockType>(['divider', 'code']);
+const THREE_BACKQUOTES = '\u0060\u0060\u0060';
+
+function oneStep(api: DocumentStoreApi, run: () => void): void {
+  api.beginTransaction();
+  try {
+    run();
+  } finally {
+    api.endTransaction();
+  }
+}
+
+function caretToStartNextFrame(id: string): void {
+  requestAnimationFrame(() => {
+    const el = blockTextElement(id);
+    if (el) placeCaret(el, 0);
+  });
+}
+
+function shortText(expected: string, type: BlockType): Rule {
+  return {
+    applies: (block, text) => !NO_CONVERSION.has(block.type) && text.length <= 12 && text === expected,
+    run: (api, block) => api.changeType(block.id, type, true),
+  };
+}
+
+// The first rule that applies is taken.
+export const TYPING_RULES: Rule[] = [
+  {
+    // Toggle marker in front of text.
+    applies: (block, text) => block.type === 'p' && text.startsWith('> ') && text.length > 2 && !block.content.startsWith('> '),
+    run: (api, block, text) =>
+      oneStep(api, () => {
+        api.updateContent(block.id, text.slice(2));
+        api.changeType(block.id, 'toggle');
+      }),
+  },
+  {
+    // Typed prefix.
+    applies: (block, text) => !NO_CONVERSION.has(block.type) && matchPrefix(text) !== null && matchPrefix(block.content) === null,
+    run: (api, block, text) => {
+      const m = matchPrefix(text)!;
+      oneStep(api, () => {
+        api.updateContent(block.id, m.rest);
+        api.changeType(block.id, m.type);
+      });
+      caretToStartNextFrame(block.id);
+    },
+  },
+  shortText('> ', 'toggle'),
+  shortText(THREE_BACKQUOTES, 'code'),
+  shortText('---', 'divider'),
+  {
+    // Plain typing.
+    applies: () => true,
+    run: (api, block, text) => api.updateContent(block.id, text),
+  },
+];
+
+export function syncBlockText(rt: EditorRuntime, blockEl: HTMLElement): void {
+  const id = blockEl.closest('[data-block-id]')?.getAttribute('data-block-id');
+  if (!id) return;
+  const block = rt.block(id);
+  if (!block || block.type === 'toggle') return;
+  const textEl = blockEl.querySelector<HTMLElement>('.block__text') ?? blockEl;
+  const text = visibleText(textEl).replace(/\u00a0/g, ' ');
+  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text);
+}

@@ -1,0 +1,60 @@
+// The overlays above the rows: grip menu, image overlay, image menu, toast and link popover.
+import type { EditorUiState } from '../editorState';
+import { replaceLink, unlinkAt } from '../inlineEdits';
+import { openAddress } from '../openAddress';
+import { BlockMenu } from '../rows/BlockMenu';
+import type { EditorRuntime } from '../runtime';
+import { overlaySlots, type LinkPopoverProps } from './slots';
+
+function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLinkPopover']>): LinkPopoverProps {
+  const close = () => rt.setUi({ openLinkPopover: null });
+  const edit = (change: (content: string) => string) => {
+    const api = rt.api();
+    const block = rt.block(state.blockId);
+    if (block) {
+      const next = change(block.content);
+      if (next !== block.content) api.updateContent(block.id, next);
+    }
+    close();
+  };
+  return {
+    state,
+    onChange: (patch) => rt.setUi((ui) => (ui.openLinkPopover ? { openLinkPopover: { ...ui.openLinkPopover, ...patch } } : {})),
+    onSave: () => edit((content) => replaceLink(content, state.linkIdx, state.text, state.url)),
+    onOpen: () => {
+      openAddress(state.url);
+      close();
+    },
+    onRemove: () => edit((content) => unlinkAt(content, state.linkIdx)),
+    onClose: close,
+  };
+}
+
+export function EditorOverlays({ rt, ui }: { rt: EditorRuntime; ui: EditorUiState }) {
+  const { ImageOverlay, ImageMenu, LinkPopover } = overlaySlots;
+  const grip = ui.openGripMenu;
+  const gripBlock = grip ? rt.block(grip.id) : null;
+  return (
+    <>
+      {grip && (
+        <BlockMenu
+          positionAbsolute={{ top: grip.top, left: grip.left }}
+          currentType={gripBlock?.type}
+          onSelect={(type) => rt.api().changeType(grip.id, type)}
+          onDelete={() => rt.api().remove(grip.id)}
+          onClose={() => rt.setUi({ openGripMenu: null })}
+        />
+      )}
+      {ui.imageSelection && ImageOverlay && <ImageOverlay selection={ui.imageSelection} rt={rt} />}
+      {ui.openImageMenu && ImageMenu && (
+        <ImageMenu state={ui.openImageMenu} rt={rt} onClose={() => rt.setUi({ openImageMenu: null })} />
+      )}
+      {ui.toastText !== null && (
+        <div className="editor__toast" role="status">
+          {ui.toastText}
+        </div>
+      )}
+      {ui.openLinkPopover && LinkPopover && <LinkPopover {...linkActions(rt, ui.openLinkPopover)} />}
+    </>
+  );
+}

@@ -1,0 +1,100 @@
+// Rows for a list of sibling blocks, each wired to the store by its block id.
+// Rows are memoised: an unchanged block is the same object, its handlers are
+// the same functions, so one keystroke renders one row.
+import { memo, useMemo, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
+import type { BlockType } from '../block';
+import type { DropTarget } from '../editorState';
+import type { BlockFeed } from './blockFeed';
+import { BlockRow, type DropPos } from './BlockRow';
+
+export interface RowHandlers {
+  onUpdate: (text: string) => void;
+  onTypeChange: (type: BlockType) => void;
+  onEnter: () => void;
+  onBackspaceEmpty: () => void;
+  onArrow: (dir: -1 | 1) => void;
+  onToggleChecked: () => void;
+  onToggleCollapsed: () => void;
+  onAddAfter: (type: BlockType) => void;
+  onGripDown: (blockId: string, e: MouseEvent) => void;
+}
+
+export interface RowWiring {
+  handlersFor(id: string): RowHandlers;
+  onFocusConsumed: () => void;
+  feed: BlockFeed;
+}
+
+/** What rows need besides their block; a new object only when one of these changes. */
+export interface RowsState {
+  focusId: string | null;
+  numbers: Map<string, number>;
+  draggingId: string | null;
+  dropTarget: DropTarget | null;
+}
+
+function dropPosOf(state: RowsState, id: string): DropPos {
+  const t = state.dropTarget;
+  return t && t.blockId === id && (t.position === 'before' || t.position === 'after') ? t.position : null;
+}
+
+interface RowListProps {
+  ids: readonly string[];
+  state: RowsState;
+  wiring: RowWiring;
+}
+
+function RowListImpl({ ids, state, wiring }: RowListProps) {
+  return (
+    <>
+      {ids.map((id) => (
+        <WiredRow
+          key={id}
+          id={id}
+          isFocused={state.focusId === id}
+          isDragging={state.draggingId === id}
+          dropPos={dropPosOf(state, id)}
+          olNumber={state.numbers.get(id)}
+          // Only toggles draw rows of their own, so only they follow every change of the state.
+          childState={wiring.feed.get(id)?.type === 'toggle' ? state : null}
+          wiring={wiring}
+        />
+      ))}
+    </>
+  );
+}
+
+/** Re-renders when the ids, the rows' state or (through `version`) the types and indents change. */
+export const RowList = memo(RowListImpl as (props: RowListProps & { version?: object }) => ReactNode);
+
+interface WiredRowProps {
+  id: string;
+  isFocused: boolean;
+  isDragging: boolean;
+  dropPos: DropPos;
+  olNumber: number | undefined;
+  childState: RowsState | null;
+  wiring: RowWiring;
+}
+
+const WiredRow = memo(function WiredRow({ id, childState, wiring, ...rest }: WiredRowProps) {
+  const feed = wiring.feed;
+  const block = useSyncExternalStore(feed.subscriber(id), () => feed.get(id)!);
+  const children = block.type === 'toggle' && !block.collapsed && block.children && block.children.length > 0 ? block.children : null;
+  const renderChildren = useMemo<(() => ReactNode) | undefined>(
+    () =>
+      childState && children
+        ? () => <RowList ids={children.map((c) => c.id)} state={childState} wiring={wiring} />
+        : undefined,
+    [childState, children, wiring],
+  );
+  return (
+    <BlockRow
+      block={block}
+      {...rest}
+      {...wiring.handlersFor(block.id)}
+      onFocusConsumed={wiring.onFocusConsumed}
+      renderChildren={renderChildren}
+    />
+  );
+});

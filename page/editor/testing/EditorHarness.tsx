@@ -1,0 +1,76 @@
+// Test harness: the block editor on its own, fed by a document store, for
+// browser tests and benchmarks. Exposes the store and the handle to scripts.
+import { createRoot } from 'react-dom/client';
+import { useEffect, useRef } from 'react';
+import { I18nProvider } from '../../i18n';
+import { Editor, type EditorHandle } from '../Editor';
+import { markdownToBlocks } from '../markdownReader';
+import { blocksToMarkdown } from '../markdownWriter';
+import { useDocumentStore, type DocumentStoreApi } from '../useDocumentStore';
+import { flushRenderQueue } from '../views/renderQueue';
+import { overlaySlots } from '../overlays/slots';
+import type { EditorRuntime } from '../runtime';
+
+export interface HarnessControl {
+  api: () => DocumentStoreApi;
+  handle: () => EditorHandle | null;
+  markdown: () => string;
+  load: (markdown: string) => void;
+  flushRendering: () => void;
+}
+
+function Harness({ markdown, filePath, expose }: { markdown: string; filePath: string | null; expose: (c: HarnessControl) => void }) {
+  const api = useDocumentStore();
+  const apiRef = useRef(api);
+  apiRef.current = api;
+  const handle = useRef<EditorHandle | null>(null);
+  const loaded = useRef(false);
+  if (!loaded.current) {
+    loaded.current = true;
+    api.replaceAll(markdownToBlocks(markdown));
+  }
+  useEffect(() => {
+    expose({
+      api: () => apiRef.current,
+      handle: () => handle.current,
+      markdown: () => blocksToMarkdown(apiRef.current.blocks),
+      load: (text) => apiRef.current.replaceAll(markdownToBlocks(text)),
+      flushRendering: flushRenderQueue,
+    });
+  }, [expose]);
+  return <Editor ref={handle} api={api} filePath={filePath} />;
+}
+
+export function mountEditorHarness(
+  root: HTMLElement,
+  markdown: string,
+  options: { filePath?: string | null } = {},
+): Promise<HarnessControl> {
+  return new Promise((resolve) => {
+    createRoot(root).render(
+      <I18nProvider>
+        <Harness markdown={markdown} filePath={options.filePath ?? null} expose={resolve} />
+      </I18nProvider>,
+    );
+  });
+}
+
+/** Test probes in the overlay slots: they show their state as data attributes and keep the runtime. */
+export function probeOverlays(): void {
+  const keep = (rt: EditorRuntime) => {
+    (window as unknown as { editorRuntime: EditorRuntime }).editorRuntime = rt;
+  };
+  overlaySlots.LinkPopover = ({ state, onSave, onRemove, onChange }) => (
+    <div className="probe-link" data-link-idx={state.linkIdx} data-url={state.url} data-text={state.text}>
+      <input className="probe-link__text" value={state.text} onChange={(e) => onChange({ text: e.target.value })} />
+      <button className="probe-link__save" onClick={onSave}>save</button>
+      <button className="probe-link__remove" onClick={onRemove}>remove</button>
+    </div>
+  );
+  overlaySlots.ImageMenu = ({ state, rt }) => {
+    keep(rt);
+    return <div className="probe-image-menu" data-img-idx={state.imgIdx} data-src={state.src} />;
+  };
+}
+
+export { overlaySlots };
