@@ -89,11 +89,18 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
   const tail = block.content.slice(at.end);
   const lines = block.type === 'code' ? [text] : text.split('\n');
 
+  // The first line is typed into the caret's block: a paragraph takes a typed form.
+  const storeFirst = (content: string) => {
+    const typed = block.type === 'p' && matchPrefix(block.content) === null ? typedLine(content) : null;
+    api.updateContent(id, typed ? typed.content : content);
+    if (typed) api.changeType(id, typed.type);
+  };
+
   if (lines.length === 1) {
     const next = head + text + tail;
     writeFace(el, 'raw', next);
     placeCaret(el, head.length + text.length);
-    oneStep(api, () => api.updateContent(id, next));
+    oneStep(api, () => storeFirst(next));
     return true;
   }
 
@@ -104,7 +111,7 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
   let lastType: BlockType = block.type;
   let caret = 0;
   oneStep(api, () => {
-    api.updateContent(id, first);
+    storeFirst(first);
     const rest = lines.slice(1);
     rest.forEach((line, i) => {
       const isLast = i === rest.length - 1;
