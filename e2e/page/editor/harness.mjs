@@ -25,7 +25,7 @@ export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--
 export async function startHarness({ extraExports = {} } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-editor-'));
   const bundle = await bundlePageExports(
-    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots'], ...extraExports },
+    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots', 'probeOverlays'], ...extraExports },
     dir,
     { name: 'harness.mjs', platform: 'browser' },
   );
@@ -52,14 +52,17 @@ export async function startHarness({ extraExports = {} } = {}) {
     errors,
     /** A fresh page with the editor mounted on `markdown`; `window.ed` is the harness control. */
     // init: a script run before the page's own (a fake bridge); filePath: the document's path.
-    async open(markdown, { width = 1200, height = 900, init, filePath = null } = {}) {
+    async open(markdown, { width = 1200, height = 900, clock = false, init, filePath = null } = {}) {
       const page = await browser.newPage({ viewport: { width, height } });
       page.on('pageerror', (e) => errors.push(String(e)));
+      if (clock) await page.clock.install();
       if (init) await page.addInitScript(init);
       await page.goto(origin);
       await page.waitForFunction(() => window.ready === true);
       await page.evaluate(async ([md, path]) => {
+        window.harness.probeOverlays();
         window.ed = await window.harness.mountEditorHarness(document.getElementById('root'), md, { filePath: path });
+        window.ed.flushRendering();
       }, [markdown, filePath]);
       return page;
     },
