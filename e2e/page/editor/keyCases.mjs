@@ -35,4 +35,10 @@ export const KEY_CASES = [
   { name: 'typing at the end keeps bold and link markup', seed: 'a **b** [l](u)', steps: [{ at: [0, 'end'] }, { type: 'x' }], md: 'a **b** [l](u)x' },
   { name: 'typing inside bold text keeps its markers', seed: 'a **bc** d', steps: [{ at: [0, 'start', 3] }, { type: 'X' }], md: 'a **bXc** d' },
   { name: 'Enter in a table cell does nothing, Shift+Enter neither', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { press: 'Enter' }, { press: 'Shift+Enter' }, { type: 'x' }], md: '| a | b |\n| :--- | :--- |\n| cx | d |' },
+  { name: 'Backspace at the start of a toggle title unwraps it', seed: '<details open>\n<summary>T</summary>\n\nc\n\n</details>', steps: [{ at: [0, 'start'] }, { press: 'Backspace' }], md: 'T\n\nc' },
+  { name: 'Backspace at the start of a toggle\'s first child changes nothing', seed: '<details open>\n<summary>T</summary>\n\nc\n\n</details>', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }], md: '<details open>\n<summary>T</summary>\n\nc\n\n</details>' },
+  { name: 'Enter in the title of an open toggle moves the rest into a first child', seed: '<details open>\n<summary>Tx</summary>\n\n</details>', steps: [{ at: [0, 'start', 1] }, { press: 'Enter' }, { type: 'y' }], md: '<details open>\n<summary>T</summary>\n\nxy\n\n</details>' },
+  { name: 'ArrowDown from an open toggle without children adds a child', seed: '<details open>\n<summary>T</summary>\n\n</details>', steps: [{ at: [0, 'end'] }, { press: 'ArrowDown' }, { type: 'z' }], md: '<details open>\n<summary>T</summary>\n\nz\n\n</details>' },
+  { name: '"1. " at the start of a bullet item makes it numbered', seed: '* x', steps: [{ at: [0, 'start'] }, { type: '1. ' }], md: '1. x' },
+  { name: 'Backspace in an empty paragraph removes it', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { press: 'Backspace' }, { type: 'b' }], md: 'ab' },
 ];

@@ -49,9 +49,11 @@ function textSelector(row) {
   return `[data-block-id] >> nth=${row}`;
 }
 
+// The row's text element: its ".block__text", else its block element.
 async function clickText(page, row) {
-  const el = page.locator(textSelector(row)).locator('.block__text, .block').first();
-  await el.click();
+  const rowEl = page.locator(textSelector(row));
+  const text = rowEl.locator('.block__text');
+  await ((await text.count()) > 0 ? text.first() : rowEl.locator('.block').first()).click();
 }
 
 async function run(page, steps) {
@@ -93,4 +95,18 @@ describe('typing sessions in Chromium', () => {
       }
     });
   }
+});
+
+describe('refused typing in Chromium', () => {
+  it('a block holding only an image takes no typed text', async () => {
+    const page = await reload('![i](x.png)\n\nb');
+    await page.evaluate(() => {
+      const el = document.querySelector('[data-block-id] .block');
+      el.focus();
+      window.getSelection().collapse(el, el.childNodes.length);
+    });
+    await page.keyboard.type('xy');
+    await settle(page);
+    assert.equal(await markdown(page), '![i](x.png)\n\nb');
+  });
 });

@@ -52,7 +52,9 @@ async function reload(p, markdown) {
 }
 
 async function caretAt(p, row, right) {
-  await p.locator(`[data-block-id] >> nth=${row}`).locator('.block__text, .block').first().click();
+  const rowEl = p.locator(`[data-block-id] >> nth=${row}`);
+  const text = rowEl.locator('.block__text');
+  await ((await text.count()) > 0 ? text.first() : rowEl.locator('.block').first()).click();
   await p.keyboard.press('Home');
   for (let i = 0; i < right; i++) await p.keyboard.press('ArrowRight');
 }
