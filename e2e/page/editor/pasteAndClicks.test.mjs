@@ -8,7 +8,7 @@ import { startHarness } from './harness.mjs';
 const EXTRA = {
   'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
   'editor/pasteImages.ts': ['imageInsertSlot'],
-  'editor/clipboard.ts': ['copyText', 'copyImageBlob'],
+  'editor/clipboard.ts': ['copyText', 'copyImageBlob', 'copyFromImageMenu'],
 };
 
 // A fake bridge: the page is "hosted" and every command call is recorded.
@@ -221,6 +221,85 @@ describe('clicks in Chromium', () => {
       await hosted.locator('.block a').click({ modifiers: ['Control'] });
       await settle(hosted);
       assert.deepEqual(await hosted.evaluate(() => window.calls), [['open_url', { url: opened }]]);
+    });
+  }
+});
+
+describe('image clicks and menus in Chromium', () => {
+  const openImages = async () => {
+    await reload(page, 'one ![a](x.png) two ![b](x.png) three');
+    await page.evaluate(() => {
+      // The served image is one pixel: give it room for a press.
+      if (!document.getElementById('big-images')) {
+        const style = document.createElement('style');
+        style.id = 'big-images';
+        style.textContent = '.block img { width: 40px; height: 20px; }';
+        document.head.append(style);
+      }
+      window.selections = [];
+      window.harness.overlaySlots.ImageOverlay = ({ selection }) => {
+        window.selections.push(selection.imgIdx);
+        return null;
+      };
+    });
+  };
+  const lastSelection = () => page.evaluate(() => document.querySelector('.editor') && window.selections.at(-1));
+
+  it('a click on the second image selects it as image 1, a click on text clears it', async () => {
+    await openImages();
+    await page.locator('.block img').nth(1).click();
+    await settle(page);
+    assert.equal(await lastSelection(), 1);
+    const count = await page.evaluate(() => window.selections.length);
+    await page.locator('.block').first().click({ position: { x: 2, y: 2 } });
+    await settle(page);
+    await page.locator('.block img').nth(1).click();
+    await settle(page);
+    assert.ok((await page.evaluate(() => window.selections.length)) > count, 'selected again after being cleared');
+  });
+
+  it('a right click on the second image opens its menu as image 1 and clears the selection', async () => {
+    await openImages();
+    await page.locator('.block img').nth(1).click();
+    await page.locator('.block img').nth(1).click({ button: 'right' });
+    await settle(page);
+    const menu = page.locator('.probe-image-menu');
+    assert.equal(await menu.getAttribute('data-img-idx'), '1');
+    assert.equal(await page.evaluate(() => window.editorRuntime.ui().imageSelection), null);
+  });
+
+  it('a right click on plain text leaves the browser its menu', async () => {
+    await reload(page, 'plain words');
+    await page.evaluate(() => {
+      window.menuPrevented = null;
+      window.addEventListener('contextmenu', (e) => (window.menuPrevented = e.defaultPrevented), { once: true });
+    });
+    await page.locator('.block').first().click({ button: 'right' });
+    assert.equal(await page.evaluate(() => window.menuPrevented), false);
+  });
+
+  // [action, image address, toast]
+  const COPIES = [
+    ['image', '/x.png', 'Image copied'],
+    ['image', '/missing.png', 'Failed to copy image'],
+    ['url', '/x.png', 'URL copied'],
+    ['markdown', '/x.png', 'Markdown copied'],
+  ];
+  for (const [action, src, toast] of COPIES) {
+    it(`copy ${action} of ${src} from the image menu shows "${toast}" and closes the menu`, async () => {
+      await openImages();
+      await page.locator('.block img').first().click({ button: 'right' });
+      await settle(page);
+      const clip = await page.evaluate(async ([a, s]) => {
+        const rt = window.editorRuntime;
+        await window.harness.copyFromImageMenu(rt, a, { ...rt.ui().openImageMenu, src: s });
+        return a === 'image' ? null : navigator.clipboard.readText();
+      }, [action, src]);
+      await settle(page);
+      assert.equal(await page.locator('.editor__toast').textContent(), toast);
+      assert.equal(await page.locator('.probe-image-menu').count(), 0);
+      if (action === 'url') assert.equal(clip, src);
+      if (action === 'markdown') assert.equal(clip, `![a](${src})`);
     });
   }
 });
