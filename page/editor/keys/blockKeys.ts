@@ -36,8 +36,11 @@ function textElementOf(el: HTMLElement): HTMLElement {
   return el.querySelector<HTMLElement>('.block__text') ?? el;
 }
 
+// WebKitGTK reports Shift+Tab as the key "Unidentified" (GTK's left tab) with the code "Tab".
+const isTab = (e: KeyboardEvent) => e.key === 'Tab' || e.code === 'Tab';
+
 export const tabKey: KeyCommand = (rt, e) => {
-  if (e.key !== 'Tab' || targetIsField(e)) return false;
+  if (!isTab(e) || targetIsField(e)) return false;
   const s = selected(rt);
   if (!s || NO_TAB.has(s.block.type)) return false;
   take(e);
