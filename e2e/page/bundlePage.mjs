@@ -22,7 +22,8 @@ const injectCss = {
 
 // exportsByFile: { 'editor/renderInline.ts': ['renderInline'] }, paths inside page/.
 // Writes dir/entry.ts and dir/<name> and returns the bundle's path.
-export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node' } = {}) {
+// format 'iife' with globalName puts the exports on one global (for pages a script is injected into).
+export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node', format = 'esm', globalName } = {}) {
   const page = pageRoot();
   const pageRequire = createRequire(join(page, 'package.json'));
   const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
@@ -43,7 +44,7 @@ export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs
   });
   const out = join(dir, name);
   try {
-    await bundle.write({ file: out, format: 'esm' });
+    await bundle.write({ file: out, format, name: globalName });
   } finally {
     await bundle.close();
   }

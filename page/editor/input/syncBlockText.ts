@@ -1,10 +1,10 @@
 // Stores the displayed text of a block element, with the typed conversions.
 import type { Block, BlockType } from '../block';
-import { getBlock } from '../blockTree';
 import { blockTextElement, placeCaret } from '../caret';
 import { matchPrefix } from '../inlineEdits';
 import { surfaceOf } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
+import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
 
 interface Rule {
@@ -71,14 +71,14 @@ export const TYPING_RULES: Rule[] = [
   },
 ];
 
-export function syncBlockText(api: DocumentStoreApi, blockEl: HTMLElement): void {
+export function syncBlockText(rt: EditorRuntime, blockEl: HTMLElement): void {
   const id = blockEl.closest('[data-block-id]')?.getAttribute('data-block-id');
   if (!id) return;
-  const block = getBlock(api.blocks, id);
+  const block = rt.block(id);
   if (!block || block.type === 'toggle') return;
   const textEl = blockEl.querySelector<HTMLElement>('.block__text') ?? blockEl;
   // A rendered element shows the stored content without its markers: nothing was typed into it.
   if (surfaceOf(textEl)?.state === 'rendered' && !surfaceOf(textEl)?.literal) return;
   const text = visibleText(textEl).replace(/\u00a0/g, ' ');
-  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(api, block, text);
+  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text);
 }
