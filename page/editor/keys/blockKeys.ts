@@ -1,6 +1,5 @@
 // Tab, the vertical arrows in list items, Backspace at the start of a block and
 // Enter: the structural keys the editor takes after a block's own handler.
-import { getBlock } from '../blockTree';
 import type { BlockType } from '../block';
 import { blockTextElement, placeCaret, selectedBlock, splitAtCaret } from '../caret';
 import { syncBlockText } from '../input/syncBlockText';
@@ -28,7 +27,7 @@ function caretNextFrame(id: string, offset: number): void {
 function selected(rt: EditorRuntime) {
   const sel = selectedBlock();
   if (!sel) return null;
-  const block = getBlock(rt.api().blocks, sel.id);
+  const block = rt.block(sel.id);
   return block ? { ...sel, block } : null;
 }
 
@@ -117,7 +116,7 @@ export const enterKey: KeyCommand = (rt, e) => {
   take(e);
   const api = rt.api();
   const { id, el, block } = s;
-  syncBlockText(api, el);
+  syncBlockText(rt, el);
   if (LIST_TYPES.has(block.type)) splitAtCaret(api, id, block.type);
   else if (caretAtStart(el) && el.innerText !== '') api.insertBefore(id, 'p', true);
   else splitAtCaret(api, id, 'p');
