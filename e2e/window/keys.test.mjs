@@ -91,6 +91,14 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
         await new Promise((r) => setTimeout(r, step.wait));
       } else if (step.outside) {
         await driver.execute("document.querySelector('.titlebar button').focus()");
+      } else if (step.paste !== undefined) {
+        // The system clipboard, through the window's own clipboard command.
+        await driver.executeAsync(
+          `const done = arguments[arguments.length - 1];
+           window.__ORADEL__.invoke('plugin:clipboard-manager|write_text', { text: arguments[0] }).then(() => done(null), (e) => done(String(e)));`,
+          [step.paste],
+        );
+        await actions(chord('Control+KeyV'));
       }
       await settle();
     }

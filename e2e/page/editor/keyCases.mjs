@@ -7,6 +7,7 @@
 //   { select: n }                           Shift+ArrowRight n times
 //   { wait: ms }                            a pause
 //   { outside: true }                       give the focus to a button outside the editor
+//   { paste: text }                         put the text on the system clipboard, then Ctrl+V
 export const KEY_CASES = [
   { name: '"# " in an empty paragraph gives an empty heading', seed: '', steps: [{ at: [0, 'end'] }, { type: '# ' }], md: '# ' },
   { name: '"## " typed before Notes, then X', seed: 'Notes', steps: [{ at: [0, 'start'] }, { type: '## X' }], md: '## XNotes' },
@@ -41,4 +42,7 @@ export const KEY_CASES = [
   { name: 'ArrowDown from an open toggle without children adds a child', seed: '<details open>\n<summary>T</summary>\n\n</details>', steps: [{ at: [0, 'end'] }, { press: 'ArrowDown' }, { type: 'z' }], md: '<details open>\n<summary>T</summary>\n\nz\n\n</details>' },
   { name: '"1. " at the start of a bullet item makes it numbered', seed: '* x', steps: [{ at: [0, 'start'] }, { type: '1. ' }], md: '1. x' },
   { name: 'Backspace in an empty paragraph removes it', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { press: 'Backspace' }, { type: 'b' }], md: 'ab' },
+  { name: 'pasted lines become blocks, in one undo step', seed: 'HelloWorld', steps: [{ at: [0, 'start', 5] }, { paste: 'one\ntwo\nthree' }], md: 'Helloone\n\ntwo\n\nthreeWorld', then: [{ press: 'Control+KeyZ' }], md2: 'HelloWorld' },
+  { name: 'a paste into a code block goes as it is', seed: '```\nab\n```', steps: [{ at: [0, 'start', 1] }, { paste: 'x\ny' }], md: '```\nax\nyb\n```' },
+  { name: 'a paste into a table cell stays on one line', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { paste: '1\n2' }], md: '| a | b |\n| :--- | :--- |\n| c1 2 | d |' },
 ];

@@ -12,6 +12,7 @@ let shared;
 before(async () => {
   harness = await startHarness({ extraExports: EXTRA });
   shared = await open('');
+  await shared.context().grantPermissions(['clipboard-read', 'clipboard-write']);
 });
 after(async () => {
   await harness?.close();
@@ -76,6 +77,9 @@ async function run(page, steps) {
       await page.waitForTimeout(step.wait);
     } else if (step.outside) {
       await page.locator('#outside').focus();
+    } else if (step.paste !== undefined) {
+      await page.evaluate((text) => navigator.clipboard.writeText(text), step.paste);
+      await page.keyboard.press('Control+KeyV');
     }
     await settle(page);
   }
