@@ -93,8 +93,14 @@ async function pageMountEditor(md) {
   window.benchEditorRoot = root;
   await window.benchFrame();
   const ms = performance.now() - t0;
-  // Let the idle rendering finish before the keystrokes are measured.
-  await new Promise((r) => setTimeout(r, 3000));
+  // Let the rows and their rendering finish in the background before the keystrokes are measured.
+  const total = window.benchEditor.api().blocks.length;
+  const start = performance.now();
+  while (root.querySelectorAll('.editor__inner > .block-row').length < total && performance.now() - start < 60000) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const allRows = performance.now() - t0;
+  await new Promise((r) => setTimeout(r, 1000));
   window.benchEditor.flushRendering();
   const blocks = root.querySelectorAll('p.block');
   const el = blocks[blocks.length >> 1];
@@ -105,7 +111,7 @@ async function pageMountEditor(md) {
   range.collapse(false);
   getSelection().removeAllRanges();
   getSelection().addRange(range);
-  return { ms, blocks: window.benchEditor.api().blocks.length };
+  return { ms, allRows, blocks: total };
 }
 
 async function pageUndoEditor() {
@@ -146,6 +152,7 @@ const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
 
 function report(engine, r) {
   console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
+  console.log(`${engine}: every row in the document after ${ms(r.allRows)}`);
   const km = pct(r.keys, 50);
   const k95 = pct(r.keys, 95);
   console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
@@ -170,6 +177,7 @@ async function measure(run, key) {
   r.taUndo = await run(pageUndoTextarea);
   const mounted = await run(pageMountEditor);
   r.mount = mounted.ms;
+  r.allRows = mounted.allRows;
   r.blocks = mounted.blocks;
   ({ times: r.keys, handlers: r.handlers } = await typeAll());
   const undo = await run(pageUndoEditor);

@@ -11,6 +11,7 @@ import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
 import { useToast } from './useToast';
+import { useProgressiveIds } from './rows/useProgressiveIds';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
 import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
@@ -118,6 +119,8 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   }, [feedView]);
 
   const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;
+  const mountedIds = useProgressiveIds(feedView.ids);
+
   const rowsState = useMemo<RowsState>(
     () => ({ focusId: api.focusId, numbers, draggingId: ui.draggingBlockId, dropTarget }),
     [api.focusId, numbers, ui.draggingBlockId, dropTarget],
@@ -168,7 +171,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
               rt.refs.dropLine = el;
             }}
           />
-          <RowList ids={feedView.ids} version={feedView} state={rowsState} wiring={wiring} />
+          <RowList ids={mountedIds} version={feedView} state={rowsState} wiring={wiring} />
         </div>
         <EditorOverlays rt={rt} ui={ui} />
       </div>
