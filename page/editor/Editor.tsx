@@ -15,7 +15,8 @@ import { useProgressiveIds } from './rows/useProgressiveIds';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
 import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
-import { handleBeforeInput, handleCompositionStart, handleEditorInput } from './input/editorInput';
+import { handleBeforeInput, handleCompositionEnd, handleCompositionStart, handleEditorInput } from './input/editorInput';
+import { selectWordAtPoint } from './wordSelection';
 import { handlePaste } from './paste';
 import { startBlockDrag } from './drag';
 import { handleEditorContextMenu } from './contextMenu';
@@ -157,7 +158,9 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
           onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
           onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
           onCompositionStart={handleCompositionStart}
-          onPaste={(e) => handlePaste(rt, e.nativeEvent)}
+          onCompositionEnd={(e) => handleCompositionEnd(e.nativeEvent)}
+          onMouseDown={(e) => selectWordAtPoint(e.nativeEvent)}
+          onPaste={(e) => void handlePaste(rt, e.nativeEvent)}
           onClick={(e) => handleEditorClick(rt, e.nativeEvent)}
           onContextMenu={(e) => handleEditorContextMenu(rt, e.nativeEvent)}
         >

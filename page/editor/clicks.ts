@@ -1,5 +1,6 @@
 // Clicks inside the block column: the empty-toggle hint, images, links.
 import { imageIndexOf } from './inlineIndex';
+import { linkAddress } from './linkAddress';
 import { openAddress } from './openAddress';
 import type { EditorRuntime } from './runtime';
 
@@ -34,7 +35,7 @@ export function handleEditorClick(rt: EditorRuntime, e: MouseEvent): void {
   e.preventDefault();
   if (e.ctrlKey || e.metaKey) {
     e.stopPropagation();
-    openAddress(href);
+    openAddress(linkAddress(href, rt.filePath()));
   }
 }
 

@@ -1,11 +1,28 @@
-// Paste into the editor. Text and HTML are left to the webview, which inserts
-// them into the block; that block is switched to its source first, so the
-// pasted text lands among the block's markup, not in its rendered face.
-import { beginEdit } from './keys/firstEdit';
-import { insideTable } from './keys/dispatcher';
+// Paste into the editor. Image files go to the image insertion; every other
+// paste is taken from the webview and inserted as plain text by the editor, so
+// pasted HTML never lands in a block as markup or as line breaks of innerText.
+import { insideTable, targetIsField } from './keys/dispatcher';
+import { imageFilesOf, imageInsertSlot } from './pasteImages';
+import { clipboardText, oneLine, pasteText } from './pasteText';
 import type { EditorRuntime } from './runtime';
 
-export function handlePaste(_rt: EditorRuntime, e: ClipboardEvent): void {
-  if (insideTable(e)) return;
-  beginEdit();
+export async function handlePaste(rt: EditorRuntime, e: ClipboardEvent): Promise<void> {
+  if (targetIsField(e)) return;
+  const data = e.clipboardData;
+  const files = imageFilesOf(data?.items);
+  if (files.length > 0) {
+    e.preventDefault();
+    e.stopPropagation();
+    await imageInsertSlot.insertImages?.(rt, files, null);
+    return;
+  }
+  e.preventDefault();
+  const text = clipboardText(data);
+  if (text === '') return;
+  // A cell is one line of the file; it stores what it holds through its own input.
+  if (insideTable(e)) {
+    document.execCommand('insertText', false, oneLine(text));
+    return;
+  }
+  pasteText(rt.api(), text);
 }

@@ -242,7 +242,8 @@ describe('numbering, tables and toasts', { timeout: 60_000 }, () => {
     await page.keyboard.type('d');
     await blur(page);
     const rows = await page.evaluate(() => window.ed.api().blocks[0].rows);
-    assert.deepEqual(rows[1], ['**b**c d', 'x']);
+    // Shift+Enter never breaks a cell: the keys take it before any line break is inserted.
+    assert.deepEqual(rows[1], ['**b**cd', 'x']);
     assert.equal(await cell.locator('strong').textContent(), 'b');
     await page.close();
   });

@@ -21,11 +21,11 @@ const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR
 export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--disable-quic'];
 
-/** Bundles the harness, serves it on 127.0.0.1 and starts Chromium. */
-export async function startHarness() {
+/** Bundles the harness (with `extraExports` of other page files), serves it on 127.0.0.1 and starts Chromium. */
+export async function startHarness({ extraExports = {} } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-editor-'));
   const bundle = await bundlePageExports(
-    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots', 'probeOverlays'] },
+    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots', 'probeOverlays'], ...extraExports },
     dir,
     { name: 'harness.mjs', platform: 'browser' },
   );
@@ -51,17 +51,19 @@ export async function startHarness() {
   return {
     errors,
     /** A fresh page with the editor mounted on `markdown`; `window.ed` is the harness control. */
-    async open(markdown, { width = 1200, height = 900, clock = false } = {}) {
+    // init: a script run before the page's own (a fake bridge); filePath: the document's path.
+    async open(markdown, { width = 1200, height = 900, clock = false, init, filePath = null } = {}) {
       const page = await browser.newPage({ viewport: { width, height } });
       page.on('pageerror', (e) => errors.push(String(e)));
       if (clock) await page.clock.install();
+      if (init) await page.addInitScript(init);
       await page.goto(origin);
       await page.waitForFunction(() => window.ready === true);
-      await page.evaluate(async (md) => {
+      await page.evaluate(async ([md, path]) => {
         window.harness.probeOverlays();
-        window.ed = await window.harness.mountEditorHarness(document.getElementById('root'), md);
+        window.ed = await window.harness.mountEditorHarness(document.getElementById('root'), md, { filePath: path });
         window.ed.flushRendering();
-      }, markdown);
+      }, [markdown, filePath]);
       return page;
     },
     async close() {

@@ -6,6 +6,8 @@ import { insideTable, targetIsField } from '../keys/dispatcher';
 import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
 import { syncBlockText } from './syncBlockText';
+import { compositionEnded, isComposing } from './composition';
+import { DELETE_TYPES, deleteCrossesBlock } from './deleteCrossesBlock';
 
 function anchorElement(): Element | null {
   const n = window.getSelection()?.anchorNode ?? null;
@@ -14,7 +16,7 @@ function anchorElement(): Element | null {
 }
 
 export function handleEditorInput(rt: EditorRuntime, e: Event): void {
-  if (insideTable(e)) return;
+  if (insideTable(e) || isComposing(e)) return;
   const target = e.target instanceof Element ? e.target : null;
   const blockEl = (target?.closest('.block') ?? anchorElement()?.closest('.block')) as HTMLElement | null;
   if (!blockEl) return;
@@ -62,6 +64,10 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
     e.preventDefault();
     return;
   }
+  if (DELETE_TYPES.has(type) && deleteCrossesBlock(type)) {
+    e.preventDefault();
+    return;
+  }
   // An edit that reached a still rendered element (spell-check replacement, an
   // input method without key events): switch it first, then make the same edit.
   if (!type.startsWith('insert') && !type.startsWith('delete')) return;
@@ -76,4 +82,8 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
 
 export function handleCompositionStart(): void {
   beginEdit();
+}
+
+export function handleCompositionEnd(e: CompositionEvent): void {
+  compositionEnded(e);
 }

@@ -2,6 +2,7 @@
 import type { Block, BlockType } from '../block';
 import { blockTextElement, placeCaret } from '../caret';
 import { matchPrefix } from '../inlineEdits';
+import { surfaceOf } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
 import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
@@ -76,6 +77,8 @@ export function syncBlockText(rt: EditorRuntime, blockEl: HTMLElement): void {
   const block = rt.block(id);
   if (!block || block.type === 'toggle') return;
   const textEl = blockEl.querySelector<HTMLElement>('.block__text') ?? blockEl;
+  // A rendered element shows the stored content without its markers: nothing was typed into it.
+  if (surfaceOf(textEl)?.state === 'rendered' && !surfaceOf(textEl)?.literal) return;
   const text = visibleText(textEl).replace(/\u00a0/g, ' ');
   TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text);
 }

@@ -1,6 +1,6 @@
 // One block's element: the editable element of a text block, a list item with
 // its marker, a to-do with its check box, a toggle, a divider or a table.
-import { memo, type KeyboardEvent, type ReactNode } from 'react';
+import { memo, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 import type { Block, BlockType } from '../block';
 import { useT } from '../../i18n';
 import { isDefDesc, isFootnoteDef, isImageOnly } from '../inlineText';
@@ -12,6 +12,7 @@ import { TableBlock } from './TableBlock';
 import { ToggleView } from './ToggleView';
 import { useEditableSurface, visibleText } from './useEditableSurface';
 import { verticalCaret } from './verticalCaret';
+import { isComposing } from '../input/composition';
 
 export interface BlockViewProps {
   block: Block;
@@ -87,9 +88,9 @@ function EditableBlock(props: BlockViewProps) {
   const placeholder = key ? t(key) : '';
   const empty = block.content === '' ? ' is-empty' : '';
 
-  const onInput = () => {
+  const onInput = (e: FormEvent<HTMLElement>) => {
     const el = surface.element();
-    if (!el) return;
+    if (!el || isComposing(e.nativeEvent)) return;
     if (isImageOnly(block.content)) {
       if (block.type === 'code') el.textContent = block.content;
       else writeFace(el, 'rendered', renderInline(block.content, resolveImageSrc));
@@ -102,6 +103,8 @@ function EditableBlock(props: BlockViewProps) {
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
+    // Keys that confirm or move inside an input method's composition are its own.
+    if (isComposing(e.nativeEvent)) return;
     if (e.key === 'Enter' && !e.shiftKey) {
       e.preventDefault();
       props.onEnter();

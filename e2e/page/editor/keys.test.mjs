@@ -1,0 +1,116 @@
+// Keyboard, typing, clicks, paste and clipboard of the block editor in real
+// Chromium: real key and mouse events through the protocol.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { startHarness } from './harness.mjs';
+import { KEY_CASES } from './keyCases.mjs';
+
+const EXTRA = { 'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
+
+let harness;
+let shared;
+before(async () => {
+  harness = await startHarness({ extraExports: EXTRA });
+  shared = await open('');
+  await shared.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+});
+after(async () => {
+  await harness?.close();
+});
+
+async function open(markdown, options) {
+  const page = await harness.open(markdown, options);
+  await page.evaluate(() => {
+    window.harness.mountFrameShortcuts(window.ed);
+    const outside = document.createElement('button');
+    outside.id = 'outside';
+    outside.textContent = 'outside';
+    document.body.prepend(outside);
+    window.ed.flushRendering();
+  });
+  return page;
+}
+
+// The shared page with a new document (a fresh history), nothing focused.
+async function reload(markdown) {
+  await shared.evaluate((md) => {
+    document.activeElement?.blur();
+    window.getSelection()?.removeAllRanges();
+    window.ed.load(md);
+  }, markdown);
+  await settle(shared);
+  await shared.evaluate(() => window.ed.flushRendering());
+  return shared;
+}
+
+// Two frames: deferred caret placements and the store's re-render have run.
+const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+function textSelector(row) {
+  return `[data-block-id] >> nth=${row}`;
+}
+
+// The row's text element: its ".block__text", else its block element.
+async function clickText(page, row) {
+  const rowEl = page.locator(textSelector(row));
+  const text = rowEl.locator('.block__text');
+  await ((await text.count()) > 0 ? text.first() : rowEl.locator('.block').first()).click();
+}
+
+async function run(page, steps) {
+  for (const step of steps) {
+    if (step.at) {
+      const [row, where, right = 0] = step.at;
+      await clickText(page, row);
+      await page.keyboard.press(where === 'start' ? 'Home' : 'End');
+      for (let i = 0; i < right; i++) await page.keyboard.press('ArrowRight');
+    } else if (step.cell) {
+      await page.locator(step.cell).first().click();
+      await page.keyboard.press('End');
+    } else if (step.type !== undefined) {
+      await page.keyboard.type(step.type);
+    } else if (step.press) {
+      await page.keyboard.press(step.press);
+    } else if (step.select) {
+      for (let i = 0; i < step.select; i++) await page.keyboard.press('Shift+ArrowRight');
+    } else if (step.wait) {
+      await page.waitForTimeout(step.wait);
+    } else if (step.outside) {
+      await page.locator('#outside').focus();
+    } else if (step.paste !== undefined) {
+      await page.evaluate((text) => navigator.clipboard.writeText(text), step.paste);
+      await page.keyboard.press('Control+KeyV');
+    }
+    await settle(page);
+  }
+}
+
+const markdown = (page) => page.evaluate(() => window.ed.markdown());
+
+describe('typing sessions in Chromium', () => {
+  for (const c of KEY_CASES) {
+    it(c.name, async () => {
+      const page = await reload(c.seed);
+      await run(page, c.steps);
+      assert.equal(await markdown(page), c.md);
+      if (c.then) {
+        await run(page, c.then);
+        assert.equal(await markdown(page), c.md2);
+      }
+    });
+  }
+});
+
+describe('refused typing in Chromium', () => {
+  it('a block holding only an image takes no typed text', async () => {
+    const page = await reload('![i](x.png)\n\nb');
+    await page.evaluate(() => {
+      const el = document.querySelector('[data-block-id] .block');
+      el.focus();
+      window.getSelection().collapse(el, el.childNodes.length);
+    });
+    await page.keyboard.type('xy');
+    await settle(page);
+    assert.equal(await markdown(page), '![i](x.png)\n\nb');
+  });
+});

@@ -1,0 +1,352 @@
+// Paste, clipboard, input method compositions and clicks of the block editor in
+// real Chromium: the real clipboard with Ctrl+V, compositions through the
+// protocol's input method, real mouse presses.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { startHarness } from './harness.mjs';
+
+const EXTRA = {
+  'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
+  'editor/pasteImages.ts': ['imageInsertSlot'],
+  'editor/clipboard.ts': ['copyText', 'copyImageBlob', 'copyFromImageMenu'],
+};
+
+// A fake bridge: the page is "hosted" and every command call is recorded.
+const FAKE_BRIDGE = () => {
+  window.calls = [];
+  window.__ORADEL__ = {
+    invoke: (cmd, args) => {
+      window.calls.push([cmd, args]);
+      return Promise.resolve(null);
+    },
+    addListener: () => 1,
+    removeListener: () => {},
+  };
+  window.open = (url) => window.calls.push(['window.open', url]);
+};
+
+let harness;
+let page;
+let hosted;
+before(async () => {
+  harness = await startHarness({ extraExports: EXTRA });
+  page = await harness.open('');
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.evaluate(() => window.harness.mountFrameShortcuts(window.ed));
+  hosted = await harness.open('', { init: FAKE_BRIDGE, filePath: '/docs/my notes/a.md' });
+});
+after(async () => {
+  await harness?.close();
+});
+
+const settle = (p) => p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+async function reload(p, markdown) {
+  await p.evaluate((md) => {
+    document.activeElement?.blur();
+    window.getSelection()?.removeAllRanges();
+    window.ed.load(md);
+  }, markdown);
+  await settle(p);
+  await p.evaluate(() => window.ed.flushRendering());
+}
+
+async function caretAt(p, row, right) {
+  const rowEl = p.locator(`[data-block-id] >> nth=${row}`);
+  const text = rowEl.locator('.block__text');
+  await ((await text.count()) > 0 ? text.first() : rowEl.locator('.block').first()).click();
+  await p.keyboard.press('Home');
+  for (let i = 0; i < right; i++) await p.keyboard.press('ArrowRight');
+}
+
+async function putOnClipboard(p, { text, html }) {
+  await p.evaluate(async ([t, h]) => {
+    const parts = { 'text/plain': new Blob([t], { type: 'text/plain' }) };
+    if (h) parts['text/html'] = new Blob([h], { type: 'text/html' });
+    await navigator.clipboard.write([new ClipboardItem(parts)]);
+  }, [text, html]);
+}
+
+const markdown = (p) => p.evaluate(() => window.ed.markdown());
+
+describe('paste in Chromium', () => {
+  // [name, seed, caret: [row, right] or a cell, select, clipboard, expected, expected after one undo]
+  const CASES = [
+    ['lines become blocks after the caret, the rest of the block follows the last', 'HelloWorld', [0, 5], 0,
+      { text: 'one\ntwo\nthree' }, 'Helloone\n\ntwo\n\nthreeWorld', 'HelloWorld'],
+    ['HTML goes in as its plain text, split at its line breaks', '', [0, 0], 0,
+      { text: 'bold text\nnext', html: '<p><b>bold</b> text</p><p>next</p>' }, 'bold text\n\nnext', ''],
+    ['a selection is replaced', 'a word b', [0, 2], 4, { text: 'X' }, 'a X b', 'a word b'],
+    ['into a code block as it is', '```\nab\n```', [0, 1], 0, { text: 'x\r\ny' }, '```\nax\nyb\n```', '```\nab\n```'],
+    ['bullet lines continue the list', '* a', [0, 1], 0, { text: 'b\nc' }, '* ab\n\n* c', '* a'],
+    ['new lines take typed forms', '', [0, 0], 0, { text: '# T\n- i\n---' }, '# T\n\n* i\n\n---', ''],
+    ['into a bold word keeps its markers', 'a **bc** d', [0, 3], 0, { text: 'X' }, 'a **bXc** d', 'a **bc** d'],
+    ['into a table cell its line breaks become spaces', '| a | b |\n|---|---|\n| c | d |', 'td', 0,
+      { text: '1\n2' }, '| a | b |\n| :--- | :--- |\n| c1 2 | d |', null],
+  ];
+  for (const [name, seed, caret, select, clip, expected, undone] of CASES) {
+    it(name, async () => {
+      await reload(page, seed);
+      await putOnClipboard(page, clip);
+      if (typeof caret === 'string') {
+        await page.locator(caret).first().click();
+        await page.keyboard.press('End');
+      } else await caretAt(page, caret[0], caret[1]);
+      for (let i = 0; i < select; i++) await page.keyboard.press('Shift+ArrowRight');
+      await page.keyboard.press('Control+KeyV');
+      await settle(page);
+      assert.equal(await markdown(page), expected);
+      if (undone !== null) {
+        await page.keyboard.press('Control+KeyZ');
+        await settle(page);
+        assert.equal(await markdown(page), undone, 'one paste is one undo step');
+      }
+    });
+  }
+
+  it('image files go to the image insertion, their text is not pasted', async () => {
+    await reload(page, 'ab');
+    await page.evaluate(async () => {
+      window.inserted = [];
+      window.harness.imageInsertSlot.insertImages = async (_rt, files, target) => {
+        window.inserted.push({ types: files.map((f) => f.type), target });
+      };
+      const png = await (await fetch('/x.png')).blob();
+      await navigator.clipboard.write([new ClipboardItem({ 'image/png': png })]);
+    });
+    await caretAt(page, 0, 1);
+    await page.keyboard.press('Control+KeyV');
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => window.inserted), [{ types: ['image/png'], target: null }]);
+    assert.equal(await markdown(page), 'ab');
+  });
+});
+
+describe('input method compositions in Chromium', () => {
+  it('convert nothing and keep their element while they run; the result is checked at the end', async () => {
+    await reload(page, 'Notes');
+    await caretAt(page, 0, 0);
+    const cdp = await page.context().newCDPSession(page);
+    await page.evaluate(() => {
+      window.before = document.querySelector('[data-block-id] .block');
+    });
+    await cdp.send('Input.imeSetComposition', { text: '#', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: '## ', selectionStart: 3, selectionEnd: 3 });
+    await settle(page);
+    const during = await page.evaluate(() => ({
+      same: document.querySelector('[data-block-id] .block') === window.before,
+      type: window.ed.api().blocks[0].type,
+      text: window.before.textContent,
+    }));
+    assert.deepEqual(during, { same: true, type: 'p', text: '## Notes' });
+    await cdp.send('Input.insertText', { text: '## ' });
+    await settle(page);
+    assert.equal(await markdown(page), '## Notes');
+    await cdp.detach();
+  });
+
+  it('Enter that confirms a composition splits nothing', async () => {
+    await reload(page, 'ab');
+    await caretAt(page, 0, 1);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Input.imeSetComposition', { text: 'x', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229 });
+    await cdp.send('Input.insertText', { text: 'x' });
+    await settle(page);
+    assert.equal(await markdown(page), 'axb');
+    await cdp.detach();
+  });
+});
+
+describe('clicks in Chromium', () => {
+  // [text, the word to press on (its first occurrence), where in it, selected]
+  const WORDS = [
+    ['foo_bar-baz', 'bar', 1, 'foo_bar'],
+    ['слово123 x', 'ово', 1, 'слово123'],
+    ['a 42nd b', '42', 1, '42nd'],
+  ];
+  for (const [text, word, into, selected] of WORDS) {
+    it(`a double click in "${text}" selects "${selected}"`, async () => {
+      await reload(page, text);
+      const { x, y } = await page.evaluate(([w, k]) => {
+        const node = document.querySelector('[data-block-id] .block').firstChild;
+        const r = document.createRange();
+        const at = node.data.indexOf(w) + k;
+        r.setStart(node, at);
+        r.setEnd(node, at + 1);
+        const rect = r.getBoundingClientRect();
+        return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+      }, [word, into]);
+      await page.mouse.dblclick(x, y);
+      assert.equal(await page.evaluate(() => window.getSelection().toString()), selected);
+    });
+  }
+
+  it('Ctrl held marks the editor, releasing it or leaving the window clears the mark', async () => {
+    await reload(page, 'a');
+    const marked = () => page.evaluate(() => document.querySelector('.editor').classList.contains('editor--ctrl'));
+    await page.keyboard.down('Control');
+    assert.equal(await marked(), true);
+    await page.keyboard.up('Control');
+    assert.equal(await marked(), false);
+    await page.keyboard.down('Control');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.equal(await marked(), false);
+    await page.keyboard.up('Control');
+  });
+
+  it('a click on the hint of an empty open toggle adds a child paragraph with the caret in it', async () => {
+    await reload(page, '<details open>\n<summary>T</summary>\n\n</details>');
+    await page.locator('[data-toggle-empty]').click();
+    await settle(page);
+    await page.keyboard.type('x');
+    assert.equal(await markdown(page), '<details open>\n<summary>T</summary>\n\nx\n\n</details>');
+  });
+
+  // [link, what open_url gets]
+  const LINKS = [
+    ['sub/b.md', 'file:///docs/my%20notes/sub/b.md'],
+    ['../x%20y.md', 'file:///docs/x%20y.md'],
+    ['https://example.test/p?q=1', 'https://example.test/p?q=1'],
+    ['/abs/c.md', '/abs/c.md'],
+    ['mailto:a@b.test', 'mailto:a@b.test'],
+  ];
+  for (const [href, opened] of LINKS) {
+    it(`Ctrl+click on a link to ${href} opens ${opened}; a plain click opens nothing`, async () => {
+      await reload(hosted, `see [l](${href}) here`);
+      await hosted.evaluate(() => (window.calls.length = 0));
+      await hosted.locator('.block a').click();
+      await settle(hosted);
+      assert.deepEqual(await hosted.evaluate(() => window.calls), []);
+      await hosted.locator('.block a').click({ modifiers: ['Control'] });
+      await settle(hosted);
+      assert.deepEqual(await hosted.evaluate(() => window.calls), [['open_url', { url: opened }]]);
+    });
+  }
+});
+
+describe('image clicks and menus in Chromium', () => {
+  const openImages = async () => {
+    await reload(page, 'one ![a](x.png) two ![b](x.png) three');
+    await page.evaluate(() => {
+      // The served image is one pixel: give it room for a press.
+      if (!document.getElementById('big-images')) {
+        const style = document.createElement('style');
+        style.id = 'big-images';
+        style.textContent = '.block img { width: 40px; height: 20px; }';
+        document.head.append(style);
+      }
+      window.selections = [];
+      window.harness.overlaySlots.ImageOverlay = ({ selection }) => {
+        window.selections.push(selection.imgIdx);
+        return null;
+      };
+    });
+  };
+  const lastSelection = () => page.evaluate(() => document.querySelector('.editor') && window.selections.at(-1));
+
+  it('a click on the second image selects it as image 1, a click on text clears it', async () => {
+    await openImages();
+    await page.locator('.block img').nth(1).click();
+    await settle(page);
+    assert.equal(await lastSelection(), 1);
+    const count = await page.evaluate(() => window.selections.length);
+    await page.locator('.block').first().click({ position: { x: 2, y: 2 } });
+    await settle(page);
+    await page.locator('.block img').nth(1).click();
+    await settle(page);
+    assert.ok((await page.evaluate(() => window.selections.length)) > count, 'selected again after being cleared');
+  });
+
+  it('a right click on the second image opens its menu as image 1 and clears the selection', async () => {
+    await openImages();
+    await page.locator('.block img').nth(1).click();
+    await page.locator('.block img').nth(1).click({ button: 'right' });
+    await settle(page);
+    const menu = page.locator('.probe-image-menu');
+    assert.equal(await menu.getAttribute('data-img-idx'), '1');
+    assert.equal(await page.evaluate(() => window.editorRuntime.ui().imageSelection), null);
+  });
+
+  it('a right click on plain text leaves the browser its menu', async () => {
+    await reload(page, 'plain words');
+    await page.evaluate(() => {
+      window.menuPrevented = null;
+      window.addEventListener('contextmenu', (e) => (window.menuPrevented = e.defaultPrevented), { once: true });
+    });
+    await page.locator('.block').first().click({ button: 'right' });
+    assert.equal(await page.evaluate(() => window.menuPrevented), false);
+  });
+
+  // [action, image address, toast]
+  const COPIES = [
+    ['image', '/x.png', 'Image copied'],
+    ['image', '/missing.png', 'Failed to copy image'],
+    ['url', '/x.png', 'URL copied'],
+    ['markdown', '/x.png', 'Markdown copied'],
+  ];
+  for (const [action, src, toast] of COPIES) {
+    it(`copy ${action} of ${src} from the image menu shows "${toast}" and closes the menu`, async () => {
+      await openImages();
+      await page.locator('.block img').first().click({ button: 'right' });
+      await settle(page);
+      const clip = await page.evaluate(async ([a, s]) => {
+        const rt = window.editorRuntime;
+        await window.harness.copyFromImageMenu(rt, a, { ...rt.ui().openImageMenu, src: s });
+        return a === 'image' ? null : navigator.clipboard.readText();
+      }, [action, src]);
+      await settle(page);
+      assert.equal(await page.locator('.editor__toast').textContent(), toast);
+      assert.equal(await page.locator('.probe-image-menu').count(), 0);
+      if (action === 'url') assert.equal(clip, src);
+      if (action === 'markdown') assert.equal(clip, `![a](${src})`);
+    });
+  }
+});
+
+describe('clipboard copies in Chromium', () => {
+  it('copyText puts the text on the clipboard', async () => {
+    const back = await page.evaluate(async () => {
+      const ok = await window.harness.copyText('copied ✓');
+      return [ok, await navigator.clipboard.readText()];
+    });
+    assert.deepEqual(back, [true, 'copied ✓']);
+  });
+
+  it('copyText falls back to the hidden text area without the clipboard interface', async () => {
+    const result = await page.evaluate(async () => {
+      const clipboard = navigator.clipboard;
+      Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
+      let copied;
+      const onCopy = (e) => (copied = document.activeElement.value);
+      document.addEventListener('copy', onCopy);
+      try {
+        const ok = await window.harness.copyText('via area');
+        return { ok, copied, areas: document.querySelectorAll('textarea').length };
+      } finally {
+        document.removeEventListener('copy', onCopy);
+        Object.defineProperty(navigator, 'clipboard', { value: clipboard, configurable: true });
+      }
+    });
+    assert.deepEqual(result, { ok: true, copied: 'via area', areas: 0 });
+  });
+
+  // [source, answer]: a PNG as fetched, a GIF re-encoded, an address that fails
+  const GIF = 'data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
+  const IMAGES = [
+    ['/x.png', true],
+    [GIF, true],
+    ['/missing.png', false],
+  ];
+  for (const [src, answer] of IMAGES) {
+    it(`copyImageBlob of ${src.slice(0, 24)} answers ${answer}`, async () => {
+      const got = await page.evaluate(async (s) => {
+        await navigator.clipboard.writeText('before');
+        const ok = await window.harness.copyImageBlob(s);
+        const items = await navigator.clipboard.read();
+        return [ok, items.flatMap((i) => i.types)];
+      }, src);
+      assert.deepEqual(got, answer ? [true, ['image/png']] : [false, ['text/plain']]);
+    });
+  }
+});

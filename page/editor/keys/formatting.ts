@@ -1,0 +1,52 @@
+// Ctrl/Cmd+B and +I: the selection wrapped in "**" or "*", white space at its
+// ends kept outside the markers. The wrap goes through the "insertText"
+// editing command so it is filtered and stored like typing.
+import { renderInline } from '../renderInline';
+import { surfaceElementOf, writeFace } from '../editingSurface';
+import type { EditorRuntime } from '../runtime';
+import { isMod, type KeyCommand } from './dispatcher';
+
+/** Leading white space, core and trailing white space of `text`. */
+export function splitEdges(text: string): [string, string, string] {
+  const lead = /^\s*/.exec(text)![0];
+  if (lead.length === text.length) return [text, '', ''];
+  const trail = /\s*$/.exec(text)![0];
+  return [lead, text.slice(lead.length, text.length - trail.length), trail];
+}
+
+function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
+  e.preventDefault();
+  e.stopPropagation();
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0 || sel.isCollapsed) return true;
+  const anchor = sel.anchorNode;
+  const anchorEl = anchor && (anchor.nodeType === Node.ELEMENT_NODE ? (anchor as Element) : anchor.parentElement);
+  const inner = rt.inner();
+  if (!anchorEl || !inner || !inner.contains(anchorEl)) return true;
+  const [lead, core, trail] = splitEdges(sel.toString());
+  if (core === '') return true;
+  const editable =
+    anchorEl.closest<HTMLElement>('[contenteditable="true"]') ?? (document.activeElement as HTMLElement | null);
+  document.execCommand('insertText', false, lead + marker + core + marker + trail);
+  try {
+    // A table cell shows its markdown while it has the focus; a block shows the wrap rendered.
+    if (!editable || !editable.isConnected || editable.closest('.block--table')) return true;
+    const surfaceEl = surfaceElementOf(editable) ?? editable;
+    if (surfaceEl.nodeName === 'PRE') return true;
+    const html = renderInline(surfaceEl.innerText, rt.resolveImageSrc);
+    if (html !== surfaceEl.innerHTML) {
+      writeFace(surfaceEl, 'rendered', html);
+      const range = document.createRange();
+      range.selectNodeContents(surfaceEl);
+      range.collapse(false);
+      sel.removeAllRanges();
+      sel.addRange(range);
+    }
+  } catch {
+    // The markers are stored already; only their look is missing.
+  }
+  return true;
+}
+
+export const boldKey: KeyCommand = (rt, e) => isMod(e, 'KeyB') && wrap(rt, e, '**');
+export const italicKey: KeyCommand = (rt, e) => isMod(e, 'KeyI') && wrap(rt, e, '*');
