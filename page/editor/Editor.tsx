@@ -21,6 +21,7 @@ import { handleEditorContextMenu } from './contextMenu';
 import { handleEditorClick, trackCtrl } from './clicks';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
+import { useImagesAndDrops } from './dnd/useImagesAndDrops';
 import './editor.css';
 
 export interface EditorHandle extends EditorHandleLike {
@@ -123,6 +124,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   }));
 
   useEffect(() => trackCtrl(rt), [rt]);
+  const dropHandlers = useImagesAndDrops(rt, ui, api.blocks, filePath);
 
   // beforeinput is a native event only (its input type is what matters).
   useEffect(() => {
@@ -146,6 +148,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
           onPaste={(e) => handlePaste(rt, e.nativeEvent)}
           onClick={(e) => handleEditorClick(rt, e.nativeEvent)}
           onContextMenu={(e) => handleEditorContextMenu(rt, e.nativeEvent)}
+          {...dropHandlers}
         >
           <div
             className="editor__drop-line"
