@@ -43,7 +43,8 @@ export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs
   });
   const out = join(dir, name);
   try {
-    await bundle.write({ file: out, format: 'esm' });
+    // One file: plug-in clients loaded on demand are inlined.
+    await bundle.write({ file: out, format: 'esm', codeSplitting: false });
   } finally {
     await bundle.close();
   }
