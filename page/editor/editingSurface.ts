@@ -126,11 +126,42 @@ export function switchToRaw(el: HTMLElement): boolean {
 }
 
 /** Writes the element's face (rendered markup, or the source as text), keeping a selection inside it. */
-export function writeFace(el: HTMLElement, state: SurfaceState, markup: string): void {
+export function writeFace(el: HTMLElement, state: SurfaceState, markup: string, keepSelection = true): void {
   const s = surfaces.get(el);
-  const at = selectionIn(el);
+  const at = keepSelection ? selectionIn(el) : null;
   if (state === 'rendered') el.innerHTML = markup;
   else el.textContent = markup;
   if (s) s.state = state;
   if (at) restoreSelection(el, at);
+}
+
+function holdsOwnSelection(el: Element): boolean {
+  return el.nodeName === 'INPUT' || el.nodeName === 'TEXTAREA' || (el as HTMLElement).isContentEditable;
+}
+
+/**
+ * Shows the rendered face once the focus has left `el` for `next` (null: the
+ * window or nowhere). A selection inside it is mapped onto the rendered text;
+ * placing it would pull the focus back, so the focus is handed on again.
+ */
+export function showAfterBlur(el: HTMLElement, markup: string, next: EventTarget | null): void {
+  const s = surfaces.get(el);
+  if (leaving.has(el) || (s && s.state === 'rendered' && el.innerHTML === markup)) return;
+  const target = next instanceof HTMLElement ? next : null;
+  leaving.add(el);
+  try {
+    writeFace(el, 'rendered', markup, !(target && holdsOwnSelection(target)));
+    if (el.ownerDocument.activeElement !== el) return;
+    if (target) target.focus();
+    else if (el.ownerDocument.hasFocus()) el.blur();
+  } finally {
+    leaving.delete(el);
+  }
+}
+
+const leaving = new Set<Element>();
+
+/** True while the focus that a restored selection pulled back into `el` is handed on. */
+export function isLeaving(el: Element): boolean {
+  return leaving.has(el);
 }

@@ -65,3 +65,18 @@ describe('matchPrefix', () => {
     ['plain', null],
   ])('%j', (text, result) => expect(matchPrefix(text)).toEqual(result));
 });
+
+describe('the scanner knows the forms the edits write', () => {
+  it.each<[string, () => string | null, string | null]>([
+    ['a link written by replaceLink is found again', () => unlinkAt(replaceLink('[a](x) [b](y)', 0, 'A]', 'z)'), 1), '[A\\]](z\\)) b'],
+    ['replacing twice keeps one link', () => replaceLink(replaceLink('[a](x)', 0, 'p]', 'q)'), 0, 'r', 's'), '[r](s)'],
+    ['balanced parentheses stay in the destination', () => unlinkAt('[a](b(1).png) t', 0), 'a t'],
+    ['an image source with parentheses is removed whole', () => removeImageAt('x ![i](a(1).png) y', 0), 'x  y'],
+    ['resizing an image with parentheses keeps its source', () => setImageWidth('![i](a(1).png)', 0, 50), '<img src="a(1).png" alt="i" width="50">'],
+    ['a resized image is found again and resized again', () => setImageWidth(setImageWidth('![i](p.png) ![j](q.png)', 1, 50), 1, 60),
+      '![i](p.png) <img src="q.png" alt="j" width="60">'],
+    ['an escaped bracket starts no link', () => unlinkAt('\\[a](b) [c](d)', 0), '\\[a](b) c'],
+    ['a quoted title holding a parenthesis', () => unlinkAt('[a](u "t)") z', 0), 'a z'],
+    ['nested brackets in link text', () => unlinkAt('[a [b] c](u)', 0), 'a [b] c'],
+  ])('%s', (_name, run, out) => expect(run()).toBe(out));
+});

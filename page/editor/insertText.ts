@@ -1,7 +1,7 @@
 // Text inserted at the caret from outside the keyboard (a sidebar image, an image
 // file): into the block's source, or into a table cell through the cell's own editing.
 import { getBlock } from './blockTree';
-import { caretOffsetIn, selectedBlock } from './caret';
+import { caretOffsetIn, placeCaret, selectedBlock } from './caret';
 import { surfaceOf, writeFace } from './editingSurface';
 import type { DocumentStoreApi } from './useDocumentStore';
 
@@ -20,6 +20,8 @@ function insertIntoCell(cell: HTMLElement, text: string): boolean {
   const source = surface.source();
   const at = Math.min(Math.max(caretOffsetIn(cell), 0), source.length);
   writeFace(cell, 'raw', source.slice(0, at) + text + source.slice(at));
+  // As if typed: the caret follows the inserted text.
+  if (document.activeElement === cell) placeCaret(cell, at + text.length);
   cell.dispatchEvent(new Event('input', { bubbles: true }));
   return true;
 }

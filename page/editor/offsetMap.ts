@@ -23,6 +23,7 @@ export interface OffsetMap {
   toRendered(source: number): number;
 }
 
+const FOOTNOTE = /\[\^[^\]\s]+\]/g;
 const TAG = /<\/?[A-Za-z][A-Za-z0-9-]*(?:\s[^>]*)?\/?>/g;
 const ENTITY = /&(?:#(\d{1,7})|#[xX]([0-9A-Fa-f]{1,6})|([A-Za-z][A-Za-z0-9]{1,31}));/y;
 
@@ -53,6 +54,7 @@ function hiddenSpans(source: string, shown: RenderedText): Span[] {
 export function buildOffsetMap(source: string, shown: RenderedText): OffsetMap {
   const images = scanInline(source).images;
   const hidden = hiddenSpans(source, shown);
+  const footnoteEnds = new Set([...source.matchAll(FOOTNOTE)].map((m) => m.index + m[0].length));
   const n = shown.text.length;
   // ends[k]: source offset just after rendered unit k.
   const ends = new Array<number>(n);
@@ -77,10 +79,6 @@ export function buildOffsetMap(source: string, shown: RenderedText): OffsetMap {
         p = hidden[hp].end;
         continue;
       }
-      if (source[p] === c) {
-        found = p + 1;
-        break;
-      }
       if (source[p] === '&') {
         ENTITY.lastIndex = p;
         const m = ENTITY.exec(source);
@@ -88,6 +86,12 @@ export function buildOffsetMap(source: string, shown: RenderedText): OffsetMap {
           found = p + m[0].length;
           break;
         }
+      }
+      if (source[p] === c) {
+        found = p + 1;
+        // A footnote mark is one thing: after its last character comes its "]".
+        if (footnoteEnds.has(found + 1) && source[found] === ']') found++;
+        break;
       }
       p++;
     }

@@ -25,7 +25,7 @@ export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--
 export async function startHarness() {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-editor-'));
   const bundle = await bundlePageExports(
-    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots'] },
+    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots', 'probeOverlays'] },
     dir,
     { name: 'harness.mjs', platform: 'browser' },
   );
@@ -51,13 +51,16 @@ export async function startHarness() {
   return {
     errors,
     /** A fresh page with the editor mounted on `markdown`; `window.ed` is the harness control. */
-    async open(markdown, { width = 1200, height = 900 } = {}) {
+    async open(markdown, { width = 1200, height = 900, clock = false } = {}) {
       const page = await browser.newPage({ viewport: { width, height } });
       page.on('pageerror', (e) => errors.push(String(e)));
+      if (clock) await page.clock.install();
       await page.goto(origin);
       await page.waitForFunction(() => window.ready === true);
       await page.evaluate(async (md) => {
+        window.harness.probeOverlays();
         window.ed = await window.harness.mountEditorHarness(document.getElementById('root'), md);
+        window.ed.flushRendering();
       }, markdown);
       return page;
     },

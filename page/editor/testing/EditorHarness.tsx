@@ -9,6 +9,7 @@ import { blocksToMarkdown } from '../markdownWriter';
 import { useDocumentStore, type DocumentStoreApi } from '../useDocumentStore';
 import { flushRenderQueue } from '../views/renderQueue';
 import { overlaySlots } from '../overlays/slots';
+import type { EditorRuntime } from '../runtime';
 
 export interface HarnessControl {
   api: () => DocumentStoreApi;
@@ -52,6 +53,24 @@ export function mountEditorHarness(
       </I18nProvider>,
     );
   });
+}
+
+/** Test probes in the overlay slots: they show their state as data attributes and keep the runtime. */
+export function probeOverlays(): void {
+  const keep = (rt: EditorRuntime) => {
+    (window as unknown as { editorRuntime: EditorRuntime }).editorRuntime = rt;
+  };
+  overlaySlots.LinkPopover = ({ state, onSave, onRemove, onChange }) => (
+    <div className="probe-link" data-link-idx={state.linkIdx} data-url={state.url} data-text={state.text}>
+      <input className="probe-link__text" value={state.text} onChange={(e) => onChange({ text: e.target.value })} />
+      <button className="probe-link__save" onClick={onSave}>save</button>
+      <button className="probe-link__remove" onClick={onRemove}>remove</button>
+    </div>
+  );
+  overlaySlots.ImageMenu = ({ state, rt }) => {
+    keep(rt);
+    return <div className="probe-image-menu" data-img-idx={state.imgIdx} data-src={state.src} />;
+  };
 }
 
 export { overlaySlots };

@@ -1,9 +1,9 @@
 // A table block: its cells edited one by one as inline markdown.
-import { memo, useCallback, useLayoutEffect, useRef } from 'react';
+import { memo, useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
 import type { Alignment } from '../block';
 import { useEditorContext } from '../EditorContext';
 import { renderInline } from '../renderInline';
-import { registerSurface, surfaceOf, writeFace } from '../editingSurface';
+import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
 import { placeCaretAtEnd } from '../caret';
 
 export interface TableBlockProps {
@@ -124,22 +124,23 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
 
   const edit = () => {
     const el = ref.current;
-    if (!el) return;
+    if (!el || isLeaving(el)) return;
     const p = propsRef.current;
     p.onEditTableCell(p.blockId, p.row, p.col, cellText(el));
   };
 
   const onFocus = () => {
     const el = ref.current;
-    if (!el) return;
+    if (!el || isLeaving(el)) return;
     if (el.innerText !== textRef.current || surfaceOf(el)?.state === 'rendered') writeFace(el, 'raw', textRef.current);
   };
 
-  const onBlur = () => {
+  const onBlur = (e: FocusEvent<HTMLElement>) => {
     const el = ref.current;
     if (!el) return;
+    const text = cellText(el);
     edit();
-    writeFace(el, 'rendered', renderInline(cellText(el), propsRef.current.resolveImageSrc));
+    showAfterBlur(el, renderInline(text, propsRef.current.resolveImageSrc), e.relatedTarget);
   };
 
   return (

@@ -1,12 +1,12 @@
 // The editable element of one block: registers it as an editing surface,
 // writes its content (never while the user types into it), takes the focus
 // when the store asks, and restores the rendered face when the focus leaves.
-import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
 import type { Block } from '../block';
 import { useEditorContext } from '../EditorContext';
 import { isDefDesc, isImageOnly, stripDefMarker } from '../inlineText';
 import { renderInline } from '../renderInline';
-import { registerSurface, surfaceOf, writeFace } from '../editingSurface';
+import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
 import { placeCaretAtEnd } from '../caret';
 import { mayRenderNow, renderLater } from './renderQueue';
 import { verticalCaret } from './verticalCaret';
@@ -67,7 +67,7 @@ function showContent(el: HTMLElement, block: Block, resolve: (src: string) => st
 export interface SurfaceHandlers {
   ref: (el: HTMLElement | null) => void;
   onFocus: () => void;
-  onBlur: () => void;
+  onBlur: (e: FocusEvent<HTMLElement>) => void;
   element: () => HTMLElement | null;
 }
 
@@ -129,12 +129,20 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
     const el = elRef.current;
     // Tabbing in puts the caret at the end; a click (or the window coming back)
     // already has the selection inside.
-    if (el && !selectionInside(el)) placeCaretAtEnd(el);
+    if (el && !isLeaving(el) && !selectionInside(el)) placeCaretAtEnd(el);
   }, []);
 
-  const onBlur = useCallback(() => {
+  const onBlur = useCallback((e: FocusEvent<HTMLElement>) => {
     const el = elRef.current;
-    if (el && el.isConnected) showContent(el, blockRef.current, resolveRef.current, false);
+    if (!el || !el.isConnected || isLeaving(el)) return;
+    const block = blockRef.current;
+    if (block.type === 'code') {
+      if (el.textContent !== block.content) el.textContent = block.content;
+      return;
+    }
+    const html = renderInline(shownText(block), resolveRef.current);
+    showAfterBlur(el, html, e.relatedTarget);
+    written.set(el, html);
   }, []);
 
   const element = useCallback(() => elRef.current, []);

@@ -1,0 +1,286 @@
+// The block editor in real Chromium: what needs layout, focus, innerText and contenteditable.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { startHarness } from './harness.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(async () => {
+  await h?.close();
+});
+
+const contents = (page) => page.evaluate(() => window.ed.api().blocks.map((b) => b.content));
+const blockTypes = (page) => page.evaluate(() => window.ed.api().blocks.map((b) => b.type));
+const rowOf = (page, i) => page.locator('.editor__inner > .block-row').nth(i);
+
+async function clickEnd(page, locator) {
+  const box = await locator.boundingBox();
+  await page.mouse.click(box.x + box.width - 1, box.y + box.height / 2);
+}
+
+async function blur(page) {
+  await page.evaluate(() => document.activeElement?.blur());
+}
+
+describe('inline markup survives editing', { timeout: 60_000 }, () => {
+  const SEED = 'a **b** [l](u) ![i](x.png)';
+
+  it('typing at the end keeps every marker; the link keeps its index', async () => {
+    const page = await h.open(SEED);
+    await page.waitForFunction(() => document.querySelector('p.block img')?.complete);
+    await clickEnd(page, page.locator('p.block'));
+    await page.keyboard.type('x');
+    await blur(page);
+    assert.deepEqual(await contents(page), ['a **b** [l](u) ![i](x.png)x']);
+    assert.equal(await page.locator('p.block strong').textContent(), 'b');
+    await page.locator('p.block a').click({ button: 'right' });
+    assert.equal(await page.locator('.probe-link').getAttribute('data-link-idx'), '0');
+    await page.close();
+  });
+
+  it('a press alone does not switch; typing inside bold text types into its source', async () => {
+    const page = await h.open('one **two** three');
+    const strong = page.locator('p.block strong');
+    const box = await strong.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    assert.equal(await strong.count(), 1, 'still rendered after the press');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Home');
+    await page.keyboard.type('>');
+    assert.equal(await page.locator('p.block').evaluate((el) => el.textContent), '>one **two** three');
+    await blur(page);
+    assert.deepEqual(await contents(page), ['>one **two** three']);
+    await page.close();
+  });
+
+  it('a selection survives the blur, mapped onto the rendered text', async () => {
+    const page = await h.open('see **bold** and [link](http://x.org) end');
+    await clickEnd(page, page.locator('p.block'));
+    await page.keyboard.type('!');
+    // Select the source "**bold** and [link](http://x.org)" in the raw element, then blur.
+    await page.evaluate(() => {
+      const p = document.querySelector('p.block');
+      const text = p.firstChild;
+      const start = text.data.indexOf('**bold**');
+      const end = text.data.indexOf(' end');
+      getSelection().setBaseAndExtent(text, start, text, end);
+      p.blur();
+    });
+    assert.equal(await page.evaluate(() => getSelection().toString()), 'bold and link');
+    assert.equal(await page.locator('p.block strong').count(), 1);
+    assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BODY', 'the focus stays gone');
+    await page.close();
+  });
+
+  it('leaving for a field renders the block and leaves the field its focus', async () => {
+    const page = await h.open('a **b**');
+    await page.evaluate(() => document.body.append(Object.assign(document.createElement('input'), { id: 'field' })));
+    await clickEnd(page, page.locator('p.block'));
+    await page.keyboard.type('c');
+    await page.locator('#field').click();
+    await page.keyboard.type('typed');
+    assert.equal(await page.locator('#field').inputValue(), 'typed');
+    assert.equal(await page.locator('p.block strong').count(), 1);
+    assert.deepEqual(await contents(page), ['a **b**c']);
+    await page.close();
+  });
+
+  it('Backspace after a link deletes a character of the source, not the rendered face', async () => {
+    const page = await h.open('go [here](u)');
+    await clickEnd(page, page.locator('p.block'));
+    await page.keyboard.press('Backspace');
+    await blur(page);
+    assert.deepEqual(await contents(page), ['go [here](u']);
+    await page.close();
+  });
+
+  it('insertText at a caret inside a rendered block counts source offsets', async () => {
+    const page = await h.open('**ab** cd');
+    // Caret after "ab" in the rendered text: before the closing marker.
+    await page.evaluate(() => {
+      const strong = document.querySelector('p.block strong');
+      document.querySelector('p.block').focus();
+      getSelection().collapse(strong.firstChild, 2);
+      window.ed.handle().insertText('Z');
+    });
+    assert.deepEqual(await contents(page), ['**abZ** cd']);
+    await page.close();
+  });
+});
+
+describe('conversions typed as a whole text', { timeout: 60_000 }, () => {
+  for (const [typed, type, selector] of [
+    ['---', 'divider', 'hr.block--divider'],
+    ['```', 'code', 'pre.block--code'],
+    ['# ', 'h1', 'h1.block'],
+  ]) {
+    it(`"${typed}" in an empty paragraph gives ${type}`, async () => {
+      const page = await h.open('');
+      await page.locator('p.block').click();
+      await page.keyboard.type(typed);
+      assert.deepEqual(await blockTypes(page), [type]);
+      assert.deepEqual(await contents(page), ['']);
+      assert.equal(await page.locator(selector).count(), 1);
+      await page.close();
+    });
+  }
+});
+
+async function openTurnInto(page, menu) {
+  await menu.locator('.block-menu__item--has-submenu').hover();
+  return page.locator('.block-menu--submenu');
+}
+
+describe('the + and grip menus', { timeout: 60_000 }, () => {
+  it('+ on an empty paragraph, Heading 2: the paragraph becomes an h2', async () => {
+    const page = await h.open('first\n\n');
+    await page.evaluate(() => window.ed.api().insertAfter(window.ed.api().blocks[0].id, 'p'));
+    const row = rowOf(page, 1);
+    await row.hover();
+    await row.locator('.block-row__btn').first().click();
+    const sub = await openTurnInto(page, row.locator('.block-menu'));
+    await sub.locator('[data-type="h2"]').click();
+    assert.deepEqual(await blockTypes(page), ['p', 'h2']);
+    assert.equal(await rowOf(page, 1).locator('h2.block').count(), 1);
+    assert.equal(await page.locator('.block-menu').count(), 0);
+    await page.close();
+  });
+
+  it('+ on text adds a block below and moves the focus there', async () => {
+    const page = await h.open('text');
+    const row = rowOf(page, 0);
+    await row.hover();
+    await row.locator('.block-row__btn').first().click();
+    const sub = await openTurnInto(page, row.locator('.block-menu'));
+    await sub.locator('[data-type="h2"]').click();
+    assert.deepEqual(await blockTypes(page), ['p', 'h2']);
+    assert.deepEqual(await contents(page), ['text', '']);
+    assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'H2');
+    await page.close();
+  });
+
+  it('+ on a table adds a block below and keeps the table', async () => {
+    const page = await h.open('| a | b |\n|---|---|\n| c | d |\n');
+    const row = rowOf(page, 0);
+    await row.hover();
+    await row.locator('.block-row__btn').first().click();
+    const sub = await openTurnInto(page, row.locator('.block-menu'));
+    await sub.locator('[data-type="p"]').click();
+    assert.deepEqual(await blockTypes(page), ['table', 'p']);
+    assert.deepEqual(await page.evaluate(() => window.ed.api().blocks[0].rows), [['a', 'b'], ['c', 'd']]);
+    await page.close();
+  });
+
+  it('Escape closes the submenu first, then the menu', async () => {
+    const page = await h.open('text');
+    const row = rowOf(page, 0);
+    await row.hover();
+    await row.locator('.block-row__btn').first().click();
+    await openTurnInto(page, row.locator('.block-menu'));
+    assert.equal(await page.locator('.block-menu--submenu').count(), 1);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.block-menu--submenu').count(), 0);
+    assert.equal(await page.locator('.block-menu').count(), 1);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.block-menu').count(), 0);
+    await page.close();
+  });
+
+  it('a grip press without a move opens the grip menu; a 5 px move does not', async () => {
+    const page = await h.open('# Title\n\nbody');
+    const grip = rowOf(page, 0).locator('.block-row__btn--grip');
+    await rowOf(page, 0).hover();
+    const box = await grip.boundingBox();
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + 3, cy + 2);
+    await page.mouse.up();
+    const menu = page.locator('.block-menu');
+    assert.equal(await menu.count(), 1);
+    assert.equal(await menu.locator('.block-menu__current .block-menu__label').textContent(), 'Heading 1');
+    const top = await menu.evaluate((el) => el.getBoundingClientRect().top);
+    assert.ok(Math.abs(top - (box.y + box.height + 4)) < 1, `menu at ${top}, grip bottom ${box.y + box.height}`);
+    await menu.locator('.block-menu__item--danger').click();
+    assert.deepEqual(await contents(page), ['body']);
+
+    await rowOf(page, 0).hover();
+    const box2 = await rowOf(page, 0).locator('.block-row__btn--grip').boundingBox();
+    await page.mouse.move(box2.x + 5, box2.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(box2.x + 8, box2.y + 9);
+    await page.mouse.up();
+    assert.equal(await page.locator('.block-menu').count(), 0);
+    await page.close();
+  });
+});
+
+describe('numbering, tables and toasts', { timeout: 60_000 }, () => {
+  it('numbered items count per indent level', async () => {
+    const page = await h.open('1. a\n\n1. b\n\n    1. c\n\n    1. d\n\np\n\n1. e\n');
+    assert.deepEqual(await blockTypes(page), ['ol', 'ol', 'ol', 'ol', 'p', 'ol']);
+    const marks = await page.evaluate(() =>
+      [...document.querySelectorAll('.editor__inner > .block-row')].map((r) => r.querySelector('.block__bullet')?.textContent ?? '-'));
+    assert.deepEqual(marks, ['1.', '2.', '1.', '2.', '-', '1.']);
+    await page.close();
+  });
+
+  it('a table shows one head row and its body rows; a focused cell shows its markers', async () => {
+    const page = await h.open('| h1 | h2 |\n|---|---|\n| **b** | x |\n| y | z |\n');
+    assert.equal(await page.locator('.block__table thead tr').count(), 1);
+    assert.equal(await page.locator('.block__table tbody tr').count(), 2);
+    const cell = page.locator('.block__table tbody td').first();
+    assert.equal(await cell.locator('strong').count(), 1);
+    await cell.click();
+    assert.equal(await cell.evaluate((el) => el.innerText), '**b**');
+    await page.keyboard.press('End');
+    await page.keyboard.type('c');
+    await page.keyboard.press('Shift+Enter');
+    await page.keyboard.type('d');
+    await blur(page);
+    const rows = await page.evaluate(() => window.ed.api().blocks[0].rows);
+    assert.deepEqual(rows[1], ['**b**c d', 'x']);
+    assert.equal(await cell.locator('strong').textContent(), 'b');
+    await page.close();
+  });
+
+  it('insertText in a focused cell goes into the cell and stays through its next input', async () => {
+    const page = await h.open('| h |\n|---|\n| ab |\n');
+    const cell = page.locator('.block__table td').first();
+    await cell.click();
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowLeft');
+    await page.evaluate(() => window.ed.handle().insertText('![](i.png)'));
+    await page.keyboard.type('Q');
+    await blur(page);
+    const block = await page.evaluate(() => window.ed.api().blocks[0]);
+    assert.deepEqual(block.rows[1], ['a![](i.png)Qb']);
+    assert.equal(block.content, '');
+    await page.close();
+  });
+
+  it('a 3,000 ms toast, then a 2,500 ms one a second later: both gone at 3 s', async () => {
+    const page = await h.open('![i](x.png)', { clock: true });
+    await page.locator('p.block img').click({ button: 'right' });
+    await page.waitForFunction(() => window.editorRuntime);
+    // Time moves only when the test moves it.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await page.evaluate(() => window.editorRuntime.showToast('first', 3000));
+    assert.equal(await page.locator('.editor__toast').textContent(), 'first');
+    await page.clock.runFor(1000);
+    await page.evaluate(() => window.editorRuntime.showToast('second', 2500));
+    assert.equal(await page.locator('.editor__toast[role="status"]').textContent(), 'second');
+    await page.clock.runFor(1900);
+    assert.equal(await page.locator('.editor__toast').count(), 1);
+    await page.clock.runFor(200);
+    assert.equal(await page.locator('.editor__toast').count(), 0);
+    await page.close();
+  });
+});
+
+it('the pages raised no errors', () => {
+  assert.deepEqual(h.errors, []);
+});
