@@ -254,6 +254,28 @@ describe('resizing images', () => {
   });
 });
 
+describe('selected image keys', () => {
+  const cases = [
+    ['Escape drops the selection', 'Escape', false, false],
+    ['Backspace asks to delete the image', 'Backspace', true, false],
+    ['Delete asks to delete the image', 'Delete', true, false],
+  ];
+  for (const [name, key, asks] of cases) {
+    it(name, async () => {
+      const { page, host } = await h.open('x ![](attachments/a.png) y', { files: { 'docs/attachments/a.png': PNG } });
+      host.dialogAnswer = false;
+      await page.locator('.block img').click();
+      await page.locator('.img-overlay').waitFor();
+      await page.keyboard.press(key);
+      await page.waitForTimeout(150);
+      const asked = host.calls.filter((c) => c.cmd === 'plugin:dialog|message').length;
+      assert.equal(asked, asks ? 1 : 0);
+      assert.equal(await md(page), 'x ![](attachments/a.png) y', 'no character deleted');
+      assert.equal(await page.locator('.img-overlay').count(), asks ? 1 : 0);
+    });
+  }
+});
+
 describe('deleting images', () => {
   const attachment = { 'docs/attachments/a.png': PNG, 'secret.png': PNG, '.ssh/id_rsa': 'key' };
   const cases = [
@@ -333,6 +355,15 @@ describe('image menu', () => {
     }
   });
 
+  it('says so for 2.5 s when the image cannot be fetched for copying', async () => {
+    const { page } = await h.open('![](attachments/a.png)');
+    await page.locator('.block img').click({ button: 'right' });
+    const shown = watchToast(page, 'Failed to copy image');
+    await page.getByRole('menuitem', { name: 'Copy image' }).click();
+    const duration = await shown;
+    assert.ok(Math.abs(duration - 2500) < 250, `shown for ${duration} ms`);
+  });
+
   it('is not offered, nor the overlay, for an image in a table cell', async () => {
     const { page } = await h.open('| a |\n| --- |\n| ![](attachments/a.png) |');
     const img = center(await boxOf(page, '.block--table img'));
@@ -408,6 +439,42 @@ describe('drops', () => {
     assert.equal(await md(page), 'A\n\n![](pics/my%20pic%20%281%29.png)');
     const src = await page.locator('.block img').getAttribute('src');
     assert.equal(decodeURIComponent(src.replace('asset://localhost/', '')), join(host.docs, 'pics', 'my pic (1).png'));
+  });
+
+  const moves = [
+    ['an image alone in its paragraph moves and its paragraph goes', 'A\n\n![](attachments/a.png)\n\nB', 1, 0, 0, 'before', '![](attachments/a.png)\n\nA\n\nB'],
+    ['a resized image keeps its img tag', 'A ![](x.png) <img src="attachments/a.png" width="40">\n\nB', 0, 1, 1, 'after', 'A ![](x.png) \n\nB\n\n<img src="attachments/a.png" width="40">'],
+  ];
+  for (const [name, source, fromRow, imgIdx, targetRow, where, expected] of moves) {
+    it(name, async () => {
+      const { page } = await h.open(source);
+      const target = await rowBox(page, targetRow);
+      const point = { x: target.x + 100, y: where === 'before' ? target.y + 2 : target.y + target.height - 2 };
+      await page.evaluate(
+        ([row, idx, p]) => {
+          const img = document.querySelectorAll('.editor__inner > .block-row')[row].querySelector(`img[data-img-idx="${idx}"]`);
+          const dt = new DataTransfer();
+          img.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true, cancelable: true }));
+          const el = document.elementFromPoint(p.x, p.y);
+          const init = { dataTransfer: dt, clientX: p.x, clientY: p.y, bubbles: true, cancelable: true };
+          el.dispatchEvent(new DragEvent('dragover', init));
+          el.dispatchEvent(new DragEvent('drop', init));
+        },
+        [fromRow, imgIdx, point],
+      );
+      assert.equal(await md(page), expected);
+      await page.evaluate(() => window.ed.api().undo());
+      assert.equal(await md(page), source);
+    });
+  }
+
+  it('a sidebar image on a document never saved asks to save first', async () => {
+    const { page } = await h.open('A', { saved: false });
+    const a = await rowBox(page, 0);
+    const shown = watchToast(page, 'Save the file first - need to know where to build the path from');
+    await dropAt(page, center(a), { data: { 'application/x-sidebar-image': '/tmp/pic.png' } });
+    assert.ok(Math.abs((await shown) - 3000) < 250);
+    assert.equal(await md(page), 'A');
   });
 
   it('a drag from another program that leaves the editor clears its drop line', async () => {
