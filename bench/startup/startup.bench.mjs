@@ -1,9 +1,14 @@
-// Start-up of the real program: time from exec to the page's first rendered
-// frame, and the resident memory of the program with its WebKit helpers.
-import { existsSync, readFileSync } from 'node:fs';
+// Start-up of the real program beside its floor, a minimal WebKitGTK window
+// with a static page built here (bench/startup/floor_window.cpp): time from
+// exec to the first frame drawn with the document shown, and the resident
+// memory of the program with its WebKit helpers. Each run starts cold, in a
+// fresh home with empty website data and caches.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { Driver, childPids, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
+const floor = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'bench/startup/startup_floor_window');
 const RUNS = Number(process.env.STARTUP_RUNS ?? 3);
 
 function descendants(pid) {
@@ -26,35 +31,79 @@ function memoryKiB(pid) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-async function once() {
+// A document of a few hundred blocks, so the frame has something to lay out.
+function writeDocument(dir) {
+  const parts = [];
+  for (let i = 0; i < 60; i++) {
+    parts.push(`## Section ${i}`, `Paragraph ${i} with **bold**, *italic* and \`code\`.`, `* item ${i}`, `- [ ] task ${i}`);
+  }
+  const file = path.join(dir, 'bench.md');
+  writeFileSync(file, parts.join('\n\n') + '\n');
+  return { file, blocks: parts.length };
+}
+
+// The page says it is ready; the time is taken at the next frame.
+const FRAME_WITH_DOCUMENT = `
+  const [blocks, done] = arguments;
+  const ready = () => document.querySelector('.statusbar span')?.textContent === blocks + ' blocks'
+    && document.querySelector('.titlebar__name')?.textContent === 'bench.md';
+  const poll = () => ready() ? requestAnimationFrame(() => done(performance.timeOrigin + performance.now()))
+                             : requestAnimationFrame(poll);
+  poll();`;
+const FRAME_AFTER_LOAD = `
+  const done = arguments[arguments.length - 1];
+  const frame = () => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()));
+  if (document.readyState === 'complete') frame(); else addEventListener('load', frame);`;
+
+async function once(program, withDocument) {
   const home = isolatedEnv();
   const driver = await Driver.start(home.env);
   try {
+    const doc = withDocument ? writeDocument(home.root) : null;
     const start = Date.now();
-    await driver.newSession(bin, ['--automation']);
-    // The wall-clock time of the first frame drawn after the page loaded.
-    const rendered = await driver.executeAsync(`
-      const done = arguments[arguments.length - 1];
-      const frame = () => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()));
-      if (document.readyState === 'complete') frame(); else addEventListener('load', frame);`);
+    await driver.newSession(program, doc ? ['--automation', doc.file] : ['--automation']);
+    const painted = await driver.executeAsync(doc ? FRAME_WITH_DOCUMENT : FRAME_AFTER_LOAD, doc ? [doc.blocks] : []);
     await new Promise((r) => setTimeout(r, 1000)); // let the helpers settle
     const pid = driver.programPid();
     const pids = [pid, ...descendants(pid)];
     const mem = pids.map(memoryKiB).reduce((a, m) => ({ rss: a.rss + m.rss, pss: a.pss + m.pss }), { rss: 0, pss: 0 });
-    return { ms: rendered - start, rss: mem.rss, pss: mem.pss, processes: pids.length };
+    return { ms: painted - start, rss: mem.rss, pss: mem.pss, processes: pids.length };
   } finally {
     await driver.stop();
     home.cleanup();
   }
 }
 
-if (!bin || !existsSync(bin)) {
-  console.log(`startup: no program at ${bin}`);
-  process.exit(1);
+for (const [name, file] of [['program', bin], ['floor window', floor]]) {
+  if (!file || !existsSync(file)) {
+    console.log(`startup: no ${name} at ${file}`);
+    process.exit(1);
+  }
 }
-const results = [];
-for (let i = 0; i < RUNS; i++) results.push(await once());
-console.log(`startup: exec to first render, median of ${RUNS}: ${median(results.map((r) => r.ms)).toFixed(0)} ms`);
-console.log(`startup: resident memory with ${results[0].processes} processes: ` +
-  `RSS ${(median(results.map((r) => r.rss)) / 1024).toFixed(1)} MiB, ` +
-  `PSS ${(median(results.map((r) => r.pss)) / 1024).toFixed(1)} MiB`);
+
+// Alternating, so a slow moment of the machine falls on both.
+const editor = [];
+const base = [];
+for (let i = 0; i < RUNS; i++) {
+  editor.push(await once(bin, true));
+  base.push(await once(floor, false));
+}
+
+const summary = (runs) => ({
+  ms: median(runs.map((r) => r.ms)),
+  rss: median(runs.map((r) => r.rss)) / 1024,
+  pss: median(runs.map((r) => r.pss)) / 1024,
+  processes: runs[0].processes,
+});
+const e = summary(editor);
+const f = summary(base);
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
+console.log(
+  `startup: exec to first frame with a document, median of ${RUNS}: ${e.ms.toFixed(0)} ms; ` +
+    `floor (static page): ${f.ms.toFixed(0)} ms; ratio ${ratio(e.ms, f.ms)}`,
+);
+console.log(
+  `startup: resident memory, program with ${e.processes} processes: RSS ${e.rss.toFixed(1)} MiB, PSS ${e.pss.toFixed(1)} MiB; ` +
+    `floor with ${f.processes}: RSS ${f.rss.toFixed(1)} MiB, PSS ${f.pss.toFixed(1)} MiB; ` +
+    `ratios RSS ${ratio(e.rss, f.rss)}, PSS ${ratio(e.pss, f.pss)}`,
+);

@@ -70,7 +70,11 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
            (value) => done({ value }), (error) => done({ error }));`,
         [cmd, args ?? {}],
       );
-    assert.deepEqual(await call('take_initial_file'), { value: initialFile });
+    // The page asked for the initial file once at start and opened it; it is delivered only once.
+    await driver.waitFor(
+      async () => (await driver.execute("return document.querySelector('.statusbar__path')?.textContent")) === initialFile,
+      'the initial file on the page',
+    );
     assert.deepEqual(await call('take_initial_file'), { value: null });
     assert.deepEqual(await call('nosuch'), { error: 'Command nosuch not found' });
     assert.deepEqual(await call('plugin:fs|rename', { from: '/a', to: '/b' }), {

@@ -86,6 +86,23 @@ describe('the frame', () => {
     }
   });
 
+  it('falls back from an editor that keeps failing to text mode over the same document', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    function Broken(): never {
+      throw new Error('view exploded');
+    }
+    const sections = sectionsWith({ Editor: Broken as unknown as FrameSections['Editor'] });
+    let store!: Parameters<FrameSections['useWorkspace']>[0]['store'];
+    const ws = sections.useWorkspace;
+    sections.useWorkspace = (ctx) => ((store = ctx.store), ws(ctx));
+    mount(sections);
+    expect(screen.getByRole('alert').textContent).toContain('view exploded');
+    act(() => store.replaceAll([{ id: 'a', type: 'h1', content: 'Kept' }]));
+    fireEvent.click(screen.getByText('Edit as markdown text (Ctrl+Shift+M)'));
+    expect((document.querySelector('.md-editor__textarea') as HTMLTextAreaElement).value).toBe('# Kept');
+  });
+
   it('switches to markdown mode with Ctrl+Shift+M and back', () => {
     mount(sectionsWith());
     fireEvent.keyDown(document.body, { code: 'KeyM', key: 'Ь', ctrlKey: true, shiftKey: true });

@@ -1,6 +1,6 @@
 // The application frame: title bar, main row (sidebar and document area),
 // terminal, status bar. It places what the sections hand it and owns the layout.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { FileCode, LayoutList, Maximize2, MessageSquare, Minimize2, PanelLeft } from 'lucide-react';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
@@ -11,6 +11,7 @@ import { rootClasses, sidebarWidthAt, terminalHeightAt } from './layout';
 import type { EditorHandleLike, FrameContext, FrameSections, TerminalControls, TerminalSection } from './sections';
 import { useGlobalShortcuts } from './shortcuts';
 import { Statusbar } from './Statusbar';
+import { sendSupport, SupportDialog } from './SupportDialog';
 import { Titlebar } from './Titlebar';
 import { useDrag } from './useDrag';
 import { useLayout } from './useLayout';
@@ -31,7 +32,7 @@ export function App({ sections }: { sections: FrameSections }) {
   const store = useDocumentStore();
   const layout = useLayout();
   const { sidebarOpen, setSidebarOpen, markdownMode, setMarkdownMode, fullWidth, setFullWidth } = layout;
-  const [, setSupportOpen] = useState(false);
+  const [supportOpen, setSupportOpen] = useState(false);
   const [refreshKey, setRefreshKey] = useState(0);
   const editorRef = useRef<EditorHandleLike | null>(null);
 
@@ -54,13 +55,16 @@ export function App({ sections }: { sections: FrameSections }) {
   const file = workspace.file;
   const agent = useAgent({ ...ctx, file, terminal: terminalControls });
   const terminal = useTerminal({ ...ctx, filePath: file.path, selectionText: agent.selectionText });
-  terminalRef.current = terminal;
+  useLayoutEffect(() => {
+    terminalRef.current = terminal;
+  });
 
   const sidebarDrag = useDrag('col-resize', (e) => layout.setSidebarWidth(sidebarWidthAt(e.clientX)));
   const terminalDrag = useDrag('row-resize', (e) =>
     layout.setTerminalHeight(terminalHeightAt(e.clientY, window.innerHeight)),
   );
 
+  const closeSupport = useCallback(() => setSupportOpen(false), []);
   const toggleMarkdownMode = useCallback(() => setMarkdownMode((m) => !m), [setMarkdownMode]);
 
   useGlobalShortcuts({
@@ -196,6 +200,7 @@ export function App({ sections }: { sections: FrameSections }) {
       {terminalCollapsed && terminal.minbar}
       <Statusbar count={store.blocks.length} path={file.path} status={workspace.status} />
       {agent.popup}
+      <SupportDialog open={supportOpen} onClose={closeSupport} onSend={sendSupport} />
     </div>
   );
 }

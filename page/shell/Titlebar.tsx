@@ -5,6 +5,7 @@ import { useT } from '../i18n';
 import { DRAG_REGION_ATTR } from './dragRegion';
 import { FileMenu } from './FileMenu';
 import { titleFileName } from './titleFileName';
+import { UpdateControl } from './UpdateControl';
 import './titlebar.css';
 
 interface Props {
@@ -35,6 +36,7 @@ export function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, ri
       </div>
       <div className="titlebar__actions">
         <FileMenu onNew={onNew} onOpen={onOpen} onSave={onSave} onSaveAs={onSaveAs} />
+        <UpdateControl />
         {rightExtras}
       </div>
     </header>

@@ -1,0 +1,36 @@
+// Elements and keys over the plain WebDriver protocol, beside webdriver.mjs's Driver.
+
+export const CTRL = '\uE009';
+export const SHIFT = '\uE008';
+// Typed text goes through keys: a line break is Enter.
+export const ENTER = '\uE007';
+
+// The element's reference object, as the protocol hands it out (usable as an action's origin).
+export function elementRef(driver, css) {
+  return driver.request('POST', `/session/${driver.session}/element`, { using: 'css selector', value: css });
+}
+
+// The element's id, for the element routes.
+export async function element(driver, css) {
+  return Object.values(await elementRef(driver, css))[0];
+}
+
+export async function chord(driver, ...keys) {
+  const actions = [...keys.map((value) => ({ type: 'keyDown', value })), ...[...keys].reverse().map((value) => ({ type: 'keyUp', value }))];
+  await driver.request('POST', `/session/${driver.session}/actions`, { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  await driver.request('DELETE', `/session/${driver.session}/actions`);
+}
+
+export const text = (driver, css) => driver.execute('return document.querySelector(arguments[0])?.textContent ?? null', [css]);
+
+
+// A double press of the primary button on the element's centre.
+export async function doublePress(driver, css) {
+  const origin = await elementRef(driver, css);
+  const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+  await driver.request('POST', `/session/${driver.session}/actions`, {
+    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin, x: 0, y: 0 }, ...press, ...press] }],
+  });
+  await driver.request('DELETE', `/session/${driver.session}/actions`);
+}
