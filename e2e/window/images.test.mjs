@@ -1,14 +1,19 @@
 // Images in the real window: a screenshot pasted from the GTK clipboard and a
 // file dropped on the editor are stored beside the document and written into it.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
-const clipboardTool = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_clipboard_image');
+const tool = (name) => (process.env.ORADEL_BUILD ? path.join(process.env.ORADEL_BUILD, name) : '');
+// A screenshot tool's clipboard, and Ctrl+V through the X server: keys sent through
+// WebDriver are made inside the web view and never reach the window's key handlers.
+const clipboardTool = tool('oradel_clipboard_image');
+const pressPaste = tool('oradel_press_paste');
+const missing = [bin, clipboardTool, pressPaste].find((p) => !p || !existsSync(p));
 // A 3 x 2 PNG: the stored file must keep the clipboard image's size.
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAF0lEQVR4nGP4z8DAAMFcInIaRjZuAVEAM1kEwOQkmMsAAAAASUVORK5CYII=',
@@ -27,7 +32,7 @@ function pngSize(bytes) {
   return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
-describe('images in the real window', { skip: !bin || !existsSync(bin) ? `no program at ${bin}` : false }, () => {
+describe('images in the real window', { skip: missing !== undefined ? `no program at ${missing}` : false }, () => {
   let home;
   let driver;
   let file;
@@ -68,7 +73,9 @@ describe('images in the real window', { skip: !bin || !existsSync(bin) ? `no pro
       owner.once('exit', (code) => reject(new Error(`clipboard tool ended with ${code}`)));
     });
     await driver.click('.editor .block');
-    await keys(driver, [{ type: 'keyDown', value: '\uE010' }, { type: 'keyUp', value: '\uE010' }, ...chord(CONTROL, 'v')]);
+    await keys(driver, [{ type: 'keyDown', value: '\uE010' }, { type: 'keyUp', value: '\uE010' }]);
+    const pressed = spawnSync(pressPaste, [String(driver.programPid())], { env: home.env, encoding: 'utf8' });
+    assert.equal(pressed.status, 0, pressed.stderr);
     await driver.waitFor(() => stored().length === 1, 'one stored image');
     const [name] = stored();
     assert.match(name, /^notes-\d{8}-\d{6}\.png$/);

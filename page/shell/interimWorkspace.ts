@@ -9,6 +9,7 @@ import { markdownToBlocks } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
 import { dirname } from '../editor/paths';
 import type { FrameContext, FrameFileApi, WorkspaceSection } from './sections';
+import { saveImageBeside } from './interimImageSaver';
 
 const MARKDOWN_FILTER = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
 
@@ -110,7 +111,7 @@ export function useInterimWorkspace(ctx: FrameContext): WorkspaceSection {
           return null;
         }
       },
-      saveImageBlob: async () => null,
+      saveImageBlob: (blob: Blob) => (isHosted() ? saveImageBeside(latest.current.path, blob) : Promise.resolve(null)),
     }),
     [path, writeTo, openPath, askSavePath, report],
   );
