@@ -22,7 +22,8 @@ const injectCss = {
 
 // exportsByFile: { 'editor/renderInline.ts': ['renderInline'] }, paths inside page/.
 // Writes dir/entry.ts and dir/<name> and returns the bundle's path.
-export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node' } = {}) {
+// format 'iife' with globalName puts the exports on one global (for pages a script is injected into).
+export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node', format = 'esm', globalName } = {}) {
   const page = pageRoot();
   const pageRequire = createRequire(join(page, 'package.json'));
   const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
@@ -44,7 +45,7 @@ export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs
   const out = join(dir, name);
   try {
     // One file: plug-in clients loaded on demand are inlined.
-    await bundle.write({ file: out, format: 'esm', codeSplitting: false });
+    await bundle.write({ file: out, format, name: globalName, codeSplitting: false });
   } finally {
     await bundle.close();
   }

@@ -1,6 +1,6 @@
 // The block editor: the store's blocks as a column of rows, and the handlers
 // that turn keys, typing, clicks, pastes and drags into store operations.
-import { useEffect, useImperativeHandle, useMemo, useRef, useState, type Ref } from 'react';
+import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
 import type { EditorHandleLike, EditorProps } from '../shell/sections';
 import { useT } from '../i18n';
 import type { BlockType } from './block';
@@ -11,6 +11,7 @@ import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
 import { useToast } from './useToast';
+import { useProgressiveIds } from './rows/useProgressiveIds';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
 import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
@@ -18,7 +19,8 @@ import { handleBeforeInput, handleCompositionStart, handleEditorInput } from './
 import { handlePaste } from './paste';
 import { startBlockDrag } from './drag';
 import { handleEditorContextMenu } from './contextMenu';
-import { handleEditorClick, trackCtrl } from './clicks';
+import { handleEditorClick, trackCtrl, trackHoveredRow } from './clicks';
+import { BlockFeed } from './rows/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
 import { useImagesAndDrops } from './dnd/useImagesAndDrops';
@@ -42,12 +44,14 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const latest = useRef<Latest>({ props, ui, resolve: resolveImageSrc });
   latest.current = { props, ui, resolve: resolveImageSrc };
   const innerRef = useRef<HTMLDivElement>(null);
+  const wiringRef = useRef<RowWiring | null>(null);
   const setToast = useMemo(() => (text: string | null) => setUiState((s) => ({ ...s, toastText: text })), []);
   const showToast = useToast(setToast);
 
   const rt = useMemo<EditorRuntime>(() => {
     const runtime: EditorRuntime = {
       api: () => latest.current.props.api,
+      block: (id) => wiringRef.current?.feed.get(id) ?? null,
       filePath: () => latest.current.props.filePath,
       saveImageBlob: () => latest.current.props.saveImageBlob,
       resolveImageSrc: (src) => latest.current.resolve(src),
@@ -63,7 +67,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
       showToast,
       inner: () => innerRef.current,
       refs: { dropLine: null, imageOverlay: null, draggedImage: null },
-      insertAtCaret: (text) => insertAtCaret(latest.current.props.api, text),
+      insertAtCaret: (text) => insertAtCaret(runtime, text),
     };
     return runtime;
     // One runtime for the editor's life; the translator is read through it.
@@ -74,6 +78,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const wiring = useMemo<RowWiring>(() => {
     const cache = new Map<string, RowHandlers>();
     return {
+      feed: new BlockFeed(),
       handlersFor(id) {
         let h = cache.get(id);
         if (!h) {
@@ -96,18 +101,26 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     };
   }, [rt]);
 
+  wiringRef.current = wiring;
+
   const context = useMemo<EditorContextValue>(
     () => ({ resolveImageSrc, syncToken: api.syncToken, onEditTableCell: api.updateTableCell }),
     [resolveImageSrc, api.syncToken, api.updateTableCell],
   );
 
+  // Rows read their blocks from the feed; the list of rows and the numbers
+  // follow only changes of order, type and indent.
+  const feedView = useMemo(() => wiring.feed.update(api.blocks), [wiring, api.blocks]);
+  useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
   const numbersRef = useRef(new Map<string, number>());
   const numbers = useMemo(() => {
-    numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(api.blocks));
+    numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));
     return numbersRef.current;
-  }, [api.blocks]);
+  }, [feedView]);
 
   const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;
+  const mountedIds = useProgressiveIds(feedView.ids);
+
   const rowsState = useMemo<RowsState>(
     () => ({ focusId: api.focusId, numbers, draggingId: ui.draggingBlockId, dropTarget }),
     [api.focusId, numbers, ui.draggingBlockId, dropTarget],
@@ -115,7 +128,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
 
   useImperativeHandle(ref, () => ({
     insertText(text: string) {
-      if (insertAtCaret(api, text)) return;
+      if (insertAtCaret(rt, text)) return;
       const last = api.blocks[api.blocks.length - 1];
       if (!last) return;
       const id = api.insertAfter(last.id, 'p');
@@ -124,6 +137,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   }));
 
   useEffect(() => trackCtrl(rt), [rt]);
+  useEffect(() => (innerRef.current ? trackHoveredRow(innerRef.current) : undefined), []);
   const dropHandlers = useImagesAndDrops(rt, ui, api.blocks, filePath);
 
   // beforeinput is a native event only (its input type is what matters).
@@ -157,7 +171,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
               rt.refs.dropLine = el;
             }}
           />
-          <RowList blocks={api.blocks} state={rowsState} wiring={wiring} />
+          <RowList ids={mountedIds} version={feedView} state={rowsState} wiring={wiring} />
         </div>
         <EditorOverlays rt={rt} ui={ui} />
       </div>

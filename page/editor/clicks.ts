@@ -38,6 +38,28 @@ export function handleEditorClick(rt: EditorRuntime, e: MouseEvent): void {
   }
 }
 
+const HOVER = 'block-row--hover';
+
+/** Marks the innermost row under the pointer, whose controls then show; returns the remover. */
+export function trackHoveredRow(inner: HTMLElement): () => void {
+  let current: Element | null = null;
+  const mark = (row: Element | null) => {
+    if (row === current) return;
+    current?.classList.remove(HOVER);
+    row?.classList.add(HOVER);
+    current = row;
+  };
+  const over = (e: MouseEvent) => mark(e.target instanceof Element ? e.target.closest('.block-row') : null);
+  const leave = () => mark(null);
+  inner.addEventListener('mouseover', over);
+  inner.addEventListener('mouseleave', leave);
+  return () => {
+    inner.removeEventListener('mouseover', over);
+    inner.removeEventListener('mouseleave', leave);
+    mark(null);
+  };
+}
+
 /** Keeps `ctrlHeld` while Ctrl or Cmd is down; returns the remover. */
 export function trackCtrl(rt: EditorRuntime): () => void {
   const down = (e: KeyboardEvent) => {

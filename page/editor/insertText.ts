@@ -1,9 +1,8 @@
 // Text inserted at the caret from outside the keyboard (a sidebar image, an image
 // file): into the block's source, or into a table cell through the cell's own editing.
-import { getBlock } from './blockTree';
 import { caretOffsetIn, placeCaret, selectedBlock } from './caret';
 import { surfaceOf, writeFace } from './editingSurface';
-import type { DocumentStoreApi } from './useDocumentStore';
+import type { EditorRuntime } from './runtime';
 
 function anchorElement(): Element | null {
   const sel = window.getSelection();
@@ -26,18 +25,18 @@ function insertIntoCell(cell: HTMLElement, text: string): boolean {
   return true;
 }
 
-export function insertAtCaret(api: DocumentStoreApi, text: string): boolean {
+export function insertAtCaret(rt: EditorRuntime, text: string): boolean {
   const cell = anchorElement()?.closest<HTMLElement>('.block--table td, .block--table th');
   if (cell) return insertIntoCell(cell, text);
   const selected = selectedBlock();
   if (!selected) return false;
-  const block = getBlock(api.blocks, selected.id);
+  const block = rt.block(selected.id);
   if (!block) return false;
   const el = selected.el.querySelector<HTMLElement>('.block__text') ?? selected.el;
   const at = Math.min(Math.max(caretOffsetIn(el), 0), block.content.length);
   const next = block.content.slice(0, at) + text + block.content.slice(at);
   // A focused element is not rewritten from the store: it must hold the text itself.
   if (document.activeElement === el) writeFace(el, 'raw', next);
-  api.updateContent(selected.id, next);
+  rt.api().updateContent(selected.id, next);
   return true;
 }

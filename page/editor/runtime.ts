@@ -3,6 +3,7 @@
 // and its helpers. One object for the editor's life; every getter reads the
 // latest render, so a handler made once never works on stale values.
 import type { Translator } from '../i18n';
+import type { Block } from './block';
 import type { DocumentStoreApi } from './useDocumentStore';
 import type { EditorUiState } from './editorState';
 
@@ -10,6 +11,8 @@ export type UiUpdate = Partial<EditorUiState> | ((state: EditorUiState) => Parti
 
 export interface EditorRuntime {
   api(): DocumentStoreApi;
+  /** The block of that id in the shown list, found without walking the document. */
+  block(id: string): Block | null;
   filePath(): string | null;
   saveImageBlob(): ((blob: Blob) => Promise<string | null>) | undefined;
   resolveImageSrc(src: string): string;

@@ -140,7 +140,7 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     const row = rowOf(page, 1);
     await row.hover();
     await row.locator('.block-row__btn').first().click();
-    const sub = await openTurnInto(page, row.locator('.block-menu'));
+    const sub = await openTurnInto(page, page.locator('.block-menu').first());
     await sub.locator('[data-type="h2"]').click();
     assert.deepEqual(await blockTypes(page), ['p', 'h2']);
     assert.equal(await rowOf(page, 1).locator('h2.block').count(), 1);
@@ -153,7 +153,7 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     const row = rowOf(page, 0);
     await row.hover();
     await row.locator('.block-row__btn').first().click();
-    const sub = await openTurnInto(page, row.locator('.block-menu'));
+    const sub = await openTurnInto(page, page.locator('.block-menu').first());
     await sub.locator('[data-type="h2"]').click();
     assert.deepEqual(await blockTypes(page), ['p', 'h2']);
     assert.deepEqual(await contents(page), ['text', '']);
@@ -166,7 +166,7 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     const row = rowOf(page, 0);
     await row.hover();
     await row.locator('.block-row__btn').first().click();
-    const sub = await openTurnInto(page, row.locator('.block-menu'));
+    const sub = await openTurnInto(page, page.locator('.block-menu').first());
     await sub.locator('[data-type="p"]').click();
     assert.deepEqual(await blockTypes(page), ['table', 'p']);
     assert.deepEqual(await page.evaluate(() => window.ed.api().blocks[0].rows), [['a', 'b'], ['c', 'd']]);
@@ -178,7 +178,7 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     const row = rowOf(page, 0);
     await row.hover();
     await row.locator('.block-row__btn').first().click();
-    await openTurnInto(page, row.locator('.block-menu'));
+    await openTurnInto(page, page.locator('.block-menu').first());
     assert.equal(await page.locator('.block-menu--submenu').count(), 1);
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('.block-menu--submenu').count(), 0);

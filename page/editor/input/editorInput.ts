@@ -1,5 +1,4 @@
 // The input, beforeinput and composition handlers of ".editor__inner".
-import { getBlock } from '../blockTree';
 import { isImageOnly } from '../inlineText';
 import { surfaceElementOf, surfaceOf } from '../editingSurface';
 import { beginEdit } from '../keys/firstEdit';
@@ -26,14 +25,14 @@ export function handleEditorInput(rt: EditorRuntime, e: Event): void {
     if (title && id && title.contains(window.getSelection()?.anchorNode ?? null)) api.updateContent(id, visibleText(title));
     return;
   }
-  syncBlockText(api, blockEl);
+  syncBlockText(rt, blockEl);
 }
 
 const TEXT_INSERTS = new Set(['insertText', 'insertReplacementText', 'insertCompositionText', 'insertFromPaste']);
 
 function selectionBlockIsImageOnly(rt: EditorRuntime): boolean {
   const id = anchorElement()?.closest('[data-block-id]')?.getAttribute('data-block-id');
-  const block = id ? getBlock(rt.api().blocks, id) : null;
+  const block = id ? rt.block(id) : null;
   return !!block && isImageOnly(block.content);
 }
 

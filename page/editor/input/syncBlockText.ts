@@ -1,9 +1,9 @@
 // Stores the displayed text of a block element, with the typed conversions.
 import type { Block, BlockType } from '../block';
-import { getBlock } from '../blockTree';
 import { blockTextElement, placeCaret } from '../caret';
 import { matchPrefix } from '../inlineEdits';
 import type { DocumentStoreApi } from '../useDocumentStore';
+import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
 
 interface Rule {
@@ -70,12 +70,12 @@ export const TYPING_RULES: Rule[] = [
   },
 ];
 
-export function syncBlockText(api: DocumentStoreApi, blockEl: HTMLElement): void {
+export function syncBlockText(rt: EditorRuntime, blockEl: HTMLElement): void {
   const id = blockEl.closest('[data-block-id]')?.getAttribute('data-block-id');
   if (!id) return;
-  const block = getBlock(api.blocks, id);
+  const block = rt.block(id);
   if (!block || block.type === 'toggle') return;
   const textEl = blockEl.querySelector<HTMLElement>('.block__text') ?? blockEl;
   const text = visibleText(textEl).replace(/\u00a0/g, ' ');
-  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(api, block, text);
+  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text);
 }

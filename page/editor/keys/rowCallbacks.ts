@@ -1,5 +1,4 @@
 // Enter, Backspace in an empty element and the vertical arrows, taken by a block's own element.
-import { getBlock } from '../blockTree';
 import { caretOffsetIn, splitAtCaret } from '../caret';
 import { renderInline } from '../renderInline';
 import type { EditorRuntime } from '../runtime';
@@ -12,7 +11,7 @@ function toggleTitle(id: string): HTMLElement | null {
 
 export function onEnter(rt: EditorRuntime, id: string): void {
   const api = rt.api();
-  const block = getBlock(api.blocks, id);
+  const block = rt.block(id);
   if (!block) return;
   if (block.type !== 'toggle') {
     splitAtCaret(api, id, LIST_TYPES.has(block.type) ? block.type : 'p');
@@ -42,7 +41,7 @@ export function onBackspaceEmpty(rt: EditorRuntime, id: string): void {
 
 export function onArrow(rt: EditorRuntime, id: string, dir: -1 | 1): void {
   const api = rt.api();
-  const block = getBlock(api.blocks, id);
+  const block = rt.block(id);
   if (dir === 1 && block?.type === 'toggle' && !block.collapsed && !(block.children && block.children.length > 0)) {
     api.insertAsLastChild(id, 'p');
   } else api.focusNeighbor(id, dir);

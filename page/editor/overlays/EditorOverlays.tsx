@@ -1,5 +1,4 @@
 // The overlays above the rows: grip menu, image overlay, image menu, toast and link popover.
-import { getBlock } from '../blockTree';
 import type { EditorUiState } from '../editorState';
 import { replaceLink, unlinkAt } from '../inlineEdits';
 import { openAddress } from '../openAddress';
@@ -12,7 +11,7 @@ function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLi
   const close = () => rt.setUi({ openLinkPopover: null });
   const edit = (change: (content: string) => string) => {
     const api = rt.api();
-    const block = getBlock(api.blocks, state.blockId);
+    const block = rt.block(state.blockId);
     if (block) {
       const next = change(block.content);
       if (next !== block.content) api.updateContent(block.id, next);
@@ -35,7 +34,7 @@ function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLi
 export function EditorOverlays({ rt, ui }: { rt: EditorRuntime; ui: EditorUiState }) {
   const { ImageOverlay, ImageMenu, LinkPopover } = overlaySlots;
   const grip = ui.openGripMenu;
-  const gripBlock = grip ? getBlock(rt.api().blocks, grip.id) : null;
+  const gripBlock = grip ? rt.block(grip.id) : null;
   return (
     <>
       {grip && (

@@ -1,6 +1,6 @@
 // A block's row: the gutter with the + button and the drag grip, then the block's view.
-import { memo, useState, type CSSProperties, type MouseEvent } from 'react';
-import { GripVertical, Plus } from 'lucide-react';
+import { memo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { createPortal } from 'react-dom';
 import type { BlockType } from '../block';
 import { useT } from '../../i18n';
 import { BlockView, type BlockViewProps } from '../views/BlockView';
@@ -18,8 +18,12 @@ export interface BlockRowProps extends BlockViewProps {
 function BlockRowImpl(props: BlockRowProps) {
   const { block, isDragging, dropPos, onAddAfter, onGripDown, ...view } = props;
   const t = useT();
-  const [adding, setAdding] = useState(false);
+  // The add menu sits 28 px below the top of the action area; it is fixed there
+  // (in the body) because rows contain their painting.
+  const [adding, setAdding] = useState<{ top: number; left: number } | null>(null);
+  const actions = useRef<HTMLDivElement>(null);
   let cls = `block-row block-row--${block.type}`;
+  if (adding) cls += ' block-row--menu-open';
   if (isDragging) cls += ' block-row--dragging';
   if (dropPos === 'before') cls += ' block-row--drop-above';
   if (dropPos === 'after') cls += ' block-row--drop-below';
@@ -34,15 +38,22 @@ function BlockRowImpl(props: BlockRowProps) {
 
   return (
     <div className={cls} data-block-id={block.id} style={style}>
-      <div className="block-row__actions" contentEditable={false}>
+      <div className="block-row__actions" contentEditable={false} ref={actions}>
         <button
           type="button"
-          className="block-row__btn"
+          className="block-row__btn block-row__btn--add"
           title={t('blockRow.addBelow')}
           aria-label={t('blockRow.addBlock')}
-          onClick={() => setAdding((open) => !open)}
+          onMouseDown={(e) => {
+            // The open menu would take this press for one outside it and close; the click decides.
+            if (adding) e.stopPropagation();
+          }}
+          onClick={() => {
+            const box = actions.current?.getBoundingClientRect();
+            setAdding((open) => (open || !box ? null : { top: box.top + 28, left: box.left }));
+          }}
         >
-          <Plus size={16} />
+          <span className="block-row__icon" aria-hidden="true" />
         </button>
         <button
           type="button"
@@ -54,9 +65,10 @@ function BlockRowImpl(props: BlockRowProps) {
             onGripDown(block.id, e);
           }}
         >
-          <GripVertical size={16} />
+          <span className="block-row__icon" aria-hidden="true" />
         </button>
-        {adding && <BlockMenu onSelect={choose} onClose={() => setAdding(false)} />}
+        {adding &&
+          createPortal(<BlockMenu positionAbsolute={adding} onSelect={choose} onClose={() => setAdding(null)} />, document.body)}
       </div>
       <div className="block-row__content">
         <BlockView block={block} {...view} />

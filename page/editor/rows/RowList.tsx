@@ -1,9 +1,10 @@
 // Rows for a list of sibling blocks, each wired to the store by its block id.
 // Rows are memoised: an unchanged block is the same object, its handlers are
 // the same functions, so one keystroke renders one row.
-import { memo, useMemo, type MouseEvent, type ReactNode } from 'react';
-import type { Block, BlockType } from '../block';
+import { memo, useMemo, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
+import type { BlockType } from '../block';
 import type { DropTarget } from '../editorState';
+import type { BlockFeed } from './blockFeed';
 import { BlockRow, type DropPos } from './BlockRow';
 
 export interface RowHandlers {
@@ -21,6 +22,7 @@ export interface RowHandlers {
 export interface RowWiring {
   handlersFor(id: string): RowHandlers;
   onFocusConsumed: () => void;
+  feed: BlockFeed;
 }
 
 /** What rows need besides their block; a new object only when one of these changes. */
@@ -36,18 +38,25 @@ function dropPosOf(state: RowsState, id: string): DropPos {
   return t && t.blockId === id && (t.position === 'before' || t.position === 'after') ? t.position : null;
 }
 
-export function RowList({ blocks, state, wiring }: { blocks: Block[]; state: RowsState; wiring: RowWiring }) {
+interface RowListProps {
+  ids: readonly string[];
+  state: RowsState;
+  wiring: RowWiring;
+}
+
+function RowListImpl({ ids, state, wiring }: RowListProps) {
   return (
     <>
-      {blocks.map((block) => (
+      {ids.map((id) => (
         <WiredRow
-          key={block.id}
-          block={block}
-          isFocused={state.focusId === block.id}
-          isDragging={state.draggingId === block.id}
-          dropPos={dropPosOf(state, block.id)}
-          olNumber={state.numbers.get(block.id)}
-          childState={block.type === 'toggle' && !block.collapsed && (block.children?.length ?? 0) > 0 ? state : null}
+          key={id}
+          id={id}
+          isFocused={state.focusId === id}
+          isDragging={state.draggingId === id}
+          dropPos={dropPosOf(state, id)}
+          olNumber={state.numbers.get(id)}
+          // Only toggles draw rows of their own, so only they follow every change of the state.
+          childState={wiring.feed.get(id)?.type === 'toggle' ? state : null}
           wiring={wiring}
         />
       ))}
@@ -55,8 +64,11 @@ export function RowList({ blocks, state, wiring }: { blocks: Block[]; state: Row
   );
 }
 
+/** Re-renders when the ids, the rows' state or (through `version`) the types and indents change. */
+export const RowList = memo(RowListImpl as (props: RowListProps & { version?: object }) => ReactNode);
+
 interface WiredRowProps {
-  block: Block;
+  id: string;
   isFocused: boolean;
   isDragging: boolean;
   dropPos: DropPos;
@@ -65,10 +77,15 @@ interface WiredRowProps {
   wiring: RowWiring;
 }
 
-const WiredRow = memo(function WiredRow({ block, childState, wiring, ...rest }: WiredRowProps) {
-  const children = block.children;
+const WiredRow = memo(function WiredRow({ id, childState, wiring, ...rest }: WiredRowProps) {
+  const feed = wiring.feed;
+  const block = useSyncExternalStore(feed.subscriber(id), () => feed.get(id)!);
+  const children = block.type === 'toggle' && !block.collapsed && block.children && block.children.length > 0 ? block.children : null;
   const renderChildren = useMemo<(() => ReactNode) | undefined>(
-    () => (childState && children ? () => <RowList blocks={children} state={childState} wiring={wiring} /> : undefined),
+    () =>
+      childState && children
+        ? () => <RowList ids={children.map((c) => c.id)} state={childState} wiring={wiring} />
+        : undefined,
     [childState, children, wiring],
   );
   return (

@@ -1,0 +1,259 @@
+// Block editor: mount of a 1 MB / 5,000-block document to first paint, one typed
+// character to the next frame (median and 95th percentile over 200 keystrokes),
+// and one undo, in real Chromium and in the real WebKitGTK window, each beside a
+// plain <textarea> holding the same markdown in the same engine.
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
+import { startHarness } from '../../e2e/page/editor/harness.mjs';
+import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
+
+const BLOCKS = 5000;
+const KEYSTROKES = 200;
+
+async function loadCore(dir) {
+  const out = await bundlePageExports(
+    { 'editor/block.ts': ['newBlock'], 'editor/markdownWriter.ts': ['blocksToMarkdown'] },
+    dir,
+    { name: 'core.mjs' },
+  );
+  return import(pathToFileURL(out).href);
+}
+
+// A deterministic mix of block types and inline markup, about 200 bytes per block.
+function generate({ newBlock, blocksToMarkdown }) {
+  let seed = 7;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const words = ['alpha', 'beta', '**bold words**', '`code span`', '[a link](https://example.org/x)', 'gamma', 'delta',
+    '*emphasis*', 'epsilon', '~~gone~~', 'zeta', 'eta', 'theta', 'iota', 'kappa', 'lambda'];
+  const sentence = (n) => Array.from({ length: n }, () => words[Math.floor(rand() * words.length)]).join(' ');
+  const blocks = [];
+  while (blocks.length < BLOCKS) {
+    const r = rand();
+    if (r < 0.45) blocks.push(newBlock('p', sentence(28)));
+    else if (r < 0.52) blocks.push(newBlock('h2', sentence(5)));
+    else if (r < 0.67) blocks.push(newBlock('ul', sentence(18), { indent: Math.floor(rand() * 2) }));
+    else if (r < 0.75) blocks.push(newBlock('ol', sentence(18)));
+    else if (r < 0.82) blocks.push(newBlock('todo', sentence(14), { checked: rand() < 0.5 }));
+    else if (r < 0.87) blocks.push(newBlock('quote', sentence(20)));
+    else if (r < 0.9) blocks.push(newBlock('callout', sentence(20)));
+    else if (r < 0.94) blocks.push(newBlock('code', `${sentence(10)}\n  ${sentence(10)}`));
+    else if (r < 0.96) blocks.push(newBlock('divider', ''));
+    else blocks.push(newBlock('table', '', { rows: [['a', 'b'], [sentence(6), sentence(6)], [sentence(6), sentence(6)]], align: ['left', 'right'] }));
+  }
+  return blocksToMarkdown(blocks);
+}
+
+// --- In the page (both engines). Each function is sent as source text. ---
+
+function pageFrame() {
+  window.benchFrame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  window.benchKeys = { times: [], handlers: [], start: 0 };
+  document.addEventListener('keydown', () => (window.benchKeys.start = performance.now()), true);
+  document.addEventListener('input', () => {
+    const t0 = window.benchKeys.start;
+    requestAnimationFrame(() => setTimeout(() => window.benchKeys.times.push(performance.now() - t0), 0));
+  }, true);
+  // Bubbling on window: after every handler of the page has run.
+  window.addEventListener('input', () => window.benchKeys.handlers.push(performance.now() - window.benchKeys.start));
+}
+
+async function pageMountTextarea(md) {
+  const ta = document.createElement('textarea');
+  ta.id = 'bench-textarea';
+  ta.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:10000';
+  const t0 = performance.now();
+  ta.value = md;
+  document.body.append(ta);
+  await window.benchFrame();
+  const ms = performance.now() - t0;
+  ta.focus();
+  ta.setSelectionRange(md.length >> 1, md.length >> 1);
+  return ms;
+}
+
+async function pageUndoTextarea() {
+  const ta = document.getElementById('bench-textarea');
+  const t0 = performance.now();
+  document.execCommand('undo');
+  await window.benchFrame();
+  const ms = performance.now() - t0;
+  ta.remove();
+  return ms;
+}
+
+async function pageMountEditor(md) {
+  const root = document.createElement('div');
+  root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000';
+  document.body.append(root);
+  const t0 = performance.now();
+  window.benchEditor = await window.EditorHarness.mountEditorHarness(root, md);
+  window.benchEditorRoot = root;
+  await window.benchFrame();
+  const ms = performance.now() - t0;
+  // Let the rows and their rendering finish in the background before the keystrokes are measured.
+  const total = window.benchEditor.api().blocks.length;
+  const start = performance.now();
+  while (root.querySelectorAll('.editor__inner > .block-row').length < total && performance.now() - start < 60000) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const allRows = performance.now() - t0;
+  await new Promise((r) => setTimeout(r, 1000));
+  window.benchEditor.flushRendering();
+  const blocks = root.querySelectorAll('p.block');
+  const el = blocks[blocks.length >> 1];
+  el.scrollIntoView({ block: 'center' });
+  el.focus();
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  range.collapse(false);
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+  return { ms, allRows, blocks: total };
+}
+
+async function pageUndoEditor() {
+  // The store renders after the call returns: wait for the page to change, then for its frame.
+  const changed = new Promise((r) => {
+    const mo = new MutationObserver(() => {
+      mo.disconnect();
+      r();
+    });
+    mo.observe(window.benchEditorRoot, { subtree: true, childList: true, characterData: true });
+  });
+  const t0 = performance.now();
+  const undone = window.benchEditor.api().undo();
+  if (undone) await changed;
+  await window.benchFrame();
+  return { ms: performance.now() - t0, undone };
+}
+
+function pageKeyCount() {
+  return window.benchKeys.times.length;
+}
+
+function pageTakeKeys() {
+  const { times, handlers } = window.benchKeys;
+  window.benchKeys.times = [];
+  window.benchKeys.handlers = [];
+  return { times, handlers };
+}
+
+// --- Figures ---
+
+const pct = (list, p) => {
+  const s = [...list].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
+};
+const ms = (x) => `${x.toFixed(1)} ms`;
+const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
+
+function report(engine, r) {
+  console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
+  console.log(`${engine}: every row in the document after ${ms(r.allRows)}`);
+  const km = pct(r.keys, 50);
+  const k95 = pct(r.keys, 95);
+  console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
+  console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
+  console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)})`);
+  console.log(`${engine}: of a keystroke, the page's own handlers, median ${ms(pct(r.handlers, 50))}   (textarea ${ms(pct(r.taHandlers, 50))})`);
+}
+
+// run(fn, ...args) runs a page function; key() sends one real key press.
+async function measure(run, key) {
+  await run(pageFrame);
+  const r = {};
+  const typeAll = async () => {
+    for (let i = 0; i < KEYSTROKES; i++) {
+      await key(i);
+      for (let n = 0; n < 200 && (await run(pageKeyCount)) < i + 1; n++) await new Promise((res) => setTimeout(res, 5));
+    }
+    return run(pageTakeKeys);
+  };
+  r.taMount = await run(pageMountTextarea);
+  ({ times: r.taKeys, handlers: r.taHandlers } = await typeAll());
+  r.taUndo = await run(pageUndoTextarea);
+  const mounted = await run(pageMountEditor);
+  r.mount = mounted.ms;
+  r.allRows = mounted.allRows;
+  r.blocks = mounted.blocks;
+  ({ times: r.keys, handlers: r.handlers } = await typeAll());
+  const undo = await run(pageUndoEditor);
+  if (!undo.undone) throw new Error('undo found nothing to undo');
+  r.undo = undo.ms;
+  return r;
+}
+
+async function chromiumRun(md) {
+  const h = await startHarness();
+  try {
+    const page = await h.open('');
+    await page.evaluate(() => {
+      window.EditorHarness = window.harness;
+      document.getElementById('root').remove();
+    });
+    const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
+    const r = await measure(async (fn, arg) => run(fn, fn === pageMountTextarea || fn === pageMountEditor ? md : arg),
+      () => page.keyboard.press('x'));
+    if (h.errors.length) throw new Error(h.errors.join('\n'));
+    return r;
+  } finally {
+    await h.close();
+  }
+}
+
+async function webkitRun(md, dir) {
+  const bin = process.env.ORADEL_BIN;
+  if (!bin || !existsSync(bin)) {
+    console.log(`webkitgtk: skipped, no program at ${bin}`);
+    return null;
+  }
+  const iife = await bundlePageExports(
+    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness'] },
+    dir,
+    { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
+  );
+  const home = isolatedEnv();
+  const driver = await Driver.start(home.env);
+  try {
+    await driver.newSession(bin, ['--automation']);
+    await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
+    await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.EditorHarness = EditorHarness;');
+    const run = (fn, arg) =>
+      driver.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         Promise.resolve((${fn})(arguments[0])).then(done, (e) => done({ error: String(e) }));`,
+        [fn === pageMountTextarea || fn === pageMountEditor ? md : arg ?? null],
+      );
+    const key = async () => {
+      await driver.request('POST', `/session/${driver.session}/actions`, {
+        actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
+      });
+    };
+    return await measure(run, key);
+  } finally {
+    await driver.stop();
+    home.cleanup();
+  }
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'oradel-bench-editor-'));
+try {
+  const md = generate(await loadCore(dir));
+  if (process.env.ORADEL_BENCH_SAVE) writeFileSync(process.env.ORADEL_BENCH_SAVE, md);
+  console.log(`document: ${BLOCKS} blocks, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB; targets: keystroke <= 16 ms in both engines, mount <= 500 ms in Chromium`);
+  // ORADEL_BENCH_ENGINES=chromium (or webkitgtk) measures one engine only.
+  const engines = (process.env.ORADEL_BENCH_ENGINES ?? 'chromium,webkitgtk').split(',');
+  if (engines.includes('chromium')) report('chromium', await chromiumRun(md));
+  if (engines.includes('webkitgtk')) {
+    const wk = await webkitRun(md, dir);
+    if (wk) report('webkitgtk', wk);
+  }
+} catch (e) {
+  console.error(e);
+  process.exitCode = 1;
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
