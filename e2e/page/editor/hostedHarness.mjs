@@ -123,6 +123,9 @@ export async function startHostedHarness() {
         },
         [markdown, { filePath: saved ? host.docPath : null, saver, hosted }],
       );
+      // Rows keep their places once every image has loaded or failed.
+      await page.waitForFunction(() => [...document.images].every((i) => i.complete));
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       return { page, host };
     },
     async close() {

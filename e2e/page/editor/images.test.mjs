@@ -448,19 +448,20 @@ describe('drops', () => {
   for (const [name, source, fromRow, imgIdx, targetRow, where, expected] of moves) {
     it(name, async () => {
       const { page } = await h.open(source);
-      const target = await rowBox(page, targetRow);
-      const point = { x: target.x + 100, y: where === 'before' ? target.y + 2 : target.y + target.height - 2 };
       await page.evaluate(
-        ([row, idx, p]) => {
-          const img = document.querySelectorAll('.editor__inner > .block-row')[row].querySelector(`img[data-img-idx="${idx}"]`);
+        ([row, idx, to, where]) => {
+          const rows = document.querySelectorAll('.editor__inner > .block-row');
+          const img = rows[row].querySelector(`img[data-img-idx="${idx}"]`);
           const dt = new DataTransfer();
           img.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true, cancelable: true }));
+          const r = rows[to].getBoundingClientRect();
+          const p = { x: r.x + 100, y: where === 'before' ? r.y + 2 : r.bottom - 2 };
           const el = document.elementFromPoint(p.x, p.y);
           const init = { dataTransfer: dt, clientX: p.x, clientY: p.y, bubbles: true, cancelable: true };
           el.dispatchEvent(new DragEvent('dragover', init));
           el.dispatchEvent(new DragEvent('drop', init));
         },
-        [fromRow, imgIdx, point],
+        [fromRow, imgIdx, targetRow, where],
       );
       assert.equal(await md(page), expected);
       await page.evaluate(() => window.ed.api().undo());
