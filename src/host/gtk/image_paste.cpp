@@ -1,5 +1,6 @@
 #include "host/gtk/image_paste.h"
 
+#include <cstring>
 #include <string>
 
 namespace oradel::host::gtk {
@@ -18,17 +19,23 @@ bool is_paste_shortcut(GdkEventKey* event) {
     return gdk_keyval_to_lower(keyval) == GDK_KEY_v;
 }
 
-std::string paste_script(const gchar* base64_png) {
+// The clipboard's text travels along (base64 of its UTF-8), so a focused
+// terminal that reads only text still pastes it.
+std::string paste_script(const gchar* base64_png, const gchar* base64_text) {
     std::string script =
         "(() => {"
-        "const s = atob('";
-    script += base64_png;
-    script +=
-        "');"
-        "const b = new Uint8Array(s.length);"
-        "for (let i = 0; i < s.length; i++) b[i] = s.charCodeAt(i);"
+        "const bytes = (t) => { const s = atob(t); const b = new Uint8Array(s.length);"
+        " for (let i = 0; i < s.length; i++) b[i] = s.charCodeAt(i); return b; };"
         "const dt = new DataTransfer();"
-        "dt.items.add(new File([b], 'image.png', { type: 'image/png' }));"
+        "dt.items.add(new File([bytes('";
+    script += base64_png;
+    script += "')], 'image.png', { type: 'image/png' }));";
+    if (base64_text) {
+        script += "dt.setData('text/plain', new TextDecoder().decode(bytes('";
+        script += base64_text;
+        script += "')));";
+    }
+    script +=
         "const e = new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true });"
         "(document.activeElement || document.body).dispatchEvent(e);"
         "return e.defaultPrevented;"
@@ -52,7 +59,7 @@ void on_script_done(GObject* source, GAsyncResult* result, gpointer) {
     if (!taken) ordinary_paste(view);
 }
 
-void on_image(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
+void on_image(GtkClipboard* clipboard, GdkPixbuf* pixbuf, gpointer data) {
     auto* view = WEBKIT_WEB_VIEW(data);
     gchar* png = nullptr;
     gsize size = 0;
@@ -63,8 +70,12 @@ void on_image(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
     }
     gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png), size);
     g_free(png);
-    const std::string script = paste_script(base64);
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    gchar* base64_text = text ? g_base64_encode(reinterpret_cast<const guchar*>(text), strlen(text)) : nullptr;
+    g_free(text);
+    const std::string script = paste_script(base64, base64_text);
     g_free(base64);
+    g_free(base64_text);
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, on_script_done, nullptr);
     g_object_unref(view);
