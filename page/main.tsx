@@ -3,14 +3,15 @@ import { I18nProvider } from './i18n';
 import { Editor } from './editor/Editor';
 import { MarkdownEditor } from './editor/MarkdownEditor';
 import { App } from './shell/App';
-import { useAbsentAgent, useAbsentTerminal } from './shell/absentSections';
-import { useInterimWorkspace } from './shell/interimWorkspace';
 import type { FrameSections } from './shell/sections';
+import { useAgentSection } from './agent/useAgentSection';
+import { useTerminalSection } from './terminal/useTerminalSection';
+import { useWorkspaceSection } from './workspace/useWorkspaceSection';
 
 const sections: FrameSections = {
-  useWorkspace: useInterimWorkspace,
-  useAgent: useAbsentAgent,
-  useTerminal: useAbsentTerminal,
+  useWorkspace: useWorkspaceSection,
+  useAgent: useAgentSection,
+  useTerminal: useTerminalSection,
   Editor,
   MarkdownEditor,
 };

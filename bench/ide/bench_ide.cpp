@@ -106,7 +106,7 @@ struct WsClient {
 
 WsClient ws_connect(std::uint16_t port, const std::string& token) {
     WsClient c{connect_loopback(port), {}};
-    send_all(c.fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+    send_all(c.fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
                    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                    "x-claude-code-ide-authorization: " + token + "\r\n\r\n");
     read_until(c.fd, c.buf, [](const std::string& b) {
@@ -284,7 +284,7 @@ int main() {
 
     const int http_fd = connect_loopback(handle->port);
     std::string http_buf;
-    const std::string post = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+    const std::string post = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) + "\r\nContent-Type: application/json\r\n"
                              "x-claude-code-ide-authorization: " + token + "\r\nContent-Length: " +
                              std::to_string(kCall.size()) + "\r\n\r\n" + kCall;
     const Stats post_stats = time_round_trips(rounds, [&] {

@@ -30,6 +30,9 @@ export async function startEndpoint() {
   return {
     ...info,
     home,
+    pid: child.pid,
+    // The server process has ended (a crash included).
+    exited: () => child.exitCode !== null || child.signalCode !== null,
     // Applies one editor-state report as the page sends it, and waits until it is applied.
     async update(state) {
       const applied = nextLine();
@@ -69,8 +72,9 @@ export function rawHttp(port, request) {
   });
 }
 
-export function upgradeRequest(headers) {
-  let text = 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n';
+// The Host header an agent's client sends; the endpoint answers no other.
+export function upgradeRequest(headers, port) {
+  let text = `GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n`;
   for (const [name, value] of headers) text += `${name}: ${value}\r\n`;
   return text + '\r\n';
 }
@@ -99,7 +103,7 @@ export class RawWebSocket {
       ws.waiters.splice(0).forEach((w) => w());
     });
     await new Promise((resolve) => ws.socket.once('connect', resolve));
-    ws.socket.write(upgradeRequest(validUpgradeHeaders(token)));
+    ws.socket.write(upgradeRequest(validUpgradeHeaders(token), port));
     await ws.until(() => ws.buffer.indexOf('\r\n\r\n') >= 0);
     const end = ws.buffer.indexOf('\r\n\r\n');
     ws.handshake = ws.buffer.subarray(0, end).toString();

@@ -13,14 +13,14 @@ after(async () => endpoint.stop());
 
 function post(path, { contentType = 'application/json', token = endpoint.token, body = '', extra = '' } = {}) {
   const bytes = Buffer.from(body);
-  let head = `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: ${bytes.length}\r\n`;
+  let head = `POST ${path} HTTP/1.1\r\nHost: 127.0.0.1:${endpoint.port}\r\nConnection: close\r\nContent-Length: ${bytes.length}\r\n`;
   if (contentType !== null) head += `Content-Type: ${contentType}\r\n`;
   if (token !== null) head += `x-claude-code-ide-authorization: ${token}\r\n`;
   return rawHttp(endpoint.port, Buffer.concat([Buffer.from(head + extra + '\r\n'), bytes]));
 }
 
 const get = (path, extra = '') =>
-  rawHttp(endpoint.port, `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n${extra}\r\n`);
+  rawHttp(endpoint.port, `GET ${path} HTTP/1.1\r\nHost: 127.0.0.1:${endpoint.port}\r\nConnection: close\r\n${extra}\r\n`);
 
 const plain = 'text/plain; charset=utf-8';
 const json = 'application/json';
@@ -87,7 +87,7 @@ test('the body limit is 2,097,152 bytes, for fixed and chunked bodies', async ()
 
   const chunk = ' '.repeat(1_048_576);
   const chunked =
-    `POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n` +
+    `POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:${endpoint.port}\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n` +
     `Content-Type: application/json\r\nx-claude-code-ide-authorization: ${endpoint.token}\r\n\r\n` +
     `${request.length.toString(16)}\r\n${request}\r\n` +
     [1, 2, 3].map(() => `${chunk.length.toString(16)}\r\n${chunk}\r\n`).join('') + '0\r\n\r\n';
@@ -121,7 +121,7 @@ test('a request from a page that is not on this machine is refused', async () =>
 });
 
 test('keep-alive connections answer requests in turn', async () => {
-  const one = `POST /mcp HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nx-claude-code-ide-authorization: ${endpoint.token}\r\n`;
+  const one = `POST /mcp HTTP/1.1\r\nHost: localhost:${endpoint.port}\r\nContent-Type: application/json\r\nx-claude-code-ide-authorization: ${endpoint.token}\r\n`;
   const body = (id) => `{"id":${id},"method":"tools/list"}`;
   const request = [1, 2, 3].map((id) => `${one}Content-Length: ${body(id).length}\r\n\r\n${body(id)}`).join('');
   const r = await rawHttp(endpoint.port, request);

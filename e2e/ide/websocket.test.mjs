@@ -59,7 +59,7 @@ test('upgrade checks come first, in order, then the token', async () => {
     ['connection list', [...replace('Connection', 'keep-alive, UPGRADE'), token], 101, ''],
   ];
   for (const [name, headers, status, body] of cases) {
-    const r = await rawHttp(endpoint.port, Buffer.from(upgradeRequest(headers), 'latin1'));
+    const r = await rawHttp(endpoint.port, Buffer.from(upgradeRequest(headers, endpoint.port), 'latin1'));
     assert.equal(r.status, status, name);
     if (status !== 101) {
       assert.equal(r.headers['content-type'], 'text/plain; charset=utf-8', name);

@@ -191,7 +191,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
   });
 
   it('restarts into the program file with the exit handler run first', async () => {
-    await driver.execute("localStorage.setItem('lastFolder', '/home/u/notes')");
+    await driver.execute("localStorage.setItem('storageProbe', '/home/u/notes')");
     const pid = driver.programPid();
     const before = lockPath;
     driver.execute("window.__ORADEL__.invoke('plugin:process|restart')").catch(() => {});
@@ -220,7 +220,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     await driver.request('DELETE', `/session/${driver.session}`).catch(() => {});
     await driver.newSession(bin, ['--automation']);
     await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page title');
-    assert.equal(await driver.execute("return localStorage.getItem('lastFolder')"), '/home/u/notes');
+    assert.equal(await driver.execute("return localStorage.getItem('storageProbe')"), '/home/u/notes');
 
     const pid = driver.programPid();
     const lines = [...driver.stderr.matchAll(/Claude IDE server listening on ws:\/\/127\.0\.0\.1:\d+ \(lock: (.*)\)/g)];

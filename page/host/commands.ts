@@ -43,6 +43,10 @@ export const commands = {
   ptyWrite: (data: string) => invoke<null>('pty_write', { data }),
   ptyResize: (cols: number, rows: number) => invoke<null>('pty_resize', { cols, rows }),
   ptyKill: () => invoke<null>('pty_kill'),
+  // The emulator has parsed this many more UTF-16 code units of the output.
+  ptyAck: (count: number) => invoke<null>('pty_ack', { count }),
+  // The file name of the login shell that the default tool runs ("bash").
+  ptyDefaultShell: () => invoke<string>('pty_default_shell'),
   ideSystemPrompt: () => invoke<string>('ide_system_prompt'),
   ideMcpConfigPath: () => invoke<string>('ide_mcp_config_path'),
   ideEnv: () => invoke<Record<string, string>>('ide_env'),

@@ -5,3 +5,4 @@ export const loadUpdater = () => import('./updater');
 export const loadDialog = () => import('./dialog');
 export const loadFs = () => import('./fs');
 export const loadWebview = () => import('./webview');
+export const loadClipboard = () => import('./clipboard');

@@ -142,6 +142,11 @@ export const enDictionary = {
   'docTitle.saveToName': 'Save the file to set a name',
   'markdown.placeholder': '# Heading\n\nParagraph text...',
   'file.filenamePrompt': 'File name:',
+  'file.saveFailed': 'Not saved: the file could not be written',
+  'file.unsavedTitle': 'Edits not saved',
+  'file.unsavedMessage': 'The edits of this document could not be written to its file. Stay on it (Save as... is in the File menu) or leave it and lose the edits?',
+  'file.stay': 'Stay on the document',
+  'file.discardEdits': 'Leave and lose the edits',
 
   'app.sidebar': 'Sidebar',
   'app.writeSupport': 'Write to support',

@@ -139,6 +139,11 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'docTitle.saveToName': 'Сохраните файл, чтобы задать имя',
   'markdown.placeholder': '# Заголовок\n\nТекст параграфа...',
   'file.filenamePrompt': 'Имя файла:',
+  'file.saveFailed': 'Не сохранено: не удалось записать файл',
+  'file.unsavedTitle': 'Правки не сохранены',
+  'file.unsavedMessage': 'Правки этого документа не удалось записать в файл. Остаться в нём (Сохранить как... есть в меню «Файл») или уйти и потерять правки?',
+  'file.stay': 'Остаться в документе',
+  'file.discardEdits': 'Уйти и потерять правки',
 
   'app.sidebar': 'Боковая панель',
   'app.writeSupport': 'Написать в поддержку',

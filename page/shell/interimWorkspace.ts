@@ -9,7 +9,6 @@ import { markdownToBlocks } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
 import { dirname } from '../editor/paths';
 import type { FrameContext, FrameFileApi, WorkspaceSection } from './sections';
-import { saveImageBeside } from './interimImageSaver';
 
 const MARKDOWN_FILTER = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
 
@@ -111,7 +110,7 @@ export function useInterimWorkspace(ctx: FrameContext): WorkspaceSection {
           return null;
         }
       },
-      saveImageBlob: (blob: Blob) => (isHosted() ? saveImageBeside(latest.current.path, blob) : Promise.resolve(null)),
+      saveImageBlob: async () => null,
     }),
     [path, writeTo, openPath, askSavePath, report],
   );

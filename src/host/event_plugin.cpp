@@ -70,4 +70,19 @@ void register_event_plugin(PluginRegistry& registry, EventQueue& queue) {
     });
 }
 
+void register_event_emit(PluginRegistry& registry, EmitHandler on_emit) {
+    registry.add("plugin:event|emit", [on_emit = std::move(on_emit)](App&, Invocation inv) {
+        const auto& args = inv.args;
+        auto ev = args.is_object() ? args.find("event") : args.end();
+        if (!args.is_object() || ev == args.end())
+            return inv.reply->reject(invalid_args("event", "emit", "command emit missing required key event"));
+        if (!ev->is_string() || !valid_event_name(ev->get_ref<const std::string&>()))
+            return inv.reply->reject(invalid_args(
+                "event", "emit", "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+        auto payload = args.find("payload");
+        on_emit(ev->get<std::string>(), payload == args.end() ? nlohmann::json(nullptr) : *payload);
+        inv.reply->resolve_null();
+    });
+}
+
 }  // namespace oradel::host

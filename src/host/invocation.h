@@ -29,7 +29,16 @@ struct Invocation {
     nlohmann::json args = nlohmann::json::object();
     std::vector<std::uint8_t> bytes;   // binary payload of calls that carry one
     std::shared_ptr<Reply> reply;
+    // The argument object as the page sent it, still JSON text: it is parsed
+    // where the call runs, so a large one (an editor-state report) is not
+    // parsed on the main thread. Empty once parsed, or when args was given.
+    std::string args_json = {};
 };
+
+// Moves args_json into args; false, with args untouched, when it is not JSON.
+bool parse_args(Invocation& inv);
+// The rejection of a call whose argument text is not JSON.
+std::string invalid_args_text(const std::string& command);
 
 // The JSON encoding used for everything sent to the page.
 std::string encode_json(const nlohmann::json& value);

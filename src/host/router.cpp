@@ -13,9 +13,14 @@ void Router::route(App& app, Invocation inv) const {
             inv.reply->reject("Command " + inv.command + " not found");
             return;
         }
+        if (!parse_args(inv)) {
+            inv.reply->reject(invalid_args_text(inv.command));
+            return;
+        }
         (*handler)(app, std::move(inv));
         return;
     }
+    // The application's commands parse their arguments where they run.
     auto reply = inv.reply;
     const std::string command = inv.command;
     if (!app_commands_ || !app_commands_(app, inv)) reply->reject("Command " + command + " not found");

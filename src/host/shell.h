@@ -26,7 +26,8 @@ struct ShellSetup {
     PluginRegistry plugins;
 
     // The application's own commands. Returns false when the name is unknown;
-    // the shell then rejects the call with "Command {} not found".
+    // the shell then rejects the call with "Command {} not found". The
+    // arguments come unparsed (parse_args), so each can be read where it runs.
     std::function<bool(App& app, Invocation& inv)> app_commands;
 
     // Called in the running instance when the program is started again, with

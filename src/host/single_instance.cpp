@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <system_error>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,8 +23,19 @@ namespace oradel::host {
 namespace {
 
 constexpr std::size_t kMaxMessage = 1 << 20;
-constexpr int kIoTimeoutMs = 5000;
+// The whole exchange, from connecting or accepting to the acknowledgement.
+constexpr auto kExchangeLimit = std::chrono::seconds(5);
+// Hand-overs served at once; more are refused until one ends.
+constexpr std::size_t kMaxConcurrentHandOvers = 16;
 constexpr std::string_view kAck = "ok\n";
+
+using Clock = std::chrono::steady_clock;
+
+// When an exchange must be over, and the descriptor that stops it early.
+struct Deadline {
+    Clock::time_point end;
+    int stop_fd = -1;
+};
 
 Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
     sockaddr_un addr{};
@@ -39,18 +52,21 @@ bool same_user(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
-// Waits for fd to become ready (POLLIN or POLLOUT) within the deadline.
-bool wait_ready(int fd, short events) {
-    pollfd p{fd, events, 0};
-    int r;
-    do r = ::poll(&p, 1, kIoTimeoutMs);
-    while (r < 0 && errno == EINTR);
-    return r > 0;
+// Waits for fd to become ready (POLLIN or POLLOUT) before the deadline.
+bool wait_ready(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.end - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p[2] = {{fd, events, 0}, {deadline.stop_fd, POLLIN, 0}};
+        const int r = ::poll(p, 2, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0 && p[1].revents == 0 && p[0].revents != 0;
+    }
 }
 
-bool write_all(int fd, std::string_view data) {
+bool write_all(int fd, std::string_view data, const Deadline& deadline) {
     while (!data.empty()) {
-        if (!wait_ready(fd, POLLOUT)) return false;
+        if (!wait_ready(fd, POLLOUT, deadline)) return false;
         const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -61,11 +77,11 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-// Reads until the peer shuts down its side; false on time-out or overlong data.
-bool read_all(int fd, std::string& out, std::size_t limit) {
+// Reads until the peer shuts down its side; false past the deadline or on overlong data.
+bool read_all(int fd, std::string& out, std::size_t limit, const Deadline& deadline) {
     char buf[4096];
     for (;;) {
-        if (!wait_ready(fd, POLLIN)) return false;
+        if (!wait_ready(fd, POLLIN, deadline)) return false;
         const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n == 0) return true;
         if (n < 0) {
@@ -107,11 +123,13 @@ Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket
     // Our arguments go only to a process of our own user.
     if (!same_user(fd.fd)) return fail("the single-instance socket " + socket.string() + " belongs to another user");
 
+    const Deadline deadline{Clock::now() + kExchangeLimit};
     const nlohmann::json message = {{"args", hand_over.args}, {"cwd", hand_over.cwd}};
-    if (!write_all(fd.fd, encode_json(message))) return fail("cannot send the hand-over: " + os_error_text(errno));
+    if (!write_all(fd.fd, encode_json(message), deadline))
+        return fail("cannot send the hand-over: " + os_error_text(errno));
     ::shutdown(fd.fd, SHUT_WR);
     std::string answer;
-    if (!read_all(fd.fd, answer, 64) || answer != kAck) return fail("the running instance did not take the hand-over");
+    if (!read_all(fd.fd, answer, 64, deadline) || answer != kAck) return fail("the running instance did not take the hand-over");
     return HandOverOutcome::handed_over;
 }
 
@@ -162,6 +180,11 @@ HandOverServer::~HandOverServer() {
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
     if (thread_.joinable()) thread_.join();
+    {
+        // The wake descriptor also ends every exchange still running.
+        std::unique_lock lock(handlers_mutex_);
+        handlers_done_.wait(lock, [this] { return handlers_ == 0; });
+    }
     if (socket_file_is_ours()) ::unlink(socket_.c_str());
     ::close(listen_fd_);
     ::close(wake_fd_);
@@ -173,6 +196,8 @@ bool HandOverServer::socket_file_is_ours() const {
     return ::lstat(socket_.c_str(), &there) == 0 && there.st_dev == file_dev_ && there.st_ino == file_ino_;
 }
 
+// Each connection is served on its own thread within a fixed time, so a
+// client that stalls, or trickles bytes, delays no other start.
 void HandOverServer::serve() {
     for (;;) {
         pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
@@ -184,15 +209,36 @@ void HandOverServer::serve() {
         if (!(fds[0].revents & POLLIN)) continue;
         const int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        handle(client);
-        ::close(client);
+        const Clock::time_point end = Clock::now() + kExchangeLimit;
+        {
+            std::lock_guard lock(handlers_mutex_);
+            if (handlers_ >= kMaxConcurrentHandOvers) {
+                ::close(client);
+                continue;
+            }
+            ++handlers_;
+        }
+        try {
+            std::thread([this, client, end] {
+                handle(client, end);
+                ::close(client);
+                std::lock_guard lock(handlers_mutex_);
+                --handlers_;
+                handlers_done_.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            ::close(client);
+            std::lock_guard lock(handlers_mutex_);
+            --handlers_;
+        }
     }
 }
 
-void HandOverServer::handle(int fd) {
+void HandOverServer::handle(int fd, Clock::time_point end) {
+    const Deadline deadline{end, wake_fd_};
     if (!same_user(fd)) return;  // refused: closed without an answer
     std::string text;
-    if (!read_all(fd, text, kMaxMessage)) return;
+    if (!read_all(fd, text, kMaxMessage, deadline)) return;
     auto message = nlohmann::json::parse(text, nullptr, false);
     if (!message.is_object()) return;
     HandOver hand_over;
@@ -204,7 +250,9 @@ void HandOverServer::handle(int fd) {
         hand_over.args.push_back(a.get<std::string>());
     }
     hand_over.cwd = cwd->get<std::string>();
-    write_all(fd, kAck);
+    write_all(fd, kAck, deadline);
+    // One hand-over at a time reaches the application.
+    std::lock_guard lock(callback_mutex_);
     callback_(std::move(hand_over));
 }
 

@@ -5,9 +5,12 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,8 +38,8 @@ enum class HandOverOutcome {
 Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket, const HandOver& hand_over);
 
 // The running instance's side: listens on the socket (replacing a stale one),
-// accepts connections of this user only and calls on_hand_over on its own
-// thread for each hand-over received.
+// accepts connections of this user only and calls on_hand_over, one call at a
+// time, for each hand-over received.
 class HandOverServer {
 public:
     using Callback = std::function<void(HandOver)>;
@@ -51,7 +54,7 @@ private:
     HandOverServer(std::filesystem::path socket, int listen_fd, int wake_fd, Callback callback);
     bool socket_file_is_ours() const;
     void serve();
-    void handle(int fd);
+    void handle(int fd, std::chrono::steady_clock::time_point end);
 
     std::filesystem::path socket_;
     int listen_fd_;
@@ -59,6 +62,10 @@ private:
     dev_t file_dev_ = 0;
     ino_t file_ino_ = 0;  // the socket file we made, to remove only that one
     Callback callback_;
+    std::mutex callback_mutex_;
+    std::mutex handlers_mutex_;
+    std::condition_variable handlers_done_;
+    std::size_t handlers_ = 0;  // exchanges running on their own threads
     std::thread thread_;
 };
 

@@ -1,9 +1,11 @@
 // The endpoint's start: token, listener on 127.0.0.1, lock file, serving.
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -15,6 +17,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -61,10 +64,25 @@ std::string lock_file_text(const std::string& token) {
     return compact_json(lock);
 }
 
+// Connections that have not become an authenticated session yet; the rest are
+// closed at once, so the descriptors left stay with the editor.
+constexpr std::size_t kMaxPendingConnections = 256;
+// Out of descriptors: the backlog waits instead of a loop spinning on accept.
+constexpr auto kAcceptBackOff = std::chrono::milliseconds(100);
+
+bool out_of_descriptors(const boost::system::error_code& ec) {
+    return ec == asio::error::no_descriptors ||
+           ec == boost::system::errc::too_many_files_open_in_system || ec == asio::error::no_buffer_space ||
+           ec == asio::error::no_memory;
+}
+
 // Connections are spread over single-threaded contexts: a connection's reader
 // and writer then never hop between threads, which keeps round trips short.
+// Coroutine parameters are named values, never temporaries (see http_routes.h).
 asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::vector<asio::io_context*> contexts,
                                   std::shared_ptr<IdeSharedState> shared) {
+    auto limit = std::make_shared<ConnectionLimit>(kMaxPendingConnections);
+    asio::steady_timer back_off(acceptor.get_executor());
     std::size_t next = 0;
     for (;;) {
         auto strand = asio::make_strand(*contexts[next++ % contexts.size()]);
@@ -73,9 +91,18 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::vector<asio::io_c
         co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
             if (ec == asio::error::operation_aborted) co_return;
-            continue;  // a connection that died in the backlog, or a momentary lack of descriptors
+            if (out_of_descriptors(ec)) {
+                back_off.expires_after(kAcceptBackOff);
+                co_await back_off.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            }
+            continue;  // or a connection that died in the backlog
         }
-        asio::co_spawn(strand, serve_connection(std::move(socket), shared), asio::detached);
+        ConnectionLimit::Ticket ticket;
+        if (!ConnectionLimit::try_enter(limit, ticket)) {
+            socket.close(ec);
+            continue;
+        }
+        asio::co_spawn(strand, serve_connection(std::move(socket), shared, std::move(ticket)), asio::detached);
     }
 }
 
@@ -105,6 +132,8 @@ Result<IdeHandle> start_ide_server(std::vector<asio::io_context*> contexts, cons
     return IdeHandle{lock_path, shared, port};
 }
 
+constexpr int kOwnMappingBytes = 1 << 20;
+
 unsigned worker_count() {
     const unsigned cores = std::thread::hardware_concurrency();
     return std::clamp(cores, 2u, 16u);
@@ -124,6 +153,11 @@ void run_forever(asio::io_context& io) {
 }  // namespace
 
 void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
+    // Messages and answers reach tens of MiB. With the allocator's sliding
+    // threshold, blocks that size end up inside its heaps once one was freed,
+    // and an idle session's memory would never go back; a fixed one keeps
+    // them mapped on their own and returned when freed.
+    ::mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     const auto token = random_uuid_v4();
     if (!token) {
         // Without a random source there is no safe token; the broken promise

@@ -1,7 +1,9 @@
 #include "ide/http_routes.h"
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <vector>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include "ide/connection_deadline.h"
 #include "ide/json_text.h"
 #include "ide/request_checks.h"
 #include "ide/rpc_handler.h"
@@ -31,6 +34,13 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::uint64_t kMaxBodyBytes = 2'097'152;
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+constexpr std::size_t kChunkedFramingLimit = 128 * 1024;
+// From a request's first byte to its last, and for the answer to leave.
+constexpr auto kRequestReadLimit = std::chrono::seconds(10);
+constexpr auto kReplyWriteLimit = std::chrono::seconds(10);
+constexpr auto kKeepAliveIdleLimit = std::chrono::seconds(30);
+constexpr auto kLingerLimit = std::chrono::seconds(2);
 constexpr const char* kTokenHeader = "x-claude-code-ide-authorization";
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 
@@ -54,6 +64,21 @@ std::string_view first_header(const HeaderRequest& req, std::string_view name) {
 
 bool has_header(const HeaderRequest& req, std::string_view name) {
     return req.find(beast::string_view(name.data(), name.size())) != req.end();
+}
+
+// Exactly one Host header, naming this endpoint's loopback address.
+bool is_own_host(const HeaderRequest& req, std::uint16_t port) {
+    const auto hosts = req.equal_range(http::field::host);
+    if (hosts.first == hosts.second || std::next(hosts.first) != hosts.second) return false;
+    return is_own_host_value(std::string_view(hosts.first->value().data(), hosts.first->value().size()), port);
+}
+
+// Every Origin header given, if any, names this machine.
+bool origins_are_loopback(const HeaderRequest& req) {
+    const auto origins = req.equal_range(http::field::origin);
+    for (auto it = origins.first; it != origins.second; ++it)
+        if (!is_loopback_origin(std::string_view(it->value().data(), it->value().size()))) return false;
+    return true;
 }
 
 bool wants_keep_alive(const HeaderRequest& req) {
@@ -97,6 +122,23 @@ Reply mcp_answer(const IdeSharedState& shared, std::string_view body) {
     return Reply{http::status::ok, "application/json", compact_json(answer), {}, false};
 }
 
+// The answer to a body that could not be read; the connection closes after it.
+Reply body_refusal(const boost::system::error_code& ec, const beast::flat_buffer& pending) {
+    Reply r;
+    if (ec == http::error::body_limit) {
+        r = plain(http::status::payload_too_large, "Failed to buffer the request body: length limit exceeded");
+    } else if (ec == http::error::buffer_overflow) {
+        const std::string_view rest(static_cast<const char*>(pending.data().data()), pending.size());
+        r = in_chunked_trailer(rest)
+                ? plain(http::status::request_header_fields_too_large, "Failed to buffer the request body: trailer too large")
+                : plain(http::status::bad_request, "Failed to buffer the request body: chunk line too long");
+    } else {
+        r = plain(http::status::bad_request, "Failed to buffer the request body: " + ec.message());
+    }
+    r.close = true;
+    return r;
+}
+
 // The upgrade checks, in the order agents' clients expect their answers.
 std::optional<Reply> upgrade_refusal(const HeaderRequest& req, bool body_follows, const IdeSharedState& shared) {
     if (req.method() != http::verb::get) return plain(http::status::method_not_allowed, "Request method must be `GET`");
@@ -132,6 +174,8 @@ std::string switching_protocols(const HeaderRequest& req) {
     return head + "\r\n";
 }
 
+// Coroutines here take their parameters by value: callers pass named values
+// (moved), never a braced or returned temporary, which g++ 12 frees twice.
 asio::awaitable<bool> write_reply(tcp::socket& socket, const HeaderRequest& req, Reply reply) {
     http::response<http::string_body> res{reply.status, req.version()};
     if (!reply.content_type.empty()) res.set(http::field::content_type, reply.content_type);
@@ -156,10 +200,8 @@ asio::awaitable<void> linger_close(tcp::socket& socket) {
     boost::system::error_code ec;
     socket.shutdown(tcp::socket::shutdown_send, ec);
     if (!ec) {
-        asio::steady_timer deadline(socket.get_executor(), std::chrono::seconds(2));
-        deadline.async_wait([&socket](boost::system::error_code wait_ec) {
-            if (!wait_ec) socket.cancel();
-        });
+        ConnectionDeadline deadline(socket);
+        deadline.expire_after(kLingerLimit);
         std::vector<char> sink(64 * 1024);
         for (std::size_t drained = 0; drained < (8u << 20);) {
             const std::size_t n =
@@ -167,29 +209,44 @@ asio::awaitable<void> linger_close(tcp::socket& socket) {
             if (ec) break;
             drained += n;
         }
-        deadline.cancel();
     }
     socket.close(ec);
 }
 
 }  // namespace
 
-asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSharedState> shared) {
+asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSharedState> shared,
+                                       ConnectionLimit::Ticket ticket) {
     boost::system::error_code ec;
     socket.set_option(tcp::no_delay(true), ec);
+    const std::uint16_t port = socket.local_endpoint(ec).port();
+    ConnectionDeadline deadline(socket);
     beast::flat_buffer buffer;
+    const std::size_t unlimited = buffer.max_size();
+    bool first_request = true;
     for (;;) {
+        if (!first_request && buffer.size() == 0) {
+            // A kept-alive client may wait a while before its next request.
+            deadline.expire_after(kKeepAliveIdleLimit);
+            co_await socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) break;
+        }
+        first_request = false;
+        deadline.expire_after(kRequestReadLimit);
         http::request_parser<http::empty_body> parser;
-        parser.header_limit(64 * 1024);
+        parser.header_limit(kHeaderLimit);
         // Limits are checked per route; boost::none here trips a comparison bug of Beast 1.74.
         parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         co_await http::async_read_header(socket, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
+            if (deadline.expired()) break;
             if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != asio::error::connection_reset &&
                 ec != asio::error::operation_aborted) {
                 HeaderRequest bad;
                 bad.version(11);
-                co_await write_reply(socket, bad, Reply{http::status::bad_request, {}, {}, {}, true});
+                Reply refusal{http::status::bad_request, {}, {}, {}, true};
+                deadline.expire_after(kReplyWriteLimit);
+                co_await write_reply(socket, bad, std::move(refusal));
             }
             break;
         }
@@ -199,9 +256,12 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
         const http::verb method = req.method();
         std::optional<Reply> reply;
 
-        // A page elsewhere must never reach the editor through a browser
-        // (DNS rebinding); command-line clients send no Origin.
-        if (has_header(req, "Origin") && !is_loopback_origin(first_header(req, "Origin"))) {
+        // After a DNS rebinding a page elsewhere reaches us under its own host
+        // name; a page elsewhere is also refused by its Origin. Command-line
+        // clients send no Origin.
+        if (!is_own_host(req, port)) {
+            reply = plain(http::status::forbidden, "forbidden host");
+        } else if (!origins_are_loopback(req)) {
             reply = plain(http::status::forbidden, "forbidden origin");
         } else if (path == "/") {
             if (method != http::verb::get && method != http::verb::head) {
@@ -210,8 +270,12 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
                 reply = std::move(refusal);
             } else {
                 const std::string head = switching_protocols(req);
+                deadline.expire_after(kReplyWriteLimit);
                 co_await asio::async_write(socket, asio::buffer(head), asio::redirect_error(asio::use_awaitable, ec));
                 if (ec) co_return;
+                // An authenticated session may stay idle for hours.
+                deadline.release();
+                ticket.release();
                 co_await run_ws_session(std::move(socket), std::move(buffer), shared);
                 co_return;
             }
@@ -231,27 +295,29 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
             } else {
                 if (header_has_token(first_header(req, "Expect"), "100-continue")) {
                     static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+                    deadline.expire_after(kReplyWriteLimit);
                     co_await asio::async_write(socket, asio::buffer(go_on), asio::redirect_error(asio::use_awaitable, ec));
                     if (ec) break;
                 }
                 http::request_parser<http::string_body> body_parser{std::move(parser)};
                 body_parser.body_limit(kMaxBodyBytes);
+                // Chunk lines and trailers wait in the buffer until complete; its
+                // cap keeps a never-ending one from growing it.
+                buffer.max_size(std::max(buffer.size(), kChunkedFramingLimit));
+                deadline.expire_after(kRequestReadLimit);
                 co_await http::async_read(socket, buffer, body_parser, asio::redirect_error(asio::use_awaitable, ec));
-                if (ec == http::error::body_limit) {
-                    Reply r = plain(http::status::payload_too_large,
-                                    "Failed to buffer the request body: length limit exceeded");
-                    r.close = true;
-                    co_await write_reply(socket, body_parser.get(), std::move(r));
-                    break;
-                }
+                buffer.max_size(unlimited);
                 if (ec) {
-                    Reply r = plain(http::status::bad_request, "Failed to buffer the request body: " + ec.message());
-                    r.close = true;
-                    co_await write_reply(socket, body_parser.get(), std::move(r));
+                    if (deadline.expired()) break;
+                    Reply refusal = body_refusal(ec, buffer);
+                    deadline.expire_after(kReplyWriteLimit);
+                    co_await write_reply(socket, body_parser.get(), std::move(refusal));
                     break;
                 }
                 auto& full = body_parser.get();
-                if (!co_await write_reply(socket, full, mcp_answer(*shared, full.body()))) break;
+                Reply answer = mcp_answer(*shared, full.body());
+                deadline.expire_after(kReplyWriteLimit);
+                if (!co_await write_reply(socket, full, std::move(answer))) break;
                 continue;
             }
         } else {
@@ -259,7 +325,14 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
         }
 
         reply->close = reply->close || body_follows;
+        deadline.expire_after(kReplyWriteLimit);
         if (!co_await write_reply(socket, req, std::move(*reply))) break;
+    }
+    const bool timed_out = deadline.expired();
+    deadline.release();
+    if (timed_out) {
+        socket.close(ec);
+        co_return;
     }
     co_await linger_close(socket);
 }

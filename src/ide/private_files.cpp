@@ -10,6 +10,24 @@
 
 namespace oradel::ide {
 
+namespace {
+
+// The folder itself (a link to it is followed) becomes private when it is the
+// user's own and open to group or others; a folder of someone else is left as it is.
+Result<void> tighten_own_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(os_error_text(errno));
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0) err = errno;
+    ::close(fd);
+    if (err != 0) return fail(os_error_text(err));
+    return {};
+}
+
+}  // namespace
+
 Result<void> create_private_folders(const std::filesystem::path& folder) {
     std::filesystem::path current;
     for (const auto& part : folder) {
@@ -20,7 +38,7 @@ Result<void> create_private_folders(const std::filesystem::path& folder) {
         if (err == EEXIST && ::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
         return fail(os_error_text(err == EEXIST ? ENOTDIR : err));
     }
-    return {};
+    return tighten_own_folder(folder);
 }
 
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view content) {

@@ -9,7 +9,9 @@
 
 namespace oradel::ide {
 
-// Creates the folder and its missing parents; folders it creates get mode 0700.
+// Creates the folder and its missing parents; folders it creates get mode 0700,
+// and the folder itself, when it already exists as the user's own, loses any
+// access of group and others.
 Result<void> create_private_folders(const std::filesystem::path& folder);
 // Replaces the file's content whole; the file ends up with mode 0600.
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view content);

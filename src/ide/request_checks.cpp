@@ -98,6 +98,23 @@ bool is_loopback_origin(std::string_view origin) {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
+bool is_own_host_value(std::string_view host, std::uint16_t port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (host.size() <= suffix.size() || host.substr(host.size() - suffix.size()) != suffix) return false;
+    const std::string_view name = host.substr(0, host.size() - suffix.size());
+    return name == "127.0.0.1" || equals_ignore_case(name, "localhost");
+}
+
+bool in_chunked_trailer(std::string_view pending) {
+    if (pending.substr(0, 2) == "\r\n") pending.remove_prefix(2);
+    std::size_t digits = 0;
+    while (digits < pending.size() && pending[digits] == '0') ++digits;
+    if (digits == 0 || digits == pending.size() || std::isxdigit(static_cast<unsigned char>(pending[digits])))
+        return false;
+    const auto line_end = pending.find("\r\n", digits);
+    return line_end != std::string_view::npos;
+}
+
 std::string presented_token(std::string_view header_value) {
     for (const char c : header_value)
         if (c != '\t' && (c < 32 || c > 126)) return {};

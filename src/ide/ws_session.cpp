@@ -24,9 +24,17 @@ namespace oradel::ide {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+// Our framing rather than Beast's websocket::stream: that one answers pings
+// inside its read, past the bound of the client's queue, and writes one message at a time.
+
 namespace {
 
 using Timer = asio::steady_timer;
+
+// A client closed for not reading gets this long to take its close frame.
+constexpr auto kOverflowCloseGrace = std::chrono::seconds(10);
+// Read buffers above this size are given back after a large message.
+constexpr std::size_t kKeptReadBuffer = 1u << 20;
 
 SharedText close_payload(std::uint16_t code) {
     std::string p;
@@ -35,6 +43,7 @@ SharedText close_payload(std::uint16_t code) {
     return std::make_shared<const std::string>(std::move(p));
 }
 
+// Coroutine parameters are named values, never temporaries (see http_routes.h).
 asio::awaitable<void> write_outgoing(std::shared_ptr<tcp::socket> socket, std::shared_ptr<ClientQueue> queue,
                                      std::shared_ptr<Timer> wake) {
     std::vector<OutgoingFrame> batch;
@@ -53,7 +62,9 @@ asio::awaitable<void> write_outgoing(std::shared_ptr<tcp::socket> socket, std::s
         headers.clear();
         buffers.clear();
         headers.reserve(batch.size());
+        std::size_t payload_bytes = 0;
         for (const auto& frame : batch) {
+            payload_bytes += frame.payload->size();
             headers.push_back(server_frame_header(frame.opcode, frame.payload->size()));
             if (frame.opcode == ws_close) sent_close = true;
         }
@@ -68,6 +79,8 @@ asio::awaitable<void> write_outgoing(std::shared_ptr<tcp::socket> socket, std::s
             queue->close();
             co_return;
         }
+        queue->sent(payload_bytes);
+        batch.clear();  // the texts are not held while waiting for the next ones
     }
     queue->close();
     boost::system::error_code ignored;
@@ -78,9 +91,9 @@ asio::awaitable<void> write_outgoing(std::shared_ptr<tcp::socket> socket, std::s
 class Reader {
 public:
     Reader(std::shared_ptr<tcp::socket> socket, boost::beast::flat_buffer pending, std::shared_ptr<ClientQueue> queue,
-           std::shared_ptr<IdeSharedState> shared)
+           std::shared_ptr<IdeSharedState> shared, std::shared_ptr<Timer> room)
         : socket_(std::move(socket)), buffer_(std::move(pending)), queue_(std::move(queue)),
-          sender_(queue_), shared_(std::move(shared)) {}
+          sender_(queue_), shared_(std::move(shared)), room_(std::move(room)) {}
 
     asio::awaitable<void> run();
 
@@ -90,6 +103,7 @@ private:
     std::shared_ptr<ClientQueue> queue_;
     ClientSender sender_;
     std::shared_ptr<IdeSharedState> shared_;
+    std::shared_ptr<Timer> room_;  // cancelled when the writer has made room
     std::string message_;
     std::uint8_t message_opcode_ = 0;
     bool in_message_ = false;
@@ -121,6 +135,11 @@ void Reader::handle_text(const std::string& text) {
 
 asio::awaitable<void> Reader::run() {
     for (;;) {
+        // While many answers wait for the client, its requests wait in the socket.
+        while (queue_->must_wait_for_room(kReadingPauseBytes)) {
+            boost::system::error_code ec;
+            co_await room_->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        }
         if (!co_await fill(2)) break;
         // No co_await inside a && or ||: g++ 12 evaluates it regardless.
         std::optional<FrameHeader> header;
@@ -152,7 +171,7 @@ asio::awaitable<void> Reader::run() {
 
         if (control) {
             if (h.opcode == ws_ping) {
-                queue_->push(OutgoingFrame{ws_pong, std::make_shared<const std::string>(data)});
+                queue_->push_if_room(OutgoingFrame{ws_pong, std::make_shared<const std::string>(data)});
             } else if (h.opcode == ws_close) {
                 // Echo the peer's code, as the closing handshake asks.
                 const bool valid = data.size() != 1 && utf8_valid(data.size() > 2 ? data.substr(2) : "");
@@ -183,9 +202,14 @@ asio::awaitable<void> Reader::run() {
                 break;
             }
             handle_text(message_);
+            // Closed for not reading its answers: read no more of its requests.
+            if (queue_->finishing()) break;
         }
         message_.clear();
-        if (message_.capacity() > (1u << 20)) message_.shrink_to_fit();
+        if (message_.capacity() > kKeptReadBuffer || buffer_.capacity() > kKeptReadBuffer) {
+            message_.shrink_to_fit();
+            if (buffer_.size() < kKeptReadBuffer) buffer_.shrink_to_fit();
+        }
     }
     // A close handshake or a protocol fault already queued its final frame;
     // after a broken connection nothing more can be sent.
@@ -206,9 +230,22 @@ asio::awaitable<void> run_ws_session(tcp::socket socket, boost::beast::flat_buff
     auto wake = std::make_shared<Timer>(executor, Timer::time_point::max());
     // Wakes the writer on its own strand; a push from any thread only posts.
     queue->set_waker([wake, executor] { asio::post(executor, [wake] { wake->cancel(); }); });
+    // The writer may be stuck behind a client that never reads; past the grace
+    // its connection is closed, which frees what it holds.
+    queue->set_on_overflow([sock, executor] {
+        asio::post(executor, [sock, executor] {
+            auto grace = std::make_shared<Timer>(executor, kOverflowCloseGrace);
+            grace->async_wait([sock, grace](boost::system::error_code) {
+                boost::system::error_code ignored;
+                sock->close(ignored);
+            });
+        });
+    });
     shared->add_client(ClientSender(queue));
     asio::co_spawn(executor, write_outgoing(sock, queue, wake), asio::detached);
-    Reader reader(sock, std::move(pending), queue, std::move(shared));
+    auto room = std::make_shared<Timer>(executor, Timer::time_point::max());
+    queue->set_room_waker([room, executor] { asio::post(executor, [room] { room->cancel(); }); });
+    Reader reader(sock, std::move(pending), queue, std::move(shared), std::move(room));
     co_await reader.run();
 }
 

@@ -92,6 +92,14 @@ Result<std::uint16_t> CommandArgs::u16(std::string_view key) const {
     return static_cast<std::uint16_t>(n.value());
 }
 
+Result<std::uint32_t> CommandArgs::u32(std::string_view key) const {
+    const json* v = find(key);
+    if (!v) return missing(key);
+    auto n = read_unsigned(*v, std::numeric_limits<std::uint32_t>::max(), "u32");
+    if (!n) return invalid(key, n.error());
+    return static_cast<std::uint32_t>(n.value());
+}
+
 Result<std::optional<std::uint32_t>> CommandArgs::optional_u32(std::string_view key) const {
     const json* v = find(key);
     if (!v || v->is_null()) return std::optional<std::uint32_t>{};

@@ -22,6 +22,7 @@ public:
     Result<std::string> text(std::string_view key) const;
     Result<std::optional<std::string>> optional_text(std::string_view key) const;
     Result<std::uint16_t> u16(std::string_view key) const;
+    Result<std::uint32_t> u32(std::string_view key) const;
     Result<std::optional<std::uint32_t>> optional_u32(std::string_view key) const;
     Result<std::optional<std::vector<std::string>>> optional_texts(std::string_view key) const;
     Result<std::optional<std::map<std::string, std::string>>> optional_text_map(std::string_view key) const;

@@ -141,6 +141,14 @@ void pty_resize(Call& call) {
     answer(*call.inv.reply, pty::pty_resize(state, cols, rows));
 }
 
+void pty_ack(Call& call) {
+    auto& state = call.states.get<pty::PtyState>();
+    TRY_ARG(count, call.args.u32("count"));
+    answer(*call.inv.reply, pty::pty_ack(state, count));
+}
+
+void pty_default_shell(Call& call) { call.inv.reply->resolve(json(pty::default_shell_name())); }
+
 void pty_kill(Call& call) { answer(*call.inv.reply, pty::pty_kill(call.states.get<pty::PtyState>())); }
 
 // --- agent integration ---
@@ -198,6 +206,8 @@ constexpr std::array kCommands{
     Command{"pty_write", Kind::sync, pty_write},
     Command{"pty_resize", Kind::sync, pty_resize},
     Command{"pty_kill", Kind::sync, pty_kill},
+    Command{"pty_ack", Kind::sync, pty_ack},
+    Command{"pty_default_shell", Kind::sync, pty_default_shell},
     Command{"ide_system_prompt", Kind::sync, ide_system_prompt},
     Command{"ide_mcp_config_path", Kind::sync, ide_mcp_config_path},
     Command{"ide_env", Kind::sync, ide_env},
@@ -224,6 +234,10 @@ bool Dispatcher::invoke(host::App& app, Invocation& inv) {
     if (!command) return false;
 
     if (command->kind == Kind::sync) {
+        if (!host::parse_args(inv)) {
+            inv.reply->reject(host::invalid_args_text(inv.command));
+            return true;
+        }
         Call call{app, states_, inv, CommandArgs(command->name, inv.args)};
         command->body(call);
         return true;
@@ -231,6 +245,10 @@ bool Dispatcher::invoke(host::App& app, Invocation& inv) {
 
     // A task owns the call and answers it when the command ends.
     auto task = [&app, &states = states_, command, owned = std::move(inv)]() mutable {
+        if (!host::parse_args(owned)) {
+            owned.reply->reject(host::invalid_args_text(owned.command));
+            return;
+        }
         Call call{app, states, owned, CommandArgs(command->name, owned.args)};
         command->body(call);
     };

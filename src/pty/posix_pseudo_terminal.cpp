@@ -93,6 +93,16 @@ public:
         }
     }
 
+    Result<std::size_t> read_ready(char* buffer, std::size_t size) override {
+        for (;;) {
+            if (closed_.load()) return std::size_t{0};
+            const ssize_t n = ::read(master_.get(), buffer, size);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno == EINTR) continue;
+            return std::size_t{0};
+        }
+    }
+
     Result<std::size_t> write_some(std::string_view data) override {
         if (closed_.load()) return fail(os_error_text(EIO));
         for (;;) {

@@ -36,6 +36,13 @@ public:
     // Waits for output; 0 at the end of output: the program side has closed,
     // or close() was called.
     virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
+    // Reads only what output is there now, without waiting; 0 when none is
+    // (the end of output is left for read() to see).
+    virtual Result<std::size_t> read_ready(char* buffer, std::size_t size) {
+        (void)buffer;
+        (void)size;
+        return std::size_t{0};
+    }
     // Writes as much input as the terminal takes now, without waiting.
     virtual Result<std::size_t> write_some(std::string_view data) = 0;
     // Waits until write_some can make progress, the program side hangs up or

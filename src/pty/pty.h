@@ -38,5 +38,9 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args);
 Result<void> pty_write(PtyState& state, std::string_view data);
 Result<void> pty_resize(PtyState& state, std::uint16_t cols, std::uint16_t rows);
 Result<void> pty_kill(PtyState& state);
+// The page has parsed this much more of the output (UTF-16 code units).
+Result<void> pty_ack(PtyState& state, std::size_t units);
+// The file name of the program the default tool runs ("bash").
+std::string default_shell_name();
 
 }  // namespace oradel::pty

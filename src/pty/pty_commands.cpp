@@ -2,6 +2,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "host/app.h"
 #include "pty/login_shell.h"
@@ -15,25 +16,40 @@ namespace oradel::pty {
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
+// Output already waiting is sent as one event of up to this many bytes.
+constexpr std::size_t kEventSize = 64 * 1024;
 
 // Owns the session's output. Never takes a lock of the slot and never waits
-// on the main thread: emit only queues.
-void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal) {
+// on the main thread: emit only queues. While the page is behind, it stops
+// reading, and the full terminal pauses the program.
+void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow) {
     Utf8StreamDecoder decoder;
     std::string text;
     bool read_to_end = true;
+    const auto send = [&] {
+        if (text.empty()) return;
+        flow->sent(utf16_length(text));
+        app.emit("pty:data", text);
+    };
     try {
-        char buffer[kReadSize];
+        std::vector<char> buffer(kEventSize);
         for (;;) {
-            auto count = terminal->read(buffer, sizeof buffer);
+            if (!flow->wait_for_room()) break;
+            auto count = terminal->read(buffer.data(), kReadSize);
             if (!count || count.value() == 0) break;
+            std::size_t filled = count.value();
+            while (filled < buffer.size()) {
+                auto more = terminal->read_ready(buffer.data() + filled, buffer.size() - filled);
+                if (!more || more.value() == 0) break;
+                filled += more.value();
+            }
             text.clear();
-            decoder.decode(std::string_view(buffer, count.value()), text);
-            if (!text.empty()) app.emit("pty:data", text);
+            decoder.decode(std::string_view(buffer.data(), filled), text);
+            send();
         }
         text.clear();
         decoder.finish(text);
-        if (!text.empty()) app.emit("pty:data", text);
+        send();
     } catch (const std::exception&) {
         read_to_end = false;  // out of memory for an event
     }
@@ -72,12 +88,14 @@ Result<void> guarded(Body body) {
 
 }  // namespace
 
-PtySession::PtySession(std::shared_ptr<PseudoTerminal> terminal)
+PtySession::PtySession(std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> output_flow)
     : writer(std::make_shared<Poisonable<PtyInput>>(terminal)),
       master(std::make_shared<Poisonable<std::shared_ptr<PseudoTerminal>>>(terminal)),
-      killer(std::move(terminal)) {}
+      killer(std::move(terminal)),
+      flow(std::move(output_flow)) {}
 
 PtySession::~PtySession() {
+    if (flow) flow->close();
     if (killer) killer->close();
 }
 
@@ -98,8 +116,9 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
         if (!started) return fail(started.error());
         std::shared_ptr<PseudoTerminal> terminal = std::move(started).value();
 
+        auto flow = std::make_shared<OutputFlow>();
         try {
-            std::thread(pty_reader, std::ref(app), terminal).detach();
+            std::thread(pty_reader, std::ref(app), terminal, flow).detach();
         } catch (const std::system_error& e) {
             // Without a reader nobody would see the end: end the program now.
             terminal->terminate();
@@ -108,7 +127,7 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
             return fail(os_error_text(e.code().value()));
         }
 
-        PtySession session(std::move(terminal));
+        PtySession session(std::move(terminal), std::move(flow));
         auto slot = state.session->lock();
         if (!slot) return fail(slot.error());
         end_session(*slot.value());
@@ -137,6 +156,20 @@ Result<void> pty_resize(PtyState& state, std::uint16_t cols, std::uint16_t rows)
         if (!master) return fail(master.error());
         return (*master.value())->resize(TerminalSize{rows, cols});
     });
+}
+
+Result<void> pty_ack(PtyState& state, std::size_t units) {
+    return guarded([&]() -> Result<void> {
+        auto slot = state.session->lock();
+        if (!slot) return fail(slot.error());
+        if (*slot.value()) (*slot.value())->flow->acknowledged(units);
+        return {};
+    });
+}
+
+std::string default_shell_name() {
+    const std::string shell = login_shell();
+    return shell.substr(shell.find_last_of('/') + 1);
 }
 
 Result<void> pty_kill(PtyState& state) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "pty/output_flow.h"
 #include "pty/poisonable.h"
 #include "pty/pseudo_terminal.h"
 #include "pty/pty.h"
@@ -16,8 +17,10 @@ struct PtySession {
     std::shared_ptr<Poisonable<PtyInput>> writer;
     std::shared_ptr<Poisonable<std::shared_ptr<PseudoTerminal>>> master;
     std::shared_ptr<PseudoTerminal> killer;
+    // Shared with the session's reader, which it paces.
+    std::shared_ptr<OutputFlow> flow;
 
-    explicit PtySession(std::shared_ptr<PseudoTerminal> terminal);
+    PtySession(std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow);
     PtySession(PtySession&&) noexcept = default;
     PtySession& operator=(PtySession&&) = delete;
     // Releasing a session closes its terminal, which ends its reader's output.

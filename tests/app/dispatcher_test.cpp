@@ -1,5 +1,7 @@
 #include "lib/dispatcher.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <boost/asio/thread_pool.hpp>
@@ -36,6 +38,20 @@ public:
 
 private:
     std::promise<std::string> answer_;
+};
+
+// Notes the thread that answered.
+class ThreadNotingReply : public CapturingReply {
+public:
+    void resolve_json(std::string text) override {
+        thread = std::this_thread::get_id();
+        CapturingReply::resolve_json(std::move(text));
+    }
+    void reject(std::string text) override {
+        thread = std::this_thread::get_id();
+        CapturingReply::reject(std::move(text));
+    }
+    std::thread::id thread;
 };
 
 class DispatcherTest : public ::testing::Test {
@@ -109,4 +125,30 @@ TEST_F(DispatcherTest, DisabledEndpointCommandsStillAnswer) {
     EXPECT_EQ(call("ide_port"), "ok:0");
     auto env = call("ide_env");
     EXPECT_NE(env.find("\"CLAUDE_CODE_SSE_PORT\":\"0\""), std::string::npos) << env;
+}
+
+// The page's argument text is parsed where the command runs: on the caller's
+// (main) thread for synchronous commands, on the runtime for editor-state reports.
+TEST_F(DispatcherTest, ArgumentTextIsParsedWhereTheCommandRuns) {
+    struct Case {
+        const char* name;
+        const char* args;
+        std::string answer;
+        bool on_caller_thread;
+    } cases[] = {
+        {"pty_resize", R"({"cols":80,"rows":24})", "ok:null", true},
+        {"pty_resize", "{not json", "err:invalid arguments for command pty_resize", true},
+        {"pty_ack", R"({"count":5})", "ok:null", true},
+        {"pty_ack", "{}", "err:invalid args `count` for command `pty_ack`: command pty_ack missing required key count", true},
+        {"ide_update_state", R"({"markdown":"# x"})", "ok:null", false},
+        {"ide_update_state", "[", "err:invalid arguments for command ide_update_state", false},
+    };
+    for (const auto& c : cases) {
+        auto reply = std::make_shared<ThreadNotingReply>();
+        oradel::host::Invocation inv{c.name, json::object(), {}, reply};
+        inv.args_json = c.args;
+        ASSERT_TRUE(dispatcher.invoke(app, inv)) << c.name;
+        EXPECT_EQ(reply->wait(), c.answer) << c.name << " " << c.args;
+        EXPECT_EQ(reply->thread == std::this_thread::get_id(), c.on_caller_thread) << c.name << " " << c.args;
+    }
 }

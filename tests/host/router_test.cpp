@@ -84,5 +84,30 @@ TEST_F(RouterTest, WithoutPolicyOrCommandsEverythingIsRefused) {
     EXPECT_TRUE(ran.empty());
 }
 
+TEST_F(RouterTest, PluginsGetParsedArgumentsAndAppCommandsTheTextToParseWhereTheyRun) {
+    std::string seen;
+    plugins.add("plugin:dialog|open", [&](App&, Invocation inv) {
+        seen = inv.args.dump();
+        inv.reply->resolve_null();
+    });
+    Router router(&policy, plugins, [&](App&, Invocation& inv) {
+        seen = inv.args_json;
+        inv.reply->resolve_null();
+        return true;
+    });
+    const auto route_text = [&](std::string command, std::string text) {
+        auto reply = std::make_shared<testing::RecordingReply>();
+        Invocation inv{std::move(command), nlohmann::json::object(), {}, reply};
+        inv.args_json = std::move(text);
+        router.route(app, std::move(inv));
+        return reply;
+    };
+    route_text("plugin:dialog|open", R"({"a":[1]})");
+    EXPECT_EQ(seen, R"({"a":[1]})");
+    EXPECT_EQ(route_text("plugin:dialog|open", "{broken")->error, "invalid arguments for command plugin:dialog|open");
+    route_text("ide_update_state", R"({"markdown":"x"})");
+    EXPECT_EQ(seen, R"({"markdown":"x"})") << "app commands parse their own arguments";
+}
+
 }  // namespace
 }  // namespace oradel::host

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <poll.h>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +129,50 @@ TEST_F(SingleInstance, StaleSocketIsReplaced) {
     EXPECT_EQ(hand_over_to_running(socket, {{"oradel", "a.md"}, "/"}).value(), HandOverOutcome::handed_over);
     ASSERT_TRUE(wait_received().has_value());
     EXPECT_EQ(received->args.back(), "a.md");
+}
+
+// A client that connects and then trickles a byte now and then must neither
+// hold up a real second start nor keep its connection past a fixed time.
+TEST_F(SingleInstance, AStalledClientDelaysNoHandOverAndIsCutOff) {
+    using Clock = std::chrono::steady_clock;
+    auto server = serve();
+    ASSERT_TRUE(server);
+    const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socket.c_str());
+    ASSERT_EQ(::connect(stalled, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::atomic<int> cut_off_after_ms{-1};
+    std::thread trickle([&] {
+        const auto start = Clock::now();
+        while (Clock::now() - start < std::chrono::seconds(15)) {
+            if (::send(stalled, "{", 1, MSG_NOSIGNAL) != 1) break;
+            pollfd p{stalled, POLLIN, 0};
+            if (::poll(&p, 1, 500) > 0) {
+                char c;
+                if (::recv(stalled, &c, 1, MSG_DONTWAIT) <= 0) break;
+            }
+        }
+        cut_off_after_ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    // Two real starts meanwhile, each taken at once.
+    for (const char* file : {"a.md", "b.md"}) {
+        auto outcome = hand_over_to_running(socket, {{"oradel", file}, "/"});
+        ASSERT_TRUE(outcome.ok()) << outcome.error();
+        EXPECT_EQ(outcome.value(), HandOverOutcome::handed_over);
+        auto got = wait_received();
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->args.back(), file);
+        std::lock_guard lock(mutex);
+        received.reset();
+    }
+    trickle.join();
+    ::close(stalled);
+    EXPECT_GE(cut_off_after_ms.load(), 0);
+    EXPECT_LT(cut_off_after_ms.load(), 10'000) << "its time runs from the connection, not from its last byte";
 }
 
 TEST_F(SingleInstance, AnotherUserIsRefusedBothWays) {

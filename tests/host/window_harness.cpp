@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     initial->path = initial_file_from_args(setup.args, cwd());
 
     setup.app_commands = [initial](host::App& app, host::Invocation& inv) {
+        if (!host::parse_args(inv)) {
+            inv.reply->reject(host::invalid_args_text(inv.command));
+            return true;
+        }
         if (inv.command == "echo") {
             inv.reply->resolve(inv.args);
         } else if (inv.command == "echo_bytes") {

@@ -41,6 +41,23 @@ TEST(RequestChecks, TokensAndLists) {
     EXPECT_FALSE(header_has_token("", "upgrade"));
 }
 
+TEST(RequestChecks, WhereAnOverlongChunkedBodyStopped) {
+    struct Case {
+        std::string_view pending;
+        bool in_trailer;
+    } cases[] = {
+        {"0\r\nX-Trailer: aaaa", true},
+        {"\r\n000\r\nX-Trailer: aaaa", true},
+        {"0;ext=1\r\nX-Trailer: aaaa", true},
+        {"0;ext=aaaaaaaa", false},
+        {"\r\n1f;ext=aaaa", false},
+        {"00a\r\n", false},
+        {"5;aaaa\r\nhello", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(in_chunked_trailer(c.pending), c.in_trailer) << c.pending;
+}
+
 TEST(WsFrames, AcceptKeyAndHeaders) {
     // The example of RFC 6455, section 1.3.
     EXPECT_EQ(websocket_accept_key("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -112,6 +113,63 @@ TEST(PrivateFiles, ExistingFoldersAreReused) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+TEST(PrivateFiles, TheFolderItselfIsTightenedParentsAreLeft) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& home, const fs::path& folder)> arrange;
+        unsigned folder_mode;  // of the folder, or of the link's target
+    } cases[] = {
+        {"open to everybody", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0777); },
+         0700},
+        {"readable by others", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0755); },
+         0700},
+        {"already private", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0700); },
+         0700},
+        {"never widened", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0510); },
+         0500},
+        {"a link to a folder kept elsewhere",
+         [](const fs::path& h, const fs::path& f) {
+             fs::create_directories(h / "dotfiles" / "ide");
+             ::chmod((h / "dotfiles" / "ide").c_str(), 0775);
+             fs::create_directories(f.parent_path());
+             fs::create_directory_symlink(h / "dotfiles" / "ide", f);
+         },
+         0700},
+        {"created", [](const fs::path&, const fs::path&) {}, 0700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempHome home;
+        const auto parent = home.path() / ".claude";
+        const auto folder = parent / "ide";
+        c.arrange(home.path(), folder);
+        const bool had_parent = fs::exists(parent);
+        if (had_parent) ::chmod(parent.c_str(), 0755);
+        ASSERT_TRUE(create_private_folders(folder));
+        EXPECT_EQ(mode_of(folder), c.folder_mode);
+        EXPECT_EQ(mode_of(parent), had_parent ? 0755u : 0700u) << "a parent that exists is not the folder asked for";
+        if (std::string(c.name) == "a link to a folder kept elsewhere") {
+            EXPECT_TRUE(fs::is_symlink(folder)) << "the link is followed, not replaced";
+            ASSERT_TRUE(write_private_file(folder / "f", "x"));
+            EXPECT_TRUE(fs::exists(home.path() / "dotfiles" / "ide" / "f"));
+        }
+        ::chmod(folder.c_str(), 0700);  // lets the clean-up remove the read-only case
+    }
+}
+
+TEST(LaunchCommands, AnExistingDataFolderOpenToOthersIsMadePrivate) {
+    testing::TempHome home;
+    const auto data = home.path() / "data" / "app.oradel";
+    std::filesystem::create_directories(data);
+    ::chmod(data.c_str(), 0755);
+    FakeApp app(data);
+    IdeHandle handle{{}, std::make_shared<IdeSharedState>("0123-token"), 51234};
+    ASSERT_TRUE(ide_mcp_config_path(app, handle));
+    EXPECT_EQ(mode_of(data), 0700u);
+    EXPECT_EQ(mode_of(data / "mcp-config.json"), 0600u);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(EndpointStart, WritesThePrivateLockFileAndServes) {
     ::stat(handle->lock_path.parent_path().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    const std::string reply = http_get(handle->port, "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const std::string reply = http_get(handle->port, "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) +
+                                                           "\r\nConnection: close\r\n\r\n");
     EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos);
     EXPECT_NE(reply.find(R"({"clients":0,"has_file":false,"has_selection":false,"markdown_length":0,"ok":true})"),
               std::string::npos);

@@ -107,12 +107,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         inv.reply->reject("Command " + inv.command + " refused: not called from the application's page");
         return TRUE;
     }
-    auto args = nlohmann::json::parse(string_property(message, "args"), nullptr, false);
-    if (args.is_discarded()) {
-        inv.reply->reject("invalid arguments for command " + inv.command);
-        return TRUE;
-    }
-    inv.args = std::move(args);
+    inv.args_json = string_property(message, "args");
+    if (inv.args_json.empty()) inv.args_json = "{}";
     inv.bytes = bytes_property(message);
     app->router().route(*app, std::move(inv));
     return TRUE;

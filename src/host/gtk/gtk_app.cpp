@@ -24,8 +24,17 @@ std::string random_token() {
     return token;
 }
 
-PluginRegistry with_event_plugin(PluginRegistry plugins, EventQueue& queue) {
+constexpr char kCloseRequested[] = "window:close-requested";
+constexpr char kCloseAnswer[] = "window:close-answer";
+// Long enough for the last write of a document, short enough to feel like a close.
+constexpr guint kCloseWaitMs = 2000;
+
+PluginRegistry with_event_plugin(PluginRegistry plugins, EventQueue& queue, GtkApp& app) {
     register_event_plugin(plugins, queue);
+    register_event_emit(plugins, [&app](const std::string& event, const nlohmann::json& payload) {
+        if (event == kCloseAnswer) app.on_close_answer(payload);
+        app.emit(event, payload);
+    });
     return plugins;
 }
 
@@ -33,7 +42,7 @@ PluginRegistry with_event_plugin(PluginRegistry plugins, EventQueue& queue) {
 
 GtkApp::GtkApp(ShellSetup setup, std::string program_path)
     : setup_(std::move(setup)),
-      plugins_(with_event_plugin(std::move(setup_.plugins), events_)),
+      plugins_(with_event_plugin(std::move(setup_.plugins), events_, *this)),
       router_(setup_.access, plugins_, setup_.app_commands),
       program_path_(std::move(program_path)),
       bridge_token_(random_token()) {}
@@ -142,7 +151,7 @@ void GtkApp::open_main_window() {
     window_ = made.window;
     view_ = made.view;
     g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                         static_cast<GtkApp*>(self)->request_exit(0);
+                         static_cast<GtkApp*>(self)->on_close_requested();
                          return TRUE;
                      }),
                      this);
@@ -151,6 +160,45 @@ void GtkApp::open_main_window() {
                          static_cast<GtkApp*>(self)->request_exit(0);
                      }),
                      this);
+}
+
+void GtkApp::on_close_requested() {
+    if (close_pending_) return;
+    if (!events_.listening(kCloseRequested)) return request_exit(0);
+    close_pending_ = true;
+    emit(kCloseRequested, nullptr);
+    cancel_close_deadline();
+    close_deadline_ = g_timeout_add(
+        kCloseWaitMs,
+        [](gpointer self) -> gboolean {
+            auto* app = static_cast<GtkApp*>(self);
+            app->close_deadline_ = 0;
+            app->request_exit(0);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkApp::cancel_close_deadline() {
+    if (close_deadline_ != 0) g_source_remove(close_deadline_);
+    close_deadline_ = 0;
+}
+
+void GtkApp::on_close_answer(const nlohmann::json& answer) {
+    run_on_main([this, answer] {
+        if (!close_pending_ || !answer.is_string()) return;
+        const auto& text = answer.get_ref<const std::string&>();
+        if (text == "close") {
+            cancel_close_deadline();
+            request_exit(0);
+        } else if (text == "asking") {
+            // The user decides; no deadline runs over a question.
+            cancel_close_deadline();
+        } else if (text == "stay") {
+            cancel_close_deadline();
+            close_pending_ = false;
+        }
+    });
 }
 
 void GtkApp::run_until_exit(const std::function<void()>& after_loop) {

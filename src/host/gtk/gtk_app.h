@@ -45,8 +45,14 @@ public:
     const std::string& bridge_token() const { return bridge_token_; }
     WebKitWebView* view() const { return view_; }
 
+    // The page's answer to a close request: "close", "stay", or "asking" while the user decides.
+    void on_close_answer(const nlohmann::json& answer);
+
 private:
     void schedule_flush();
+    // The window's close button: the page flushes the document first, within kCloseWaitMs.
+    void on_close_requested();
+    void cancel_close_deadline();
     void flush_events();
     static void on_flush_done(GObject* source, GAsyncResult* result, gpointer self);
 
@@ -61,6 +67,8 @@ private:
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     bool flush_in_flight_ = false;
+    bool close_pending_ = false;
+    guint close_deadline_ = 0;
 
     std::atomic<bool> exit_requested_{false};
     int exit_code_ = 0;

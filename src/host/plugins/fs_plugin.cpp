@@ -11,6 +11,7 @@
 #include "host/plugins/fs_scope.h"
 #include "host/plugins/plugin_args.h"
 #include "host/plugins/plugin_parts.h"
+#include "host/plugins/replace_file.h"
 
 namespace oradel::host {
 
@@ -113,8 +114,8 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
                     bytes = data->get<std::string>();
                 }
             }
-            run_on_runtime(app, inv.reply, [path = *path, bytes = std::move(bytes), options = options.value()] {
-                return as_null(write_file(path, bytes, options));
+            run_on_runtime(app, inv.reply, [path = *path, bytes = std::move(bytes), options = options.value(), text_call] {
+                return as_null(text_call ? replace_text_file(path, bytes, options) : write_file(path, bytes, options));
             });
         };
     };

@@ -1,0 +1,241 @@
+// The terminal panel and the agent integration in the real window, on the
+// real pty: a login shell, /bin/sh and a stub agent program first on PATH.
+import assert from 'node:assert/strict';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { WebSocket } from 'ws';
+import { Driver, isolatedEnv } from './webdriver.mjs';
+
+const binary = process.env.ORADEL_BIN;
+const DOC_NAME = `it's "a" $(touch pwned); x.md`;
+const DOC = ['first paragraph', 'second paragraph', '```sh\ntrue\necho PWNED > x\n```', 'third'].join('\n\n');
+const RAN = ['x', 'echo', 'pwned', 'true'];
+
+// Records its arguments (NUL-separated), asks for bracketed paste like a real
+// agent, and keeps every byte of input it gets.
+const STUB_AGENT = `#!/bin/sh
+for a in "$@"; do printf '%s\\0' "$a"; done > "$STUB_DIR/args"
+stty raw -echo
+printf 'stub agent ready\\n\\033[?2004h'
+exec cat > "$STUB_DIR/input"
+`;
+
+describe('terminal panel and agent reporting in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : false }, () => {
+  let home;
+  let driver;
+  let docs;
+  let stubDir;
+  let docPath;
+
+  const s = () => `/session/${driver.session}`;
+  const element = async (css) => Object.values(await driver.request('POST', `${s()}/element`, { using: 'css selector', value: css }))[0];
+  const type = async (text) => {
+    const id = await element('.terminal .xterm-helper-textarea');
+    await driver.request('POST', `${s()}/element/${id}/value`, { text });
+  };
+  const screen = () => driver.execute(`return document.querySelector('.terminal .xterm-rows')?.innerText ?? ''`);
+  const waitScreen = (needle, timeout = 20000) =>
+    driver.waitFor(async () => (await screen()).includes(needle), `"${needle}" on the terminal`, timeout).catch(async (e) => {
+      throw new Error(`${e.message}\n--- screen ---\n${await screen()}`);
+    });
+  const clickText = async (css, text) => {
+    await driver.execute(
+      `const [css, text] = arguments;
+       const el = [...document.querySelectorAll(css)].find((e) => e.textContent.trim() === text);
+       if (!el) throw new Error('no ' + css + ' ' + text);
+       el.setAttribute('data-test-click', '1');`,
+      [css, text],
+    );
+    await driver.click('[data-test-click="1"]');
+    await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
+  };
+  const leftovers = () => RAN.filter((f) => existsSync(path.join(docs, f)));
+
+  // An ordinary selection of one block's text from..to, completed as by a mouse release.
+  const selectInBlock = (index, from, to) =>
+    driver.execute(
+      `const [index, from, to] = arguments;
+       const block = document.querySelectorAll('.editor .block')[index];
+       const node = block.firstChild;
+       const range = document.createRange();
+       range.setStart(node, from);
+       range.setEnd(node, to === null ? node.length : to);
+       const sel = document.getSelection();
+       sel.removeAllRanges();
+       sel.addRange(range);
+       document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+       return range.toString();`,
+      [index, from, to],
+    );
+
+  const lockFile = () => {
+    const dir = path.join(home.root, '.claude', 'ide');
+    const name = readdirSync(dir).find((f) => f.endsWith('.lock'));
+    return { port: Number(name.slice(0, -5)), ...JSON.parse(readFileSync(path.join(dir, name), 'utf8')) };
+  };
+
+  before(async () => {
+    home = isolatedEnv();
+    docs = path.join(home.root, 'docs');
+    stubDir = path.join(home.root, 'stub');
+    mkdirSync(docs);
+    mkdirSync(path.join(stubDir, 'bin'), { recursive: true });
+    writeFileSync(path.join(stubDir, 'bin', 'claude'), STUB_AGENT);
+    chmodSync(path.join(stubDir, 'bin', 'claude'), 0o755);
+    docPath = path.join(docs, DOC_NAME);
+    writeFileSync(docPath, DOC);
+    const env = { ...home.env, SHELL: '/bin/bash', STUB_DIR: stubDir, PATH: `${path.join(stubDir, 'bin')}:${process.env.PATH}` };
+    driver = await Driver.start(env);
+    await driver.newSession(binary, ['--automation', docPath]);
+    await driver.request('POST', `${s()}/window/rect`, { width: 1200, height: 800 });
+    await driver.waitFor(
+      async () => (await driver.execute(`return document.querySelectorAll('.editor .block').length`)) === 4,
+      'the document',
+    );
+  });
+
+  after(async () => {
+    await driver?.stop();
+    home?.cleanup();
+  });
+
+  it('starts the login shell, labelled by its name, in the document folder', async () => {
+    await driver.click('.titlebar__menu-wrap > button[title="Terminal (Ctrl+`)"]');
+    const menu = '.titlebar__menu-wrap:has(> button[title="Terminal (Ctrl+`)"]) .titlebar__menu-item';
+    const labels = await driver.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, [menu]);
+    assert.deepEqual(labels, ['bash', 'sh', 'Claude Code', 'Codex', 'Gemini CLI']);
+    await clickText(menu, 'bash');
+    await driver.waitFor(async () => driver.execute(`return document.querySelector('.terminal')?.dataset.session === 'running'`), 'the session');
+    await type(`[ "$PWD" = ${JSON.stringify(docs)} ] && echo cwd-ok-$((40+2))\uE007`);
+    await waitScreen('cwd-ok-42');
+    await type('echo hi-$((6*7))\uE007');
+    await waitScreen('hi-42');
+  });
+
+  it('keeps the pty size equal to the emulator size', async () => {
+    const rows = () => driver.execute(`return document.querySelectorAll('.terminal .xterm-rows > div').length`);
+    await type('clear; stty size | sed "s/^/size-/;s/ /x/"\uE007');
+    await waitScreen(`size-${await rows()}x`);
+    const before = (await screen()).match(/size-(\d+)x(\d+)/);
+    await driver.request('POST', `${s()}/window/rect`, { width: 900, height: 800 });
+    await driver.waitFor(async () => {
+      await type('clear; stty size | sed "s/^/size-/;s/ /x/"\uE007');
+      await new Promise((r) => setTimeout(r, 300));
+      const now = (await screen()).match(/size-(\d+)x(\d+)/);
+      return now && Number(now[2]) < Number(before[2]) && Number(now[1]) === (await rows());
+    }, 'a smaller stty size after the window shrank');
+  });
+
+  it('Ctrl+S saves the document and does not freeze the terminal', async () => {
+    utimesSync(docPath, new Date(2000, 0, 1), new Date(2000, 0, 1));
+    await type('\uE009s\uE000');
+    await driver.waitFor(() => statSync(docPath).mtime.getFullYear() > 2000, 'the document saved');
+    await type('echo still-$((2+3))\uE007');
+    await waitScreen('still-5');
+  });
+
+  it('a prompt with a command on its own line runs nothing, in bash and in /bin/sh', async () => {
+    for (const tool of ['bash', 'sh']) {
+      if (tool === 'sh') {
+        await driver.click('.terminal__hbtn--label');
+        await clickText('.terminal__menu-item', 'sh');
+        await type('echo sh-$((1+1))\uE007');
+        await waitScreen('sh-2');
+      }
+      assert.equal(await selectInBlock(2, 0, null), 'true\necho PWNED > x');
+      await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
+      await clickText('.selection-popup__btn', 'Explain');
+      await waitScreen('PWNED');
+      await new Promise((r) => setTimeout(r, 1000));
+      assert.deepEqual(leftovers(), [], `${tool} ran a line of the prompt`);
+      await type('\uE009c\uE000');
+    }
+  });
+
+  it('shows the exit line when the program ends', async () => {
+    await type('exit\uE007');
+    await waitScreen('[process exited]');
+  });
+
+  it('hands the agent its exact arguments, the file name as one literal @ argument', async () => {
+    await driver.click('.terminal__hbtn--label');
+    await clickText('.terminal__menu-item', 'Claude Code');
+    await waitScreen('stub agent ready');
+    const args = readFileSync(path.join(stubDir, 'args'), 'utf8').split('\0').slice(0, -1);
+    const prompt = await driver.executeAsync(`window.__ORADEL__.invoke('ide_system_prompt', {}).then(arguments[0])`);
+    const config = path.join(home.env.XDG_DATA_HOME, 'com.merovast.oradel', 'mcp-config.json');
+    assert.deepEqual(args, ['--ide', '--mcp-config', config, '--append-system-prompt', prompt, `@${DOC_NAME}`]);
+    assert.ok(existsSync(config));
+    assert.deepEqual(leftovers(), []);
+  });
+
+  it('a selection dragged across two blocks reaches the agent as one paste, and the endpoint answers it', async () => {
+    const lock = lockFile();
+    const ws = new WebSocket(`ws://127.0.0.1:${lock.port}/`, { headers: { 'x-claude-code-ide-authorization': lock.authToken } });
+    const inbox = [];
+    ws.on('message', (d) => inbox.push(JSON.parse(d.toString())));
+    await new Promise((resolve, reject) => {
+      ws.once('open', resolve);
+      ws.once('error', reject);
+    });
+    try {
+      const points = await driver.execute(`
+        const at = (index, offset) => {
+          const node = document.querySelectorAll('.editor .block')[index].firstChild;
+          const r = document.createRange();
+          r.setStart(node, offset);
+          r.setEnd(node, offset + 1);
+          const box = r.getBoundingClientRect();
+          return { x: Math.round(box.left + 1), y: Math.round(box.top + box.height / 2) };
+        };
+        return [at(0, 6), at(1, 7)];`);
+      await driver.request('POST', `${s()}/actions`, {
+        actions: [
+          {
+            type: 'pointer',
+            id: 'mouse',
+            parameters: { pointerType: 'mouse' },
+            actions: [
+              { type: 'pointerMove', x: points[0].x, y: points[0].y, origin: 'viewport' },
+              { type: 'pointerDown', button: 0 },
+              { type: 'pointerMove', x: points[0].x + 20, y: points[0].y, origin: 'viewport', duration: 50 },
+              { type: 'pointerMove', x: points[1].x, y: points[1].y, origin: 'viewport', duration: 100 },
+              { type: 'pointerUp', button: 0 },
+            ],
+          },
+        ],
+      });
+      await driver.request('DELETE', `${s()}/actions`);
+      const dragged = await driver.execute(`return CSS.highlights.get('editor-cross-select')?.values().next().value?.toString() ?? null`);
+      assert.match(dragged ?? '', /^paragraphsecond /, 'the highlight covers the drag across the blocks');
+      const text = dragged.trim();
+      await clickText('.selection-popup__btn', 'To Claude');
+      const prompt = `> From file "${DOC_NAME}" (block p):\n> ${text}\n\n`;
+      const expected = '\x1b[200~' + prompt.replace(/\n/g, '\r') + '\x1b[201~';
+      const input = path.join(stubDir, 'input');
+      await driver.waitFor(() => existsSync(input) && readFileSync(input, 'latin1').length >= Buffer.byteLength(expected), 'the paste in the agent');
+      assert.equal(readFileSync(input, 'utf8'), expected);
+
+      const call = async (id, name) => {
+        ws.send(JSON.stringify({ jsonrpc: '2.0', id, method: 'tools/call', params: { name, arguments: {} } }));
+        const answer = await driver.waitFor(async () => inbox.find((m) => m.id === id), `the answer to ${name}`);
+        return JSON.parse(answer.result.content[0].text);
+      };
+      const selection = await call(1, 'getCurrentSelection');
+      assert.equal(selection.text, text);
+      assert.deepEqual([selection.selection.start.line, selection.selection.end.line, selection.lineCount], [1, 3, 3]);
+
+      inbox.length = 0;
+      assert.equal(await selectInBlock(2, 5, 15), 'echo PWNED');
+      const changed = await driver.waitFor(async () => inbox.find((m) => m.method === 'selection_changed'), 'selection_changed');
+      assert.equal(changed.params.text, 'echo PWNED');
+      assert.equal(changed.params.filePath, docPath);
+      const inCode = await call(2, 'getCurrentSelection');
+      const written = readFileSync(docPath, 'utf8').split('\n');
+      assert.equal(written[inCode.selection.start.line - 1], 'echo PWNED > x', 'the line an agent reads holds the selection');
+    } finally {
+      ws.close();
+    }
+  });
+});

@@ -1,0 +1,86 @@
+import { describe, expect, it } from 'vitest';
+import { flattenBlocks } from '../editor/blockTree';
+import { markdownToBlocks } from '../editor/markdownReader';
+import { blocksToMarkdown } from '../editor/markdownWriter';
+import { blockLineMap, selectionLines, type BlockPoint } from './editorLines';
+
+const DOC = [
+  '# Title',
+  '',
+  'intro',
+  '',
+  '```js',
+  'a',
+  'b',
+  '```',
+  '',
+  '| h1 | h2 |',
+  '| :--- | :--- |',
+  '| c | d |',
+  '| e | f |',
+  '',
+  '<details open>',
+  '<summary>T</summary>',
+  '',
+  'inner one',
+  '',
+  'inner two',
+  '',
+  '</details>',
+  '',
+  '* item',
+  '',
+  '    * nested',
+  '',
+  'end',
+].join('\n');
+
+describe('block lines in the written markdown', () => {
+  const blocks = markdownToBlocks(DOC);
+  const written = blocksToMarkdown(blocks);
+  const lines = written.split('\n');
+  const map = blockLineMap(blocks);
+  const byContent = (content: string) => flattenBlocks(blocks).find((b) => b.content === content)!.id;
+  const tableId = blocks.find((b) => b.type === 'table')!.id;
+  const at = (blockId: string, line = 0, row: number | null = null): BlockPoint => ({ blockId, line, row });
+
+  it('the fixture is written back as read', () => {
+    expect(written).toBe(DOC);
+  });
+
+  it("every block's own text stands on the line the map gives", () => {
+    for (const block of flattenBlocks(blocks)) {
+      if (block.type === 'table') continue;
+      const firstLine = block.content.split('\n')[0];
+      expect(lines[map.get(block.id)!.text - 1], block.content).toContain(firstLine);
+    }
+  });
+
+  it.each([
+    ['a heading on the first line', at(byContent('Title')), at(byContent('Title')), { start: 1, end: 1, count: 1 }],
+    ['the second line of a code block', at(byContent('a\nb'), 1), at(byContent('a\nb'), 1), { start: 7, end: 7, count: 1 }],
+    ['from the paragraph into the code', at(byContent('intro')), at(byContent('a\nb'), 1), { start: 3, end: 7, count: 5 }],
+    ['a table row after the alignment row', at(tableId, 0, 2), at(tableId, 0, 2), { start: 13, end: 13, count: 1 }],
+    ['the header row of a table', at(tableId, 0, 0), at(tableId, 0, 0), { start: 10, end: 10, count: 1 }],
+    ['a toggle title', at(byContent('T')), at(byContent('T')), { start: 16, end: 16, count: 1 }],
+    ['inside a toggle', at(byContent('inner one')), at(byContent('inner two')), { start: 18, end: 20, count: 3 }],
+    ['a nested list item', at(byContent('nested')), at(byContent('nested')), { start: 26, end: 26, count: 1 }],
+    ['after everything', at(byContent('end')), at(byContent('end')), { start: 28, end: 28, count: 1 }],
+    ['ends given in reverse order', at(byContent('end')), at(byContent('Title')), { start: 1, end: 28, count: 28 }],
+    ['up to the end of the code block', at(byContent('intro')), { ...at(byContent('a\nb')), atEnd: true }, { start: 3, end: 8, count: 6 }],
+    ['a line offset past the block stays inside it', at(byContent('intro'), 5), at(byContent('intro'), 5), { start: 3, end: 3, count: 1 }],
+  ])('%s', (_name, start, end, expected) => {
+    expect(selectionLines(map, start, end)).toEqual(expected);
+  });
+
+  it('a block that is not in the document gives no lines', () => {
+    expect(selectionLines(map, at('missing'), at(byContent('end')))).toBeNull();
+    expect(selectionLines(map, null, null)).toBeNull();
+  });
+
+  it('children of a collapsed toggle still count, as the writer writes them', () => {
+    const collapsed = markdownToBlocks(DOC.replace('<details open>', '<details>'));
+    const endId = collapsed[collapsed.length - 1].id;
+    expect(blockLineMap(collapsed).get(endId)!.first).toBe(28);
+  });
+});

@@ -1,0 +1,75 @@
+// Where each block stands in the markdown the writer produces, so that the
+// selection's line numbers are the lines an agent finds in the saved file.
+import type { Block } from '../editor/block';
+import { blocksToMarkdown } from '../editor/markdownWriter';
+
+export interface BlockLines {
+  /** First and last line of the block's markdown (1-based). */
+  first: number;
+  last: number;
+  /** The line of the block's own text: a code block's first code line, a toggle's summary. */
+  text: number;
+  type: Block['type'];
+}
+
+function lineCount(text: string): number {
+  let n = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) n++;
+  return n;
+}
+
+function mapList(list: Block[], start: number, out: Map<string, BlockLines>): void {
+  let line = start;
+  for (const block of list) {
+    const lines = lineCount(blocksToMarkdown([block]));
+    const text = block.type === 'code' || block.type === 'toggle' ? line + 1 : line;
+    out.set(block.id, { first: line, last: line + lines - 1, text, type: block.type });
+    // A toggle: opening tag, summary, blank line, then its children.
+    if (block.type === 'toggle' && block.children && block.children.length > 0) mapList(block.children, line + 3, out);
+    line += lines + 1;
+  }
+}
+
+export function blockLineMap(blocks: Block[]): Map<string, BlockLines> {
+  const out = new Map<string, BlockLines>();
+  mapList(blocks, 1, out);
+  return out;
+}
+
+/** A place in a block: which line of its text, and for a table which row. */
+export interface BlockPoint {
+  blockId: string;
+  line: number;
+  row: number | null;
+  /** The block's end (a range that stops where the next block begins). */
+  atEnd?: boolean;
+}
+
+function lineOf(lines: BlockLines, point: BlockPoint): number {
+  let line: number;
+  if (point.atEnd) {
+    line = lines.last;
+  } else if (lines.type === 'table') {
+    // Header row, then the alignment row, then the other rows.
+    line = point.row === null ? lines.first : lines.first + (point.row === 0 ? 0 : point.row + 1);
+  } else {
+    line = lines.text + point.line;
+  }
+  return Math.min(Math.max(line, lines.first), lines.last);
+}
+
+export interface SelectionLines {
+  start: number;
+  end: number;
+  count: number;
+}
+
+export function selectionLines(map: Map<string, BlockLines>, start: BlockPoint | null, end: BlockPoint | null): SelectionLines | null {
+  const a = start && map.get(start.blockId);
+  const b = end && map.get(end.blockId);
+  if (!a || !b || !start || !end) return null;
+  let first = lineOf(a, start);
+  let last = lineOf(b, end);
+  if (last < first) [first, last] = [last, first];
+  return { start: first, end: last, count: last - first + 1 };
+}

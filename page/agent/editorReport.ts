@@ -1,0 +1,31 @@
+// The editor state as the endpoint stores it: the document as markdown, the
+// selection with its lines in that markdown, and the workspace folder.
+import type { Block } from '../editor/block';
+import { blocksToMarkdown } from '../editor/markdownWriter';
+import type { EditorStateReport } from '../host/commands';
+import { blockLineMap, selectionLines } from './editorLines';
+import { workspaceFolderOf } from './prompt';
+import type { AgentSelection } from './selectionListeners';
+
+export function editorReport(
+  blocks: Block[],
+  path: string | null,
+  folder: string | null,
+  selection: AgentSelection | null,
+): EditorStateReport {
+  const report: EditorStateReport = { markdown: blocksToMarkdown(blocks) };
+  if (path !== null) report.filePath = path;
+  if (selection) {
+    report.selectionText = selection.text;
+    report.selectionBlockType = selection.blockType;
+    const lines = selectionLines(blockLineMap(blocks), selection.start, selection.end);
+    if (lines) {
+      report.selectionStartLine = lines.start;
+      report.selectionEndLine = lines.end;
+      report.selectionLineCount = lines.count;
+    }
+  }
+  const workspace = workspaceFolderOf(path, folder);
+  if (workspace !== null) report.workspaceFolder = workspace;
+  return report;
+}

@@ -1,0 +1,91 @@
+// The frame's agent section: reports the editor state to the endpoint,
+// follows the selection, and offers prompts about it in a popup.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { commands } from '../host/commands';
+import { isHosted } from '../host/core';
+import { useT } from '../i18n';
+import type { UseAgentSection } from '../shell/sections';
+import { editorReport } from './editorReport';
+import { buildPrompt, type PromptKind } from './prompt';
+import { SelectionPopup } from './SelectionPopup';
+import { installSelectionListeners, type AgentSelection, type SelectionPopupState } from './selectionListeners';
+import { StateReporter } from './stateReporter';
+
+export const PROMPT_SEND_DELAY_MS = 50;
+
+export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
+  const t = useT();
+  const [selection, setSelection] = useState<AgentSelection | null>(null);
+  const [popup, setPopup] = useState<SelectionPopupState | null>(null);
+
+  const latest = useRef({ blocks: store.blocks, path: file.path, folder: file.folder, selection });
+  latest.current = { blocks: store.blocks, path: file.path, folder: file.folder, selection };
+
+  const reporterRef = useRef<StateReporter<ReturnType<typeof editorReport>> | null>(null);
+  if (reporterRef.current === null) {
+    reporterRef.current = new StateReporter(
+      (state) => commands.ideUpdateState(state),
+      () => {
+        const { blocks, path, folder, selection: s } = latest.current;
+        return editorReport(blocks, path, folder, s);
+      },
+    );
+  }
+  const reporter = reporterRef.current;
+  useEffect(() => () => reporter.dispose(), [reporter]);
+
+  // Edits wait for a pause in typing; everything else is reported at once.
+  const firstEdit = useRef(true);
+  useEffect(() => {
+    if (firstEdit.current) {
+      firstEdit.current = false;
+      return;
+    }
+    if (isHosted()) reporter.soon();
+  }, [store.blocks, reporter]);
+  useEffect(() => {
+    if (isHosted()) reporter.now();
+  }, [file.path, file.folder, selection, reporter]);
+
+  useEffect(
+    () =>
+      installSelectionListeners({
+        blocks: () => latest.current.blocks,
+        select: (s, p) => {
+          setSelection(s);
+          setPopup(p);
+        },
+        hidePopup: () => setPopup(null),
+        clearSelection: () => setSelection(null),
+      }),
+    [],
+  );
+
+  const popupRef = useRef(popup);
+  popupRef.current = popup;
+  const sendPrompt = useCallback(
+    (kind: PromptKind) => {
+      const shown = popupRef.current;
+      const prompt = buildPrompt(
+        kind,
+        shown && { path: latest.current.path, blockType: shown.blockType, text: shown.text },
+        t,
+      );
+      terminal.start();
+      setTimeout(() => terminal.sendText(prompt), PROMPT_SEND_DELAY_MS);
+      setPopup(null);
+      document.getSelection()?.removeAllRanges();
+    },
+    [t, terminal],
+  );
+
+  const onWindowFocus = useCallback(() => {
+    if (isHosted()) reporter.now();
+  }, [reporter]);
+
+  return {
+    selectionText: selection?.text ?? null,
+    popup: popup ? <SelectionPopup x={popup.x} y={popup.y} onPick={sendPrompt} /> : null,
+    onWindowFocus,
+  };
+};

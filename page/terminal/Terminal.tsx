@@ -1,0 +1,334 @@
+// The terminal panel: a header (title, folder, tools, theme, restart,
+// collapse) over the emulator, which runs the chosen tool in the one pty session.
+import { FitAddon } from '@xterm/addon-fit';
+import { Terminal as Emulator } from '@xterm/xterm';
+import '@xterm/xterm/css/xterm.css';
+import '@fontsource/jetbrains-mono/400.css';
+import { Check, ChevronDown, Moon, MousePointerClick, RotateCcw, Sun, Terminal as TerminalIcon } from 'lucide-react';
+import { useEffect, useImperativeHandle, useRef, useState, type Ref } from 'react';
+import { buildClaudeArgs } from '../agent/claudeArgs';
+import { quoteSelection, selectionButtonLabel, selectionButtonTooltip } from '../agent/prompt';
+import { commands } from '../host/commands';
+import { isHosted } from '../host/core';
+import { useT } from '../i18n';
+import { TerminalAdapter } from './terminalAdapter';
+import {
+  dirname,
+  initialTheme,
+  shortenCwd,
+  TERMINAL_THEMES,
+  THEME_STORAGE_KEY,
+  toolOf,
+  type TerminalTool,
+  type ThemeName,
+} from './terminalTools';
+import './terminal.css';
+
+export interface TerminalHandle {
+  /** Types the text into the running program as a paste, once it is ready. */
+  sendText(text: string): void;
+  focus(): void;
+  /** The keyboard focus is inside the panel. */
+  hasFocus(): boolean;
+}
+
+export interface TerminalProps {
+  filePath: string | null;
+  onCollapse(): void;
+  selectionText: string | null;
+  shell: string;
+  onShellChange(id: string): void;
+  visible?: boolean;
+  tools: TerminalTool[];
+  ref?: Ref<TerminalHandle>;
+}
+
+function storedTheme(): ThemeName {
+  try {
+    return initialTheme(localStorage.getItem(THEME_STORAGE_KEY));
+  } catch {
+    return 'dark';
+  }
+}
+
+function safely(fn: () => void): void {
+  try {
+    fn();
+  } catch {
+    // fitting a hidden or disposed emulator
+  }
+}
+
+export function Terminal({ filePath, onCollapse, selectionText, shell, onShellChange, visible = true, tools, ref }: TerminalProps) {
+  const t = useT();
+  const [cwd, setCwd] = useState('');
+  const [toolMenuOpen, setToolMenuOpen] = useState(false);
+  const [sessionRunning, setSessionRunning] = useState(false);
+  const [restartCount, setRestartCount] = useState(0);
+  const [theme, setTheme] = useState<ThemeName>(storedTheme);
+  const [ready, setReady] = useState(false);
+
+  const rootRef = useRef<HTMLElement>(null);
+  const hostRef = useRef<HTMLDivElement>(null);
+  const termRef = useRef<Emulator | null>(null);
+  const fitRef = useRef<FitAddon | null>(null);
+  const adapterRef = useRef<TerminalAdapter | null>(null);
+  const subscribedRef = useRef<Promise<void>>(Promise.resolve());
+  const toolMenuRef = useRef<HTMLDivElement>(null);
+  const filePathRef = useRef(filePath);
+  const tRef = useRef(t);
+  const runRef = useRef(0);
+  filePathRef.current = filePath;
+  tRef.current = t;
+
+  // Reads only refs, so the handlers registered once stay current.
+  const fitAndResize = () => {
+    const term = termRef.current;
+    if (!term) return;
+    safely(() => fitRef.current?.fit());
+    if (isHosted()) commands.ptyResize(term.cols, term.rows).catch(() => {});
+  };
+
+  // The folder is fixed at mount: later documents do not move the session.
+  useEffect(() => {
+    const path = filePathRef.current;
+    if (path) setCwd(dirname(path));
+    else if (isHosted())
+      commands
+        .getDefaultCwd()
+        .then(setCwd)
+        .catch(() => setCwd('.'));
+  }, []);
+
+  useEffect(() => {
+    const host = hostRef.current!;
+    const term = new Emulator({
+      cursorBlink: true,
+      fontFamily: "'JetBrains Mono', ui-monospace, monospace",
+      fontSize: 13,
+      lineHeight: 1.3,
+      theme: TERMINAL_THEMES[storedTheme()],
+    });
+    const fit = new FitAddon();
+    term.loadAddon(fit);
+    term.open(host);
+    termRef.current = term;
+    fitRef.current = fit;
+    const frame = requestAnimationFrame(() => safely(() => fit.fit()));
+    let alive = true;
+    document.fonts?.ready.then(() => {
+      if (alive) fitAndResize();
+    });
+    const adapter = new TerminalAdapter(term, {
+      exitText: () => tRef.current('terminal.processExited'),
+      onExit: () => setSessionRunning(false),
+    });
+    adapterRef.current = adapter;
+    subscribedRef.current = adapter.activate(isHosted()).catch(() => {});
+    setReady(true);
+    return () => {
+      alive = false;
+      runRef.current++;
+      cancelAnimationFrame(frame);
+      adapter.dispose();
+      adapterRef.current = null;
+      termRef.current = null;
+      fitRef.current = null;
+      term.dispose();
+      if (isHosted()) commands.ptyKill().catch(() => {});
+    };
+  }, []);
+
+  // A newer start supersedes this one: after each answer it checks and stops.
+  useEffect(() => {
+    if (!ready || !cwd || !isHosted()) return;
+    const run = ++runRef.current;
+    const current = () => run === runRef.current && termRef.current !== null;
+    (async () => {
+      await subscribedRef.current;
+      const term = termRef.current;
+      const adapter = adapterRef.current;
+      if (!current() || !term || !adapter) return;
+      safely(() => fitRef.current?.fit());
+      term.clear();
+      term.reset();
+      adapter.sessionStarting();
+      await commands.ptyKill();
+      if (!current()) return;
+      const { cols, rows } = term;
+      let launch: { env: Record<string, string> | null; claudeArgs: string[] | null } = { env: null, claudeArgs: null };
+      if (shell === 'claude') {
+        launch = await buildClaudeArgs(filePathRef.current);
+        if (!current()) return;
+      }
+      await commands.ptyStart({
+        cwd,
+        shell,
+        cols,
+        rows,
+        claudeArgs: launch.claudeArgs ?? undefined,
+        env: launch.env ?? undefined,
+      });
+      if (!current()) return;
+      setSessionRunning(true);
+      term.focus();
+    })().catch((e) => console.error('pty_start failed:', e));
+  }, [ready, cwd, shell, restartCount]);
+
+  useEffect(() => {
+    if (!visible) return;
+    const frame = requestAnimationFrame(() => {
+      fitAndResize();
+      termRef.current?.focus();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [visible]);
+
+  // Set up anew with each change of sessionRunning: a new observation reports
+  // the size at once, so a start or an exit fits and sends the size again.
+  useEffect(() => {
+    const host = hostRef.current!;
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => fitAndResize());
+    observer?.observe(host);
+    window.addEventListener('resize', fitAndResize);
+    host.addEventListener('focusin', fitAndResize);
+    return () => {
+      observer?.disconnect();
+      window.removeEventListener('resize', fitAndResize);
+      host.removeEventListener('focusin', fitAndResize);
+    };
+  }, [sessionRunning]);
+
+  useEffect(() => {
+    try {
+      localStorage.setItem(THEME_STORAGE_KEY, theme);
+    } catch {
+      // storage unavailable
+    }
+    if (termRef.current) termRef.current.options.theme = TERMINAL_THEMES[theme];
+  }, [theme]);
+
+  useEffect(() => {
+    if (!toolMenuOpen) return;
+    const onDown = (e: MouseEvent) => {
+      if (!toolMenuRef.current?.contains(e.target as Node)) setToolMenuOpen(false);
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') setToolMenuOpen(false);
+    };
+    document.addEventListener('mousedown', onDown);
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('mousedown', onDown);
+      document.removeEventListener('keydown', onKey);
+    };
+  }, [toolMenuOpen]);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      sendText: (text: string) => adapterRef.current?.sendText(text),
+      focus: () => termRef.current?.focus(),
+      hasFocus: () => !!rootRef.current && rootRef.current.contains(document.activeElement),
+    }),
+    [],
+  );
+
+  const current = toolOf(tools, shell);
+  const CurrentIcon = current.icon;
+
+  const pickPanelTool = (id: string) => {
+    setToolMenuOpen(false);
+    if (id === shell) setRestartCount((n) => n + 1);
+    else onShellChange(id);
+  };
+
+  const sendSelectionToTerminal = () => {
+    if (!selectionText) return;
+    adapterRef.current?.sendText(quoteSelection(selectionText));
+    termRef.current?.focus();
+  };
+
+  const classes = ['terminal', `terminal--${theme}`];
+  if (!visible) classes.push('terminal--hidden');
+
+  return (
+    <section className={classes.join(' ')} ref={rootRef} data-session={sessionRunning ? 'running' : 'stopped'}>
+      <div className="terminal__header">
+        <div className="terminal__title">
+          <TerminalIcon size={13} />
+          <span>{t('terminal.title')}</span>
+          <span className="terminal__cwd" title={cwd}>
+            {shortenCwd(cwd)}
+          </span>
+        </div>
+        <div className="terminal__header-actions">
+          <div className="terminal__tool-select" ref={toolMenuRef}>
+            <button
+              type="button"
+              className="terminal__hbtn terminal__hbtn--label"
+              title={t('terminal.selectTool')}
+              onClick={() => setToolMenuOpen((o) => !o)}
+            >
+              <CurrentIcon size={13} />
+              <span>{current.label}</span>
+              <ChevronDown size={13} />
+            </button>
+            {toolMenuOpen && (
+              <div className="terminal__menu" role="menu">
+                {tools.map((tool) => {
+                  const Icon = tool.icon;
+                  const active = tool.id === shell;
+                  return (
+                    <button
+                      type="button"
+                      key={tool.id}
+                      role="menuitem"
+                      className={'terminal__menu-item' + (active ? ' terminal__menu-item--active' : '')}
+                      onClick={() => pickPanelTool(tool.id)}
+                    >
+                      <Icon size={14} />
+                      <span>{tool.label}</span>
+                      {active && <Check size={13} className="terminal__menu-check" />}
+                    </button>
+                  );
+                })}
+              </div>
+            )}
+          </div>
+          {selectionText ? (
+            <button
+              type="button"
+              className="terminal__hbtn terminal__hbtn--selection"
+              title={t('terminal.insertSelection', { text: selectionButtonTooltip(selectionText) })}
+              onClick={sendSelectionToTerminal}
+            >
+              <MousePointerClick size={13} />
+              <span>{t('terminal.selectionLabel', { text: selectionButtonLabel(selectionText) })}</span>
+            </button>
+          ) : null}
+          <button
+            type="button"
+            className="terminal__hbtn"
+            title={theme === 'dark' ? t('terminal.lightTheme') : t('terminal.darkTheme')}
+            onClick={() => setTheme((v) => (v === 'dark' ? 'light' : 'dark'))}
+          >
+            {theme === 'dark' ? <Sun size={13} /> : <Moon size={13} />}
+          </button>
+          <button
+            type="button"
+            className="terminal__hbtn"
+            title={t('terminal.restart', { tool: current.label })}
+            onClick={() => setRestartCount((n) => n + 1)}
+          >
+            <RotateCcw size={13} />
+          </button>
+          <button type="button" className="terminal__close" title={t('terminal.collapse')} onClick={onCollapse}>
+            <ChevronDown size={16} />
+          </button>
+        </div>
+      </div>
+      <div className="terminal__xterm" ref={hostRef} />
+    </section>
+  );
+}

@@ -1,0 +1,505 @@
+// The open document's file: opening, saving, the autosave, reloading a file
+// changed on disk and storing images beside it. One instance per page; the
+// React hook only creates it and forwards its state.
+//
+// What keeps the user's work:
+// - a document is written only once its block list is no longer the one this
+//   class last handed to replaceAll (opening or reloading never writes);
+// - the document's writes go through one queue, so the text computed last is
+//   the one that stays, and no reload check runs while one is queued;
+// - before an automatic write the file's time is compared with the last one
+//   seen, so a change made outside is read instead of overwritten;
+// - every open carries a token: one that finishes after another began is dropped.
+import type { Block } from '../editor/block';
+import { markdownToBlocks } from '../editor/markdownReader';
+import { blocksToMarkdown } from '../editor/markdownWriter';
+import { commands } from '../host/commands';
+import { isHosted } from '../host/core';
+import type { DialogFilter } from '../host/dialog';
+import { loadDialog, loadFs } from '../host/plugins';
+import { downloadText, pickFileInBrowser } from './browserFiles';
+import { attachmentExtension, convertToPng } from './images';
+import {
+  attachmentBase,
+  baseName,
+  cleanFileName,
+  folderPart,
+  joinPath,
+  separatorOf,
+  timeStamp,
+} from './paths';
+import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameSignature } from './signature';
+
+export const AUTOSAVE_DELAY_MS = 200;
+export const RELOAD_POLL_MS = 1500;
+export const MARKDOWN_FILTERS: DialogFilter[] = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
+const NEW_FILE_CANDIDATES = 1000;
+const IMAGE_CANDIDATES = 1001;
+
+export interface DocumentPort {
+  /** The store's replaceAll. */
+  replaceAll(list: Block[]): void;
+}
+
+export interface DocumentFileHooks {
+  /** Asked when the edits could not be written before leaving: true leaves them behind. */
+  confirmDiscard(): Promise<boolean>;
+  /** The browser's name prompt (outside the host). */
+  promptName(defaultName: string): string | null;
+  /** After a rename, before the new path is announced. */
+  onRenamed?(oldPath: string, newPath: string): void;
+  now?(): Date;
+}
+
+export interface DocumentFileState {
+  path: string | null;
+  folder: string | null;
+  /** The last write of the document failed; cleared by the next one that succeeds. */
+  saveFailed: boolean;
+}
+
+/** How an attempt to bring another document in ended. */
+export type OpenOutcome = 'opened' | 'stayed' | 'dropped' | 'cancelled';
+
+export type CloseAnswer = 'close' | 'stay' | 'asking';
+
+type WriteOutcome = 'written' | 'unchanged' | 'reloaded' | 'failed' | 'skipped';
+
+async function getMtime(path: string): Promise<number | null> {
+  try {
+    return await commands.fileMtime(path);
+  } catch {
+    return null;
+  }
+}
+
+export class DocumentFile {
+  private state: DocumentFileState = { path: null, folder: null, saveFailed: false };
+  private listeners = new Set<() => void>();
+  private lastText = '';
+  private lastMtime: number | null = null;
+  private blocks: Block[];
+  private handed: Block[] | null = null;
+  private discarded: Block[] | null = null;
+  // Rises whenever another document (or another version of it) is brought in.
+  private generation = 0;
+  private openToken = 0;
+  private writeQueue: Promise<unknown> = Promise.resolve();
+  private writesQueued = 0;
+  private writeSerial = 0;
+  private signature = EMPTY_SIGNATURE;
+  private autosaveTimer: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(
+    private readonly doc: DocumentPort,
+    initialBlocks: Block[],
+    private readonly hooks: DocumentFileHooks,
+  ) {
+    this.blocks = initialBlocks;
+  }
+
+  // ---- state for React
+
+  subscribe = (fn: () => void): (() => void) => {
+    this.listeners.add(fn);
+    return () => this.listeners.delete(fn);
+  };
+
+  getState = (): DocumentFileState => this.state;
+
+  private set(change: Partial<DocumentFileState>): void {
+    const next = { ...this.state, ...change };
+    if (next.path === this.state.path && next.folder === this.state.folder && next.saveFailed === this.state.saveFailed)
+      return;
+    this.state = next;
+    for (const fn of this.listeners) fn();
+  }
+
+  get path(): string | null {
+    return this.state.path;
+  }
+
+  get folder(): string | null {
+    return this.state.folder;
+  }
+
+  /** The store's current block list; called on every render. */
+  setBlocks(blocks: Block[]): void {
+    this.blocks = blocks;
+  }
+
+  private get edited(): boolean {
+    return this.blocks !== this.handed;
+  }
+
+  private markdown(): string {
+    return blocksToMarkdown(this.blocks);
+  }
+
+  // Brings a text in as the document at path: nothing is written.
+  private adopt(path: string, text: string, mtime: number | null): void {
+    const list = markdownToBlocks(text);
+    this.handed = list;
+    this.blocks = list;
+    this.generation++;
+    this.lastText = text;
+    this.lastMtime = mtime;
+    this.doc.replaceAll(list);
+    // A failure belonged to the text now replaced.
+    this.set({ path, saveFailed: false });
+  }
+
+  // ---- the write queue
+
+  private enqueue<T>(job: () => Promise<T>): Promise<T> {
+    this.writesQueued++;
+    this.writeSerial++;
+    const run = this.writeQueue.then(job);
+    this.writeQueue = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    return run.finally(() => {
+      this.writesQueued--;
+    });
+  }
+
+  private async writeDocument(path: string, text: string): Promise<boolean> {
+    const fs = await loadFs();
+    try {
+      await fs.writeTextFile(path, text);
+    } catch (e) {
+      console.error('[documentFile] write failed:', e);
+      // Whatever a failed write left behind is ours, not a change from outside.
+      if (this.state.path === path) this.lastMtime = await getMtime(path);
+      this.set({ saveFailed: true });
+      return false;
+    }
+    if (this.state.path === path) {
+      this.lastText = text;
+      this.lastMtime = await getMtime(path);
+    }
+    this.set({ saveFailed: false });
+    return true;
+  }
+
+  // The automatic write and the flush before leaving: only an edited
+  // document, only when its text differs from the file's, and a file changed
+  // outside since the last read or write is read back instead.
+  private writeIfEdited(): Promise<WriteOutcome> {
+    if (!isHosted() || !this.state.path || !this.edited) return Promise.resolve('skipped');
+    const generation = this.generation;
+    return this.enqueue(async () => {
+      const path = this.state.path;
+      if (!path || generation !== this.generation || !this.edited) return 'skipped';
+      if (this.markdown() === this.lastText) return 'unchanged';
+      const mtime = await getMtime(path);
+      if (mtime !== null && mtime !== this.lastMtime) {
+        const outside = await this.readQuietly(path);
+        if (generation !== this.generation) return 'skipped';
+        if (outside !== null && outside !== this.lastText) {
+          this.adopt(path, outside, mtime);
+          return 'reloaded';
+        }
+        if (outside !== null) this.lastMtime = mtime;
+      }
+      // Computed at the moment of writing: the newest edits go out.
+      const text = this.markdown();
+      if (text === this.lastText) return 'unchanged';
+      return (await this.writeDocument(path, text)) ? 'written' : 'failed';
+    });
+  }
+
+  private async readQuietly(path: string): Promise<string | null> {
+    try {
+      return await (await loadFs()).readTextFile(path);
+    } catch (e) {
+      console.error('[documentFile] read failed:', e);
+      return null;
+    }
+  }
+
+  /**
+   * Writes pending edits before another document comes in; when they cannot
+   * be written the user decides whether to leave them behind.
+   */
+  async prepareToLeave(): Promise<boolean> {
+    const outcome = await this.writeIfEdited();
+    if (outcome !== 'failed') return true;
+    const discard = await this.hooks.confirmDiscard();
+    // Left on purpose: what is in the editor now is what the user gave up.
+    if (discard) this.discarded = this.blocks;
+    return discard;
+  }
+
+  /**
+   * The window asks before it closes: the last write, then "close"; when it
+   * fails, "asking" while the user decides, then "close" or "stay".
+   */
+  async answerCloseRequest(answer: (a: CloseAnswer) => void): Promise<void> {
+    this.cancelAutosaveWait();
+    if ((await this.writeIfEdited()) !== 'failed') return answer('close');
+    answer('asking');
+    answer((await this.hooks.confirmDiscard()) ? 'close' : 'stay');
+  }
+
+  // ---- operations
+
+  setFolder = (folder: string | null): void => {
+    this.set({ folder });
+  };
+
+  openFile = async (): Promise<void> => {
+    if (!isHosted()) {
+      const picked = await pickFileInBrowser();
+      if (!picked) return;
+      this.adopt(picked.path, picked.text, null);
+      return;
+    }
+    const token = ++this.openToken;
+    if (!(await this.prepareToLeave()) || token !== this.openToken) return;
+    const dialog = await loadDialog();
+    const chosen = await dialog.open({ multiple: false, directory: false, filters: MARKDOWN_FILTERS });
+    const path = Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
+    if (!path || token !== this.openToken) return;
+    await this.bringIn(path, token);
+  };
+
+  openPath = async (path: string): Promise<void> => {
+    await this.open(path);
+  };
+
+  /** openPath with its outcome; rejects when the file cannot be read. */
+  open = async (path: string): Promise<OpenOutcome> => {
+    if (!isHosted()) return 'cancelled';
+    const token = ++this.openToken;
+    if (!(await this.prepareToLeave())) return 'stayed';
+    if (token !== this.openToken) return 'dropped';
+    return this.bringIn(path, token);
+  };
+
+  // The time is read before the text: a change in between shows as newer.
+  private async bringIn(path: string, token: number): Promise<OpenOutcome> {
+    const mtime = await getMtime(path);
+    let text: string;
+    try {
+      text = await (await loadFs()).readTextFile(path);
+    } catch (e) {
+      if (token !== this.openToken) return 'dropped';
+      throw e;
+    }
+    if (token !== this.openToken) return 'dropped';
+    // Edits made while the file was read go out before it replaces them.
+    if (this.edited && this.blocks !== this.discarded && this.state.path && this.markdown() !== this.lastText) {
+      if (!(await this.prepareToLeave())) return 'stayed';
+      if (token !== this.openToken) return 'dropped';
+    }
+    this.adopt(path, text, mtime);
+    return 'opened';
+  }
+
+  pickFolder = async (): Promise<void> => {
+    if (!isHosted()) return;
+    const chosen = await (await loadDialog()).open({ directory: true, multiple: false });
+    const folder = Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
+    if (folder) this.setFolder(folder);
+  };
+
+  newFile = async (): Promise<string | null> => {
+    if (!isHosted()) return null;
+    const token = ++this.openToken;
+    if (!(await this.prepareToLeave()) || token !== this.openToken) return null;
+    const fs = await loadFs();
+    const target = this.state.folder ?? (this.state.path ? folderPart(this.state.path) : null);
+    let path: string | null;
+    if (target === null) {
+      path = await (await loadDialog()).save({ filters: MARKDOWN_FILTERS, defaultPath: 'untitled.md' });
+      if (!path) return null;
+      await fs.writeTextFile(path, '');
+    } else {
+      const sep = separatorOf(target);
+      const base = target.endsWith(sep) ? target : target + sep;
+      const names = Array.from({ length: NEW_FILE_CANDIDATES }, (_, n) => (n === 0 ? 'untitled.md' : `untitled-${n}.md`));
+      path = await createExclusive(names.map((name) => base + name), (p) => fs.writeTextFile(p, '', { createNew: true }));
+      if (!path) return null;
+    }
+    if (token !== this.openToken) return null;
+    this.adopt(path, '', await getMtime(path));
+    return path;
+  };
+
+  renameFile = async (name: string): Promise<boolean> => {
+    const oldPath = this.state.path;
+    if (!isHosted() || !oldPath) return false;
+    const clean = cleanFileName(name);
+    if (!clean) return false;
+    const newPath = folderPart(oldPath) + separatorOf(oldPath) + clean;
+    if (newPath === oldPath) return false;
+    // A write that fails here is retried by the next autosave, at the new path.
+    await this.writeIfEdited();
+    if (this.state.path !== oldPath) return false;
+    // Queued like a write: no write or reload check sees the file half moved.
+    return this.enqueue(async () => {
+      try {
+        await commands.renameFile(oldPath, newPath);
+      } catch (e) {
+        console.error('[documentFile] rename failed:', e);
+        return false;
+      }
+      if (this.state.path !== oldPath) return true;
+      this.lastMtime = await getMtime(newPath);
+      this.hooks.onRenamed?.(oldPath, newPath);
+      this.set({ path: newPath });
+      return true;
+    });
+  };
+
+  saveFile = (): Promise<void> => this.save(false);
+
+  saveAs = (): Promise<void> => this.save(true);
+
+  private async save(askForPath: boolean): Promise<void> {
+    const text = this.markdown();
+    if (!isHosted()) {
+      let name = this.state.path ?? 'document.md';
+      if (askForPath) {
+        const answer = this.hooks.promptName(name);
+        if (!answer) return;
+        name = answer;
+      }
+      downloadText(text, name);
+      this.set({ path: name });
+      return;
+    }
+    let path = askForPath ? null : this.state.path;
+    if (!path) {
+      const folder = this.state.folder;
+      const name = this.state.path ? baseName(this.state.path) : 'document.md';
+      const defaultPath = folder ? joinPath(folder, name) : (this.state.path ?? 'document.md');
+      path = await (await loadDialog()).save({ filters: MARKDOWN_FILTERS, defaultPath });
+      if (!path) return;
+    }
+    const target = path;
+    const generation = this.generation;
+    const ok = await this.enqueue(async () => {
+      if (generation !== this.generation) return false;
+      const samePath = target === this.state.path;
+      const fs = await loadFs();
+      try {
+        await fs.writeTextFile(target, text);
+      } catch (e) {
+        if (samePath) this.lastMtime = await getMtime(target);
+        this.set({ saveFailed: true });
+        throw e;
+      }
+      this.lastText = text;
+      this.lastMtime = await getMtime(target);
+      this.set({ path: target, saveFailed: false });
+      return true;
+    });
+    if (!ok) console.error('[documentFile] save dropped: another document was opened meanwhile');
+  }
+
+  autoSave = async (): Promise<boolean> => (await this.writeIfEdited()) === 'written';
+
+  reloadIfChanged = async (): Promise<boolean> => {
+    const path = this.state.path;
+    if (!isHosted() || !path || this.writesQueued > 0) return false;
+    const generation = this.generation;
+    const serial = this.writeSerial;
+    const token = this.openToken;
+    const unchangedSince = () =>
+      generation === this.generation && serial === this.writeSerial && token === this.openToken && this.writesQueued === 0;
+    const mtime = await getMtime(path);
+    if (mtime === null || mtime === this.lastMtime || !unchangedSince()) return false;
+    const text = await this.readQuietly(path);
+    if (text === null || !unchangedSince()) return false;
+    if (text === this.lastText) {
+      // Touched, not changed: keep the blocks, their undo history and the caret.
+      this.lastMtime = mtime;
+      return false;
+    }
+    this.adopt(path, text, mtime);
+    return true;
+  };
+
+  saveImageBlob = async (blob: Blob): Promise<string | null> => {
+    const path = this.state.path;
+    if (!isHosted() || !path) return null;
+    try {
+      const fs = await loadFs();
+      const sep = separatorOf(path);
+      const folder = folderPart(path) + sep + 'attachments';
+      await fs.mkdir(folder, { recursive: true });
+      const base = attachmentBase(path);
+      const stamp = timeStamp(this.hooks.now?.() ?? new Date());
+      let ext = attachmentExtension(blob.type);
+      let data = blob;
+      if (ext === null) {
+        data = await convertToPng(blob);
+        ext = 'png';
+      }
+      const bytes = new Uint8Array(await data.arrayBuffer());
+      const names = Array.from({ length: IMAGE_CANDIDATES }, (_, n) =>
+        n === 0 ? `${base}-${stamp}.${ext}` : `${base}-${stamp}-${n}.${ext}`,
+      );
+      const made = await createExclusive(
+        names.map((name) => folder + sep + name),
+        (p) => fs.writeFile(p, bytes, { createNew: true }),
+      );
+      if (!made) throw new Error('every candidate name is taken');
+      return 'attachments/' + baseName(made);
+    } catch (e) {
+      console.error('[saveImageBlob] failed:', e);
+      return null;
+    }
+  };
+
+  // ---- the autosave schedule
+
+  /** Every change of the block list or of the path. */
+  noteChange(): void {
+    this.cancelAutosaveWait();
+    if (!isHosted() || !this.state.path) return;
+    const before = this.signature;
+    const now = blocksSignature(this.blocks);
+    this.signature = now;
+    const structural = !sameSignature(before, now) && !isWholesaleReplacement(before, now);
+    if (structural) {
+      void this.autoSave();
+      return;
+    }
+    this.autosaveTimer = setTimeout(() => {
+      this.autosaveTimer = null;
+      void this.autoSave();
+    }, AUTOSAVE_DELAY_MS);
+  }
+
+  private cancelAutosaveWait(): void {
+    if (this.autosaveTimer !== null) clearTimeout(this.autosaveTimer);
+    this.autosaveTimer = null;
+  }
+
+  /** Before the page unloads. */
+  flushOnUnload(): void {
+    this.cancelAutosaveWait();
+    if (isHosted()) void this.autoSave();
+  }
+}
+
+// Creates the first candidate that does not exist yet, never over one that does.
+async function createExclusive(candidates: string[], create: (path: string) => Promise<void>): Promise<string | null> {
+  const fs = await loadFs();
+  for (const path of candidates) {
+    if (await fs.exists(path)) continue;
+    try {
+      await create(path);
+      return path;
+    } catch (e) {
+      // Someone made it between the test and the create: try the next name.
+      if (await fs.exists(path)) continue;
+      throw e;
+    }
+  }
+  return null;
+}

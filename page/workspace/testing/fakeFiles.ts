@@ -1,0 +1,126 @@
+// An in-memory file system behind the fake bridge: the file plug-in, the
+// dialogs, file_mtime and rename_file, with a write log and ways to fail or
+// hold any call.
+import { FakeBridge } from '../../host/testing/fakeBridge';
+
+export interface FakeFile {
+  text: string;
+  bytes?: Uint8Array;
+  mtime: number;
+  readOnly?: boolean;
+}
+
+export interface Write {
+  path: string;
+  text: string;
+}
+
+type Hold = { cmd: string; path?: string; release: Promise<void> };
+
+export class FakeFiles {
+  files = new Map<string, FakeFile>();
+  folders = new Set<string>();
+  writes: Write[] = [];
+  clock = 1_000_000;
+  dialogOpen: (string | null)[] = [];
+  dialogSave: (string | null)[] = [];
+  messageAnswers: string[] = [];
+  messages: unknown[] = [];
+  /** Calls that wait for a release before they answer. */
+  private holds: Hold[] = [];
+  readonly bridge: FakeBridge;
+
+  constructor() {
+    this.bridge = new FakeBridge();
+    const b = this.bridge;
+    const pathOf = (args: Record<string, unknown>) => String(args.path);
+    const gate = async <T>(cmd: string, path: string | undefined, fn: () => T): Promise<T> => {
+      const i = this.holds.findIndex((h) => h.cmd === cmd && (h.path === undefined || h.path === path));
+      if (i >= 0) {
+        const [hold] = this.holds.splice(i, 1);
+        await hold.release;
+      }
+      return fn();
+    };
+    b.answer('plugin:fs|read_text_file', (args) =>
+      gate('read', pathOf(args), () => {
+        const f = this.files.get(pathOf(args));
+        if (!f) throw `failed to open file at path: ${pathOf(args)} with error: No such file or directory (os error 2)`;
+        return f.text;
+      }),
+    );
+    const write = (args: Record<string, unknown>, text: string, bytes?: Uint8Array) =>
+      gate('write', pathOf(args), () => {
+        const path = pathOf(args);
+        const options = (args.options ?? {}) as { createNew?: boolean };
+        const existing = this.files.get(path);
+        if (existing && options.createNew) throw `failed to open file at path: ${path} with error: File exists (os error 17)`;
+        if (existing?.readOnly) throw `failed to open file at path: ${path} with error: Permission denied (os error 13)`;
+        this.clock += 10;
+        this.files.set(path, { text, bytes, mtime: this.clock });
+        this.writes.push({ path, text });
+        return null;
+      });
+    b.answer('plugin:fs|write_text_file', (args) => write(args, String(args.data)));
+    b.answer('plugin:fs|write_file', (args, bytes) => write(args, '', bytes as Uint8Array));
+    b.answer('plugin:fs|exists', (args) => this.files.has(pathOf(args)) || this.folders.has(pathOf(args)));
+    b.answer('plugin:fs|mkdir', (args) => {
+      this.folders.add(pathOf(args));
+      return null;
+    });
+    b.answer('file_mtime', (args) =>
+      gate('mtime', pathOf(args), () => {
+        const f = this.files.get(pathOf(args));
+        if (!f) throw 'No such file or directory (os error 2)';
+        return f.mtime;
+      }),
+    );
+    b.answer('rename_file', (args) => {
+      const from = String(args.oldPath);
+      const to = String(args.newPath);
+      if (this.files.has(to)) throw `Файл уже существует: ${to}`;
+      const f = this.files.get(from);
+      if (!f) throw 'No such file or directory (os error 2)';
+      this.files.delete(from);
+      this.files.set(to, f);
+      return null;
+    });
+    b.answer('plugin:dialog|open', () => this.dialogOpen.shift() ?? null);
+    b.answer('plugin:dialog|save', () => this.dialogSave.shift() ?? null);
+    b.answer('plugin:dialog|message', (args) => {
+      this.messages.push(args);
+      return this.messageAnswers.shift() ?? 'dismissed';
+    });
+  }
+
+  install(): this {
+    this.bridge.install();
+    return this;
+  }
+
+  put(path: string, text: string, extra: Partial<FakeFile> = {}): void {
+    this.clock += 10;
+    this.files.set(path, { text, mtime: this.clock, ...extra });
+  }
+
+  /** Another program changes the file (a later time). */
+  changeOutside(path: string, text: string): void {
+    this.put(path, text, { readOnly: this.files.get(path)?.readOnly });
+  }
+
+  text(path: string): string | undefined {
+    return this.files.get(path)?.text;
+  }
+
+  /** The next matching call waits until the returned function is called. */
+  hold(cmd: 'read' | 'write' | 'mtime', path?: string): () => void {
+    let release!: () => void;
+    const p = new Promise<void>((r) => (release = r));
+    this.holds.push({ cmd, path, release: p });
+    return release;
+  }
+
+  count(cmd: string): number {
+    return this.bridge.calls.filter((c) => c.cmd === cmd).length;
+  }
+}

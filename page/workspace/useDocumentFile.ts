@@ -1,0 +1,77 @@
+// The thin React side of the document file: one DocumentFile for the life of
+// the page, its state forwarded, the store's blocks handed over on every render.
+import { useMemo, useRef, useSyncExternalStore } from 'react';
+import type { Block } from '../editor/block';
+import { useT } from '../i18n';
+import { DocumentFile, type DocumentFileHooks } from './documentFile';
+import { askDiscardEdits } from './leaveQuestion';
+
+export interface DocumentFileApi {
+  path: string | null;
+  folder: string | null;
+  setFolder(folder: string | null): void;
+  openFile(): Promise<void>;
+  openPath(path: string): Promise<void>;
+  pickFolder(): Promise<void>;
+  newFile(): Promise<string | null>;
+  renameFile(name: string): Promise<boolean>;
+  saveFile(): Promise<void>;
+  saveAs(): Promise<void>;
+  autoSave(): Promise<boolean>;
+  reloadIfChanged(): Promise<boolean>;
+  saveImageBlob(blob: Blob): Promise<string | null>;
+}
+
+export interface DocumentFileExtras {
+  onRenamed?(oldPath: string, newPath: string): void;
+}
+
+export function useDocumentFile(
+  blocks: Block[],
+  replaceAll: (list: Block[]) => void,
+  extras: DocumentFileExtras = {},
+): DocumentFileApi & { file: DocumentFile; saveFailed: boolean } {
+  const t = useT();
+  const latest = useRef({ t, replaceAll, extras });
+  latest.current = { t, replaceAll, extras };
+  const fileRef = useRef<DocumentFile | null>(null);
+  if (fileRef.current === null) {
+    const hooks: DocumentFileHooks = {
+      confirmDiscard: () => {
+        const tr = latest.current.t;
+        return askDiscardEdits({
+          message: tr('file.unsavedMessage'),
+          title: tr('file.unsavedTitle'),
+          stay: tr('file.stay'),
+          discard: tr('file.discardEdits'),
+        });
+      },
+      promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),
+      onRenamed: (oldPath, newPath) => latest.current.extras.onRenamed?.(oldPath, newPath),
+    };
+    fileRef.current = new DocumentFile({ replaceAll: (list) => latest.current.replaceAll(list) }, blocks, hooks);
+  }
+  const file = fileRef.current;
+  file.setBlocks(blocks);
+  const state = useSyncExternalStore(file.subscribe, file.getState);
+  return useMemo(
+    () => ({
+      file,
+      path: state.path,
+      folder: state.folder,
+      saveFailed: state.saveFailed,
+      setFolder: file.setFolder,
+      openFile: file.openFile,
+      openPath: file.openPath,
+      pickFolder: file.pickFolder,
+      newFile: file.newFile,
+      renameFile: file.renameFile,
+      saveFile: file.saveFile,
+      saveAs: file.saveAs,
+      autoSave: file.autoSave,
+      reloadIfChanged: file.reloadIfChanged,
+      saveImageBlob: file.saveImageBlob,
+    }),
+    [file, state],
+  );
+}
