@@ -72,8 +72,11 @@ describe('images in the real window', { skip: missing !== undefined ? `no progra
       owner.stdout.on('data', (d) => String(d).includes('ready') && resolve());
       owner.once('exit', (code) => reject(new Error(`clipboard tool ended with ${code}`)));
     });
-    await driver.click('.editor .block');
-    await keys(driver, [{ type: 'keyDown', value: '\uE010' }, { type: 'keyUp', value: '\uE010' }]);
+    // The caret at the end of the first block; the keys themselves come through the X server.
+    await driver.execute(`const el = document.querySelector('.editor .block');
+      el.focus();
+      getSelection().selectAllChildren(el);
+      getSelection().collapseToEnd();`);
     const pressed = spawnSync(pressPaste, [String(driver.programPid())], { env: home.env, encoding: 'utf8' });
     assert.equal(pressed.status, 0, pressed.stderr);
     await driver.waitFor(() => stored().length === 1, 'one stored image');
