@@ -44,7 +44,8 @@ export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs
   });
   const out = join(dir, name);
   try {
-    await bundle.write({ file: out, format, name: globalName });
+    // One file: plug-in clients loaded on demand are inlined.
+    await bundle.write({ file: out, format, name: globalName, codeSplitting: false });
   } finally {
     await bundle.close();
   }

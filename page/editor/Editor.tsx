@@ -24,6 +24,7 @@ import { handleEditorClick, trackCtrl, trackHoveredRow } from './clicks';
 import { BlockFeed } from './rows/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
+import { useImagesAndDrops } from './dnd/useImagesAndDrops';
 import './editor.css';
 
 export interface EditorHandle extends EditorHandleLike {
@@ -138,6 +139,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
 
   useEffect(() => trackCtrl(rt), [rt]);
   useEffect(() => (innerRef.current ? trackHoveredRow(innerRef.current) : undefined), []);
+  const dropHandlers = useImagesAndDrops(rt, ui, api.blocks, filePath);
 
   // beforeinput is a native event only (its input type is what matters).
   useEffect(() => {
@@ -163,6 +165,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
           onPaste={(e) => void handlePaste(rt, e.nativeEvent)}
           onClick={(e) => handleEditorClick(rt, e.nativeEvent)}
           onContextMenu={(e) => handleEditorContextMenu(rt, e.nativeEvent)}
+          {...dropHandlers}
         >
           <div
             className="editor__drop-line"

@@ -15,7 +15,7 @@ export function handleEditorClick(rt: EditorRuntime, e: MouseEvent): void {
     rt.api().insertAsLastChild(toggleId, 'p');
     return;
   }
-  if (target.nodeName === 'IMG') {
+  if (target.nodeName === 'IMG' && !target.closest('.block--table')) {
     e.preventDefault();
     e.stopPropagation();
     const blockId = target.closest('[data-block-id]')?.getAttribute('data-block-id');

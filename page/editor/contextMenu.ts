@@ -8,7 +8,8 @@ function rowId(el: Element): string | null {
 
 export function handleEditorContextMenu(rt: EditorRuntime, e: MouseEvent): void {
   const target = e.target instanceof Element ? e.target : null;
-  if (!target) return;
+  // A table's text lives in its rows: these panels' edits could not reach it.
+  if (!target || target.closest('.block--table')) return;
   if (target.nodeName === 'IMG') {
     const blockId = rowId(target);
     if (!blockId) return;

@@ -2,7 +2,8 @@
 // callbacks, the restore at start, the hand-over from a second start, and the
 // schedule of the document file (autosave, reload poll, unload, close).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { dirname, relativePath } from '../editor/paths';
+import { dirname } from '../editor/paths';
+import { sidebarImageMarkup } from '../editor/images/imagePaths';
 import { commands } from '../host/commands';
 import { invoke, isHosted, listen } from '../host/core';
 import { useT } from '../i18n';
@@ -149,7 +150,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
     (imagePath: string) => {
       const docPath = file.path;
       if (!docPath) return;
-      ctxRef.current.editor.current?.insertText('![](' + relativePath(dirname(docPath), imagePath) + ')');
+      ctxRef.current.editor.current?.insertText(sidebarImageMarkup(docPath, imagePath));
     },
     [file],
   );

@@ -2,6 +2,7 @@
 import type { EditorUiState } from '../editorState';
 import { replaceLink, unlinkAt } from '../inlineEdits';
 import { openAddress } from '../openAddress';
+import { openableAddress } from '../images/imagePaths';
 import { BlockMenu } from '../rows/BlockMenu';
 import type { EditorRuntime } from '../runtime';
 import { overlaySlots, type LinkPopoverProps } from './slots';
@@ -22,7 +23,7 @@ function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLi
     onChange: (patch) => rt.setUi((ui) => (ui.openLinkPopover ? { openLinkPopover: { ...ui.openLinkPopover, ...patch } } : {})),
     onSave: () => edit((content) => replaceLink(content, state.linkIdx, state.text, state.url)),
     onOpen: () => {
-      openAddress(state.url);
+      openAddress(openableAddress(rt.filePath(), state.url));
       close();
     },
     onRemove: () => edit((content) => unlinkAt(content, state.linkIdx)),

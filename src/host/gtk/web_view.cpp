@@ -11,6 +11,7 @@
 #include "host/external_open.h"
 #include "host/gtk/bridge.h"
 #include "host/gtk/gtk_app.h"
+#include "host/gtk/image_paste.h"
 #include "host/gtk/schemes.h"
 
 namespace oradel::host::gtk {
@@ -195,6 +196,7 @@ WebKitWebView* create_page_view(GtkApp& app) {
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &app);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &app);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
+    install_image_paste(view);
     return view;
 }
 

@@ -1,0 +1,108 @@
+// Drags that arrive as the page's drag-and-drop events: an image of the
+// document moved elsewhere, an image from the sidebar, files from other programs.
+import { getBlock } from '../blockTree';
+import { imageMarkupAt, removeImageAt } from '../inlineEdits';
+import { imageIndexOf } from '../inlineIndex';
+import { insertImages } from '../images/insertImages';
+import { IMAGE_FILE_PATTERN, sidebarImageMarkup } from '../images/imagePaths';
+import type { EditorRuntime } from '../runtime';
+import { dropTargetAt, insertAtDropTarget } from './dropTarget';
+
+export const DOC_IMAGE_TYPE = 'application/x-oradel-img';
+export const SIDEBAR_IMAGE_TYPE = 'application/x-sidebar-image';
+
+function carriesFiles(dt: DataTransfer): boolean {
+  return dt.types.includes('Files') || dt.types.includes('application/x-moz-file');
+}
+
+export function handleImageDragStart(rt: EditorRuntime, e: DragEvent): void {
+  const target = e.target instanceof Element ? e.target : null;
+  console.log('[img-drag] dragstart on:', target?.tagName);
+  if (!target || target.nodeName !== 'IMG' || !e.dataTransfer) return;
+  const blockId = target.closest('[data-block-id]')?.getAttribute('data-block-id');
+  if (!blockId) return;
+  const imgIdx = imageIndexOf(target) ?? -1;
+  console.log('[img-drag] start:', blockId, imgIdx);
+  e.dataTransfer.effectAllowed = 'move';
+  e.dataTransfer.setData(DOC_IMAGE_TYPE, `${blockId}:${imgIdx}`);
+  e.dataTransfer.setData('text/plain', (target as HTMLImageElement).src);
+  rt.refs.draggedImage = { blockId, imgIdx };
+  rt.setUi({ imageSelection: null });
+}
+
+export function handleDragOver(rt: EditorRuntime, e: DragEvent): void {
+  const dt = e.dataTransfer;
+  const own = rt.refs.draggedImage !== null;
+  if (!dt || !(own || carriesFiles(dt) || dt.types.includes(SIDEBAR_IMAGE_TYPE))) return;
+  e.preventDefault();
+  dt.dropEffect = own ? 'move' : 'copy';
+  rt.setUi({ imageDropTarget: dropTargetAt(e.clientX, e.clientY) });
+}
+
+export function handleDragEnd(rt: EditorRuntime): void {
+  rt.refs.draggedImage = null;
+  rt.setUi({ imageDropTarget: null });
+}
+
+/** A drag from another program that leaves without dropping gets no dragend: clear its marks. */
+export function handleDragLeave(rt: EditorRuntime, e: DragEvent): void {
+  const inner = rt.inner();
+  if (!inner || !rt.ui().imageDropTarget) return;
+  const r = inner.getBoundingClientRect();
+  const inside = e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
+  const into = e.relatedTarget instanceof Node && inner.contains(e.relatedTarget);
+  if (!inside && !into) rt.setUi({ imageDropTarget: null });
+}
+
+export function handleDrop(rt: EditorRuntime, e: DragEvent): void {
+  const dt = e.dataTransfer;
+  const dragged = rt.refs.draggedImage;
+  const sidebarPath = dt?.getData(SIDEBAR_IMAGE_TYPE) ?? '';
+  const files = dt ? Array.from(dt.files) : [];
+  if (!dragged && !sidebarPath && files.length === 0) return;
+  e.preventDefault();
+  e.stopPropagation();
+  const t = dropTargetAt(e.clientX, e.clientY);
+  rt.refs.draggedImage = null;
+  rt.setUi({ imageDropTarget: null });
+  const api = rt.api();
+
+  if (dragged) {
+    const block = t ? getBlock(api.blocks, dragged.blockId) : null;
+    const markup = block ? imageMarkupAt(block.content, dragged.imgIdx) : null;
+    if (!t || !block || markup === null) return;
+    const rest = removeImageAt(block.content, dragged.imgIdx);
+    api.beginTransaction();
+    try {
+      if (rest !== block.content) api.updateContent(block.id, rest);
+      api.updateContent(insertAtDropTarget(rt, t), markup);
+      if (rest.trim() === '') api.remove(block.id);
+    } finally {
+      api.endTransaction();
+    }
+    return;
+  }
+
+  if (sidebarPath) {
+    if (!t) return;
+    const docPath = rt.filePath();
+    if (!docPath) {
+      rt.showToast(rt.t('editor.saveFirstForPath'), 3000);
+      return;
+    }
+    api.beginTransaction();
+    try {
+      api.updateContent(insertAtDropTarget(rt, t), sidebarImageMarkup(docPath, sidebarPath));
+    } finally {
+      api.endTransaction();
+    }
+    return;
+  }
+
+  const images = files.filter((f) => f.type.startsWith('image/') || IMAGE_FILE_PATTERN.test(f.name));
+  if (images.length === 0) {
+    rt.showToast(rt.t('editor.notImage'), 2500);
+    return;
+  }
+  void insertImages(rt, images, t);
+}

@@ -1,0 +1,58 @@
+// Image files into the document: stored beside it one after the other, then
+// inserted in one store transaction opened only after the last store, so no
+// typing during the waits is swallowed by the undo step.
+import type { DropTarget } from '../editorState';
+import { insertAtDropTarget } from '../dnd/dropTarget';
+import type { EditorRuntime } from '../runtime';
+import { imageInsertSlot } from '../pasteImages';
+
+export async function insertImages(rt: EditorRuntime, files: Blob[], target: DropTarget | null = null): Promise<void> {
+  if (!rt.filePath()) {
+    rt.showToast(rt.t('editor.saveFirstForImage'), 3000);
+    return;
+  }
+  const save = rt.saveImageBlob();
+  if (!save) {
+    rt.showToast(rt.t('editor.imageSaveUnavailable'), 2000);
+    return;
+  }
+  const markups: string[] = [];
+  for (const file of files) {
+    let stored: string | null = null;
+    try {
+      stored = await save(file);
+    } catch (e) {
+      console.error('[insertImages] save failed:', e);
+    }
+    if (stored) markups.push('![](' + stored + ')');
+  }
+  if (markups.length === 0) {
+    rt.showToast(rt.t('editor.imageSaveFailed'), 3000);
+    return;
+  }
+  const api = rt.api();
+  api.beginTransaction();
+  try {
+    if (target) {
+      let at = target;
+      for (const markup of markups) {
+        const id = insertAtDropTarget(rt, at);
+        api.updateContent(id, markup);
+        at = { blockId: id, position: 'after' };
+      }
+    } else {
+      // A line feed would split a one-line block (a toggle's title) on reload.
+      const text = markups.join(' ');
+      if (!rt.insertAtCaret(text)) {
+        const last = api.blocks[api.blocks.length - 1];
+        if (last) api.updateContent(api.insertAfter(last.id, 'p'), text);
+      }
+    }
+  } finally {
+    api.endTransaction();
+  }
+  rt.showToast(rt.t('editor.imageAdded', { count: markups.length }), 1200);
+}
+
+// Pasted image files come here.
+imageInsertSlot.insertImages = insertImages;
