@@ -19,7 +19,7 @@ import { createPortal } from 'react-dom';
 import { commands, type FileEntry } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
-import { copyText } from './copyText';
+import { copyText } from '../editor/clipboard';
 import { displayName } from './paths';
 import './sidebar.css';
 
