@@ -28,6 +28,10 @@ class Doc {
     const [first, ...rest] = this.blocks;
     this.change([{ ...first, content: first.content + text }, ...rest]);
   }
+  /** Undo back to the very list the file handed over at open. */
+  undoTo(list: Block[]) {
+    this.change(list);
+  }
   /** A structural edit: a new paragraph at the end. */
   addBlock(text: string) {
     this.change([...this.blocks, { id: `new-${this.blocks.length}-${text}`, type: 'p', content: text }]);
@@ -42,6 +46,7 @@ class Doc {
 }
 
 let files: FakeFiles;
+let opened: Block[] = [];
 let doc: Doc;
 let file: DocumentFile;
 let confirmDiscard: ReturnType<typeof vi.fn>;
@@ -120,6 +125,21 @@ describe('what gets written, event sequence by event sequence', () => {
         () => wait(60),
       ],
       { writes: [['/d/a.md', 'x12']], markdown: 'x12' },
+    ],
+    [
+      'an edit that was written and then undone is written back',
+      { '/d/a.md': 'x' },
+      [
+        () => open('/d/a.md'),
+        ({ doc }) => {
+          opened = doc.blocks;
+          doc.type('!');
+        },
+        () => wait(250),
+        ({ doc }) => doc.undoTo(opened),
+        () => wait(250),
+      ],
+      { writes: [['/d/a.md', 'x!'], ['/d/a.md', 'x']], markdown: 'x' },
     ],
     [
       'after an edit the whole document goes out in the writer form',

@@ -178,6 +178,8 @@ export class DocumentFile {
     if (this.state.path === path) {
       this.lastText = text;
       this.lastMtime = await getMtime(path);
+      // The file now holds an edit: undoing back to the list first read must be written too.
+      this.handed = null;
     }
     this.set({ saveFailed: false });
     return true;
@@ -394,6 +396,7 @@ export class DocumentFile {
       }
       this.lastText = text;
       this.lastMtime = await getMtime(target);
+      this.handed = null;
       this.set({ path: target, saveFailed: false });
       return true;
     });
