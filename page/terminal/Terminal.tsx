@@ -5,12 +5,13 @@ import { Terminal as Emulator } from '@xterm/xterm';
 import '@xterm/xterm/css/xterm.css';
 import '@fontsource/jetbrains-mono/400.css';
 import { Check, ChevronDown, Moon, MousePointerClick, RotateCcw, Sun, Terminal as TerminalIcon } from 'lucide-react';
-import { useEffect, useImperativeHandle, useRef, useState, type Ref } from 'react';
+import { useCallback, useEffect, useImperativeHandle, useRef, useState, type Ref } from 'react';
 import { buildClaudeArgs } from '../agent/claudeArgs';
 import { quoteSelection, selectionButtonLabel, selectionButtonTooltip } from '../agent/prompt';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
+import { useDismiss } from '../shell/useDismiss';
 import { TerminalAdapter } from './terminalAdapter';
 import {
   dirname,
@@ -208,21 +209,8 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
     if (termRef.current) termRef.current.options.theme = TERMINAL_THEMES[theme];
   }, [theme]);
 
-  useEffect(() => {
-    if (!toolMenuOpen) return;
-    const onDown = (e: MouseEvent) => {
-      if (!toolMenuRef.current?.contains(e.target as Node)) setToolMenuOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') setToolMenuOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [toolMenuOpen]);
+  const closeToolMenu = useCallback(() => setToolMenuOpen(false), []);
+  useDismiss(toolMenuOpen, toolMenuRef, closeToolMenu);
 
   useImperativeHandle(
     ref,

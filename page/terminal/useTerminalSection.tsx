@@ -6,6 +6,7 @@ import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
 import type { TerminalControls, UseTerminalSection } from '../shell/sections';
+import { useDismiss } from '../shell/useDismiss';
 import { Terminal, type TerminalHandle } from './Terminal';
 import { DEFAULT_TOOL, terminalTools, toolOf, type TerminalTool } from './terminalTools';
 
@@ -24,21 +25,8 @@ function TitlebarTerminalMenu({ tools, started, visible, currentTool, pickTool, 
   const [open, setOpen] = useState(false);
   const wrapRef = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => {
-      if (!wrapRef.current?.contains(e.target as Node)) setOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') setOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [open]);
+  const closeMenu = useCallback(() => setOpen(false), []);
+  useDismiss(open, wrapRef, closeMenu);
 
   const shown = started && visible;
   return (

@@ -19,6 +19,7 @@ import { createPortal } from 'react-dom';
 import { commands, type FileEntry } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
+import { useDismiss } from '../shell/useDismiss';
 import { copyText } from '../editor/clipboard';
 import { displayName } from './paths';
 import './sidebar.css';
@@ -380,20 +381,7 @@ interface ContextMenuProps {
 
 function ContextMenu({ menu, onClose, onInsert, onCopy, insertLabel, copyLabel }: ContextMenuProps) {
   const box = useRef<HTMLDivElement | null>(null);
-  useEffect(() => {
-    const onDown = (e: globalThis.MouseEvent) => {
-      if (box.current && !box.current.contains(e.target as Node)) onClose();
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') onClose();
-    };
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useDismiss(true, box, onClose);
   return createPortal(
     <div ref={box} className="ctx-menu" role="menu" style={{ position: 'fixed', top: menu.top, left: menu.left }}>
       {menu.isImage && onInsert && (
