@@ -229,7 +229,8 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     const lock = lines.at(-1)[1];
     assert.ok(existsSync(lock));
     const stubborn = await startProgramIgnoringHangUp(driver, home.root);
-    await driver.execute('window.close()');
+    // Closed after the script has answered: a window that goes mid-answer leaves the driver no result.
+    await driver.execute('setTimeout(() => window.close(), 0)');
     await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readState(pid) === 'Z', 'the program to end');
     assert.equal(existsSync(lock), false);
     assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the window');
