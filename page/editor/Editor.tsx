@@ -7,6 +7,7 @@ import type { BlockType } from './block';
 import { EditorContext, type EditorContextValue } from './EditorContext';
 import { initialUiState, type EditorUiState } from './editorState';
 import { makeImageSrcResolver } from './imageSources';
+import { applyPendingCaret } from './caretCorrection';
 import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
@@ -146,8 +147,12 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     const inner = innerRef.current;
     if (!inner) return;
     const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
+    inner.addEventListener('beforeinput', applyPendingCaret, true);
     inner.addEventListener('beforeinput', onBeforeInput);
-    return () => inner.removeEventListener('beforeinput', onBeforeInput);
+    return () => {
+      inner.removeEventListener('beforeinput', applyPendingCaret, true);
+      inner.removeEventListener('beforeinput', onBeforeInput);
+    };
   }, [rt]);
 
   return (
@@ -156,7 +161,10 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         <div
           ref={innerRef}
           className="editor__inner"
-          onKeyDownCapture={(e) => runLayers(beforeViewLayers, rt, e.nativeEvent)}
+          onKeyDownCapture={(e) => {
+            applyPendingCaret();
+            runLayers(beforeViewLayers, rt, e.nativeEvent);
+          }}
           onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
           onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
           onCompositionStart={handleCompositionStart}

@@ -4,7 +4,8 @@
 // after Enter. One paste is one undo step.
 import type { Block, BlockType } from './block';
 import { getBlock } from './blockTree';
-import { blockTextElement, placeCaret, selectedBlock } from './caret';
+import { placeCaret, selectedBlock } from './caret';
+import { correctCaretNextFrame } from './caretCorrection';
 import { sourceOffsetAt, writeFace } from './editingSurface';
 import { matchPrefix } from './inlineEdits';
 import { isImageOnly } from './inlineText';
@@ -135,11 +136,6 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
       caret = 0;
     }
   });
-  const target = lastId;
-  const offset = caret;
-  requestAnimationFrame(() => {
-    const textEl = blockTextElement(target);
-    if (textEl) placeCaret(textEl, offset);
-  });
+  correctCaretNextFrame(lastId, caret);
   return true;
 }

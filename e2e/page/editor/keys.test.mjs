@@ -101,6 +101,37 @@ describe('typing sessions in Chromium', () => {
   }
 });
 
+// The caret corrections wait for the next frame; a key pressed before it must
+// still land where the correction puts the caret. Frames are held back here so
+// the keys surely come first.
+describe('keys pressed before the next frame', () => {
+  const cases = [
+    { name: 'a character after a typed prefix goes before the text', seed: 'Notes', at: [0, 'start'], keys: ['#', '#', ' ', 'X'], md: '## XNotes' },
+    { name: 'a character after a join by Backspace goes at the join', seed: 'Hello\n\nWorld', at: [1, 'start'], keys: ['Backspace', '-'], md: 'Hello-World' },
+    { name: 'a character after a list item became a paragraph goes at its start', seed: '* abc', at: [0, 'start'], keys: ['Backspace', '|'], md: '|abc' },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const page = await reload(c.seed);
+      await run(page, [{ at: c.at }]);
+      await page.evaluate(() => {
+        window.realFrame = window.requestAnimationFrame;
+        window.requestAnimationFrame = (cb) => setTimeout(() => window.realFrame(cb), 400);
+      });
+      try {
+        for (const key of c.keys) await page.keyboard.press(key);
+      } finally {
+        await page.evaluate(() => {
+          window.requestAnimationFrame = window.realFrame;
+        });
+      }
+      await page.waitForTimeout(500);
+      await settle(page);
+      assert.equal(await markdown(page), c.md);
+    });
+  }
+});
+
 describe('refused typing in Chromium', () => {
   it('a block holding only an image takes no typed text', async () => {
     const page = await reload('![i](x.png)\n\nb');

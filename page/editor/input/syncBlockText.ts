@@ -1,6 +1,6 @@
 // Stores the displayed text of a block element, with the typed conversions.
 import type { Block, BlockType } from '../block';
-import { blockTextElement, placeCaret } from '../caret';
+import { correctCaretNextFrame } from '../caretCorrection';
 import { matchPrefix } from '../inlineEdits';
 import { surfaceOf } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
@@ -22,13 +22,6 @@ function oneStep(api: DocumentStoreApi, run: () => void): void {
   } finally {
     api.endTransaction();
   }
-}
-
-function caretToStartNextFrame(id: string): void {
-  requestAnimationFrame(() => {
-    const el = blockTextElement(id);
-    if (el) placeCaret(el, 0);
-  });
 }
 
 function shortText(expected: string, type: BlockType): Rule {
@@ -58,7 +51,7 @@ export const TYPING_RULES: Rule[] = [
         api.updateContent(block.id, m.rest);
         api.changeType(block.id, m.type);
       });
-      caretToStartNextFrame(block.id);
+      correctCaretNextFrame(block.id, 0);
     },
   },
   shortText('> ', 'toggle'),

@@ -1,7 +1,8 @@
 // Tab, the vertical arrows in list items, Backspace at the start of a block and
 // Enter: the structural keys the editor takes after a block's own handler.
 import type { BlockType } from '../block';
-import { blockTextElement, placeCaret, selectedBlock, splitAtCaret } from '../caret';
+import { selectedBlock, splitAtCaret } from '../caret';
+import { correctCaretNextFrame } from '../caretCorrection';
 import { syncBlockText } from '../input/syncBlockText';
 import type { EditorRuntime } from '../runtime';
 import { verticalCaret } from '../views/verticalCaret';
@@ -15,13 +16,6 @@ function take(e: KeyboardEvent): true {
   e.preventDefault();
   e.stopPropagation();
   return true;
-}
-
-function caretNextFrame(id: string, offset: number): void {
-  requestAnimationFrame(() => {
-    const el = blockTextElement(id);
-    if (el) placeCaret(el, offset);
-  });
 }
 
 function selected(rt: EditorRuntime) {
@@ -87,7 +81,7 @@ export const backspaceKey: KeyCommand = (rt, e) => {
       const merged = api.mergeWithPrevious(id);
       if (merged) {
         take(e);
-        caretNextFrame(merged.mergedId, merged.caretOffset);
+        correctCaretNextFrame(merged.mergedId, merged.caretOffset);
       }
     }
     return true;
@@ -100,7 +94,7 @@ export const backspaceKey: KeyCommand = (rt, e) => {
   if (collapsedAtStart(textEl)) {
     take(e);
     api.changeType(id, 'p');
-    caretNextFrame(id, 0);
+    correctCaretNextFrame(id, 0);
   }
   return true;
 };
