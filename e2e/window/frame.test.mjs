@@ -50,6 +50,13 @@ describe('the frame in the real window', { skip: !bin || !existsSync(bin) ? `no 
     assert.equal(await driver.execute("return localStorage.getItem('sidebarOpen')"), '1');
   });
 
+  it('lines the document title up with the column of blocks', async () => {
+    const [title, column] = await driver.execute(
+      "return ['.document-title', '.editor__inner'].map((s) => { const r = document.querySelector(s).getBoundingClientRect(); return [r.left, r.width]; })",
+    );
+    assert.deepEqual(title, column);
+  });
+
   it('saves an edit made in text mode with Ctrl+S, byte for byte', async () => {
     await chord(driver, CTRL, SHIFT, 'm');
     await driver.waitFor(() => driver.execute("return document.querySelector('.md-editor__textarea') !== null"), 'text mode');
