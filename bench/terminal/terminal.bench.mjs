@@ -1,10 +1,12 @@
 // The terminal panel and the editor-state reports in the real window:
 // - cat of a large file shown in the panel, beside the same bytes written
 //   straight into an xterm.js instance in the same engine (the page's floor),
-//   and the peak memory of the program with its web processes meanwhile;
+//   and the peak memory of the program with its web processes meanwhile,
+//   beside the same for the floor;
 // - keystroke to echo in a shell, beside a bare command round trip;
-// - the main thread's longest stall while 1 MB editor-state reports go on,
-//   beside the same probe idle; reports applied while typing fast in a
+// - the main thread's longest stall while 1 MB editor-state reports go on
+//   (the page's command round trip and frames, and the GTK thread alone),
+//   beside the same probes idle; reports applied while typing fast in a
 //   1 MB / 5,000-block document.
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, openSync, writeSync, closeSync } from 'node:fs';
 import { existsSync } from 'node:fs';
@@ -100,6 +102,8 @@ try {
   const code = readFileSync(bundle, 'utf8').replace(/export\s*\{\s*([\w$]+)(?:\s+as\s+Terminal)?\s*\};?\s*$/, 'window.__benchXterm = $1;');
   await driver.execute(code + '\nreturn true;');
   const css = readFileSync(path.join(process.env.ORADEL_ROOT ?? '.', 'page/node_modules/@xterm/xterm/css/xterm.css'), 'utf8');
+  let floorPeak = 0;
+  const floorSampler = setInterval(() => (floorPeak = Math.max(floorPeak, treeRss(program))), 100);
   const floor = await driver.executeAsync(
     `const [css, line, total, done] = arguments;
      const style = document.createElement('style'); style.textContent = css; document.head.append(style);
@@ -124,6 +128,7 @@ try {
      pump();`,
     [css, LINE, catBytes],
   );
+  clearInterval(floorSampler);
   const mbps = (ms) => catBytes / 1e6 / (ms / 1000);
   console.log(
     `terminal: cat ${(catBytes / 1e6).toFixed(0)} MB in the panel ${mbps(panel).toFixed(1)} MB/s; ` +
@@ -134,7 +139,8 @@ try {
       `peak during cat ${(peak / 1024).toFixed(0)} MiB, +${((peak - idle) / 1024).toFixed(0)} MiB (target < 64); by process: ` +
       Object.keys(peakParts)
         .map((pid) => `${processName(pid)} +${(((peakParts[pid] ?? 0) - (idleParts[pid] ?? 0)) / 1024).toFixed(0)}`)
-        .join(', '),
+        .join(', ') +
+      `; the same bytes straight into xterm.js, after it: peak +${((floorPeak - idle) / 1024).toFixed(0)} MiB above the same idle`,
   );
 
   // --- keystroke to echo ---
@@ -168,6 +174,23 @@ try {
   );
 
   // --- the main thread while 1 MB reports arrive ---
+  // The driver's window-rect command is answered on the program's GTK main
+  // thread without the page, so its longest round trip is that thread's stall.
+  const windowRectProbe = (startAfterMs, ms) =>
+    (async () => {
+      await new Promise((r) => setTimeout(r, startAfterMs));
+      let worst = 0;
+      const end = performance.now() + ms;
+      while (performance.now() < end) {
+        const t = performance.now();
+        await driver.request('GET', `/session/${driver.session}/window/rect`);
+        worst = Math.max(worst, performance.now() - t);
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      return worst;
+    })();
+  const gtkIdle = await windowRectProbe(0, 2000);
+  const gtkBusyProbe = windowRectProbe(2500, 2000);
   const stall = await driver.executeAsync(
     `const [markdown, done] = arguments;
      const bridge = window.__ORADEL__;
@@ -191,10 +214,15 @@ try {
      (async () => done({ idle: await probe(2000, false), busy: await probe(3000, true) }))().catch((e) => done({ error: String(e) }));`,
     [readFileSync(docPath, 'utf8')],
   );
+  const gtkBusy = await gtkBusyProbe;
   if (stall.error) throw new Error(stall.error);
   console.log(
     `terminal: 1 MB editor-state reports back to back, ${(stall.busy.reports / 3).toFixed(1)}/s: longest command round trip (main thread) ${stall.busy.worst.toFixed(1)} ms, ` +
       `longest page frame gap ${stall.busy.frameGap.toFixed(1)} ms; idle ${stall.idle.worst.toFixed(1)} ms and ${stall.idle.frameGap.toFixed(1)} ms (target: no stall over 16 ms)`,
+  );
+  console.log(
+    `terminal: GTK main thread alone (the driver's window-rect round trip) longest ${gtkBusy.toFixed(1)} ms during those reports, ` +
+      `${gtkIdle.toFixed(1)} ms idle (target: no stall over 16 ms)`,
   );
 
   // --- typing fast in the 1 MB document ---

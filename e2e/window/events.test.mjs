@@ -1,5 +1,6 @@
 // Events from native threads reach the real page in order and in batches
-// (through the window harness, which has a command that emits them).
+// (through the window harness, which has a command that emits them), and
+// command arguments reach the native side exactly (its echo command).
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -57,6 +58,19 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
     const { got } = await emitAndCollect('open-file', hostile, 1);
     assert.deepEqual(got, [hostile]);
     assert.equal(await driver.execute('return window.__pwned'), null);
+  });
+
+  it('hands command arguments to the native side exactly, a large one too', async () => {
+    const large = 'lorem \u00e9 ipsum \u{1F600} dolor\n'.repeat(40000);
+    const cases = [{ text: '\u00e9\u20ac\u{1F600}\u2028' }, { text: 'a\u0000b', n: [1, null] }, { text: large }, {}];
+    for (const args of cases) {
+      const answer = await driver.executeAsync(
+        `const [args, done] = arguments;
+         window.__ORADEL__.invoke('echo', args).then((value) => done({ value }), (error) => done({ error }));`,
+        [args],
+      );
+      assert.deepEqual(answer, { value: args }, JSON.stringify(args).slice(0, 60));
+    }
   });
 
   it('sends nothing for events the page does not listen to', async () => {

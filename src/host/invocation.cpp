@@ -11,12 +11,15 @@ std::string encode_json(const nlohmann::ordered_json& value) {
 }
 
 bool parse_args(Invocation& inv) {
-    if (inv.args_json.empty()) return true;
-    auto args = nlohmann::json::parse(inv.args_json, nullptr, false);
+    const std::string_view text = inv.args_json.empty() ? inv.args_text : std::string_view(inv.args_json);
+    if (text.empty()) return true;
+    auto args = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (args.is_discarded()) return false;
     inv.args = std::move(args);
     inv.args_json.clear();
     inv.args_json.shrink_to_fit();
+    inv.args_text = {};
+    inv.args_owner.reset();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,11 @@ struct Invocation {
     // where the call runs, so a large one (an editor-state report) is not
     // parsed on the main thread. Empty once parsed, or when args was given.
     std::string args_json = {};
+    // The same, still in a buffer of the web engine's: taken there without a
+    // copy on the main thread, read where the call runs. Used when args_json
+    // is empty; the owner keeps the text alive until it is parsed.
+    std::shared_ptr<const void> args_owner = {};
+    std::string_view args_text = {};
 };
 
 // Moves args_json into args; false, with args untouched, when it is not JSON.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "host/router.h"
@@ -107,6 +108,33 @@ TEST_F(RouterTest, PluginsGetParsedArgumentsAndAppCommandsTheTextToParseWhereThe
     EXPECT_EQ(route_text("plugin:dialog|open", "{broken")->error, "invalid arguments for command plugin:dialog|open");
     route_text("ide_update_state", R"({"markdown":"x"})");
     EXPECT_EQ(seen, R"({"markdown":"x"})") << "app commands parse their own arguments";
+}
+
+// The argument text can stay in the web engine's buffer until the call runs;
+// parsing it there releases the buffer, and broken text leaves args alone.
+TEST(ParseArgs, ReadsArgumentTextFromABorrowedBufferAndReleasesIt) {
+    struct Case {
+        const char* text;
+        bool parses;
+        const char* args;
+    };
+    const Case cases[] = {
+        {R"({"markdown":"\u00e9 x","filePath":null})", true, R"({"filePath":null,"markdown":"é x"})"},
+        {R"({"markdown":"x"}  )", true, R"({"markdown":"x"})"},
+        {R"({"markdown":"x")", false, R"({"kept":1})"},
+        {R"({"a":1}{"b":2})", false, R"({"kept":1})"},
+    };
+    for (const auto& c : cases) {
+        // The buffer is bigger than the text: only the view's bytes count.
+        auto buffer = std::make_shared<std::string>(std::string(c.text) + "{\"trailing\":1}");
+        std::weak_ptr<std::string> alive = buffer;
+        Invocation inv{"ide_update_state", nlohmann::json{{"kept", 1}}, {}, nullptr};
+        inv.args_text = std::string_view(*buffer).substr(0, std::strlen(c.text));
+        inv.args_owner = std::move(buffer);
+        EXPECT_EQ(parse_args(inv), c.parses) << c.text;
+        EXPECT_EQ(inv.args, nlohmann::json::parse(c.args)) << c.text;
+        EXPECT_EQ(alive.expired(), c.parses) << c.text;
+    }
 }
 
 }  // namespace

@@ -79,6 +79,21 @@ std::string string_property(JSCValue* object, const char* name) {
     return out;
 }
 
+// The argument text without the copy into a string of ours: a large one (an
+// editor-state report) costs the main thread only the engine's own conversion.
+void take_args_text(JSCValue* object, Invocation& inv) {
+    JSCValue* value = jsc_value_object_get_property(object, "args");
+    GBytes* bytes = value && jsc_value_is_string(value) ? jsc_value_to_string_as_bytes(value) : nullptr;
+    if (value) g_object_unref(value);
+    if (!bytes) return;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    inv.args_text = std::string_view(data ? data : "", data ? size : 0);
+    inv.args_owner = std::shared_ptr<const void>(bytes, [](const void* b) {
+        g_bytes_unref(static_cast<GBytes*>(const_cast<void*>(b)));
+    });
+}
+
 // Typed arrays do not survive the script message's conversion (they arrive as
 // plain objects), so the bridge script sends binary payloads base64-encoded.
 std::vector<std::uint8_t> bytes_property(JSCValue* object) {
@@ -107,8 +122,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         inv.reply->reject("Command " + inv.command + " refused: not called from the application's page");
         return TRUE;
     }
-    inv.args_json = string_property(message, "args");
-    if (inv.args_json.empty()) inv.args_json = "{}";
+    take_args_text(message, inv);
+    if (inv.args_text.empty()) inv.args_json = "{}";
     inv.bytes = bytes_property(message);
     app->router().route(*app, std::move(inv));
     return TRUE;
