@@ -218,6 +218,35 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
   });
 });
 
+describe('rows hold their blocks', { timeout: 60_000 }, () => {
+  // A block's own margins stay inside its row, so the gutter spans the whole block.
+  it('the row and its gutter enclose the block with its margins', async () => {
+    const page = await h.open('<aside>a callout</aside>\n\n| a | b |\n|---|---|\n| c | d |\n\nafter');
+    const boxes = await page.evaluate(() =>
+      [...document.querySelectorAll('.editor__inner > .block-row')].slice(0, 2).map((row) => {
+        const block = row.querySelector('.block');
+        const style = getComputedStyle(block);
+        const r = row.getBoundingClientRect();
+        const b = block.getBoundingClientRect();
+        const g = row.querySelector('.block-row__actions').getBoundingClientRect();
+        return {
+          type: block.className,
+          margins: [parseFloat(style.marginTop), parseFloat(style.marginBottom)],
+          inside: [b.top - r.top, r.bottom - b.bottom],
+          gutter: [g.top - r.top, g.height - r.height],
+        };
+      }),
+    );
+    assert.equal(boxes.length, 2);
+    for (const box of boxes) {
+      assert.ok(box.margins[0] > 0 && box.margins[1] > 0, `${box.type} has margins ${box.margins}`);
+      assert.deepEqual(box.inside, box.margins, box.type);
+      assert.deepEqual(box.gutter, [0, 0], box.type);
+    }
+    await page.close();
+  });
+});
+
 describe('numbering, tables and toasts', { timeout: 60_000 }, () => {
   it('numbered items count per indent level', async () => {
     const page = await h.open('1. a\n\n1. b\n\n    1. c\n\n    1. d\n\np\n\n1. e\n');
