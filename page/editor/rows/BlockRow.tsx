@@ -18,8 +18,8 @@ export interface BlockRowProps extends BlockViewProps {
 function BlockRowImpl(props: BlockRowProps) {
   const { block, isDragging, dropPos, onAddAfter, onGripDown, ...view } = props;
   const t = useT();
-  // The add menu sits 28 px below the top of the action area; it is fixed there
-  // (in the body) because rows contain their painting.
+  // The add menu sits 28 px below the top of the action area; it is fixed there,
+  // in the body, so no scrolling block or later row can cut it or paint over it.
   const [adding, setAdding] = useState<{ top: number; left: number } | null>(null);
   const actions = useRef<HTMLDivElement>(null);
   let cls = `block-row block-row--${block.type}`;
