@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { buildPageHarness } from './buildPageHarness.mjs';
 
 const INDEX = `<!doctype html><html lang="en"><head><meta charset="utf-8">
@@ -100,12 +100,7 @@ describe('the page frame in Chromium', () => {
     await buildPageHarness('shell/testing/frameHarness.tsx', join(dir, 'www'));
     server = await serve(join(dir, 'www'));
     origin = `http://127.0.0.1:${server.address().port}/`;
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--disable-quic'],
-      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache') },
-    });
+    browser = await launchChromium(home);
   });
 
   after(async () => {

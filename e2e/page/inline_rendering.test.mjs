@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { bundlePageExports } from './bundlePage.mjs';
 
 // PWN becomes a call that records the case's number; B64PWN a base64 HTML document making it.
@@ -318,12 +318,7 @@ describe('inline rendering in Chromium', { timeout: 60_000 }, () => {
     });
     server = await serve(bundle);
     const home = join(dir, 'home');
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--disable-quic'],
-      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache'), XDG_DATA_HOME: join(home, '.local/share') },
-    });
+    browser = await launchChromium(home);
     const origin = `http://127.0.0.1:${server.address().port}/`;
 
     const open = async () => {

@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { bundlePageExports } from './bundlePage.mjs';
 
 const DOC = ['first paragraph', '```js\nconst a = 1;\nconst b = 2;\n```', 'fourth paragraph', '| h | i |\n| :--- | :--- |\n| c | d |', 'sixth'].join('\n\n');
@@ -95,12 +95,7 @@ describe('selection tracking on the editor markup', () => {
     );
     server = await serve({ '/': ['text/html', PAGE], '/agent.mjs': ['text/javascript', readFileSync(bundle)] });
     const home = join(dir, 'home');
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--disable-quic'],
-      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache'), XDG_DATA_HOME: join(home, '.local/share') },
-    });
+    browser = await launchChromium(home);
   });
 
   beforeEach(async () => {

@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../page/chromium.mjs';
 import { bundleHarness } from './bundleHarness.mjs';
 
 const PAGE = `<!doctype html><html><head><meta charset="utf-8"><style>
@@ -42,12 +42,7 @@ describe('workspace components in Chromium', { timeout: 120_000 }, () => {
     });
     await new Promise((r) => server.listen(0, '127.0.0.1', r));
     const home = join(dir, 'home');
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--disable-quic'],
-      env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache') },
-    });
+    browser = await launchChromium(home);
   });
 
   after(async () => {

@@ -10,6 +10,7 @@ import { sourceOffsetAt, writeFace } from './editingSurface';
 import { matchPrefix } from './inlineEdits';
 import { isImageOnly } from './inlineText';
 import type { DocumentStoreApi } from './useDocumentStore';
+import { oneStep } from './oneStep';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 
@@ -69,15 +70,6 @@ function editedBlock(api: DocumentStoreApi): Edited | null {
   const start = Math.min(at.start, at.end, max);
   const end = Math.min(Math.max(at.start, at.end), max);
   return { id: sel.id, block, el, start, end };
-}
-
-function oneStep(api: DocumentStoreApi, run: () => void): void {
-  api.beginTransaction();
-  try {
-    run();
-  } finally {
-    api.endTransaction();
-  }
 }
 
 /** Inserts `text` at the selection of the selected block; false when there is no place for it. */

@@ -3,7 +3,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../chromium.mjs';
 import { bundlePageExports } from '../bundlePage.mjs';
 
 const INDEX = `<!doctype html>
@@ -17,9 +17,6 @@ const INDEX = `<!doctype html>
 </script></body></html>`;
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
-
-export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--disable-quic'];
 
 /** Bundles the harness (with `extraExports` of other page files), serves it on 127.0.0.1 and starts Chromium. */
 export async function startHarness({ extraExports = {} } = {}) {
@@ -41,11 +38,7 @@ export async function startHarness({ extraExports = {} } = {}) {
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   const home = join(dir, 'home');
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: CHROMIUM_ARGS,
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache') },
-  });
+  const browser = await launchChromium(home);
   const origin = `http://127.0.0.1:${server.address().port}/`;
   const errors = [];
   return {

@@ -4,9 +4,8 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../chromium.mjs';
 import { bundlePageExports } from '../bundlePage.mjs';
-import { CHROMIUM_ARGS } from './harness.mjs';
 
 // Images under the window shell's asset addresses cannot load in a plain browser;
 // giving them a size lets them be clicked, resized and dragged like loaded ones.
@@ -52,11 +51,7 @@ export async function startHostedHarness() {
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   const home = join(dir, 'home');
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: CHROMIUM_ARGS,
-    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache') },
-  });
+  const browser = await launchChromium(home);
   const origin = `http://127.0.0.1:${server.address().port}/`;
   const errors = [];
   let n = 0;

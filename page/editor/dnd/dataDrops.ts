@@ -3,6 +3,7 @@
 import { getBlock } from '../blockTree';
 import { imageMarkupAt, removeImageAt } from '../inlineEdits';
 import { imageIndexOf } from '../inlineIndex';
+import { oneStep } from '../oneStep';
 import { insertImages } from '../images/insertImages';
 import { IMAGE_FILE_PATTERN, sidebarImageMarkup } from '../images/imagePaths';
 import type { EditorRuntime } from '../runtime';
@@ -72,14 +73,11 @@ export function handleDrop(rt: EditorRuntime, e: DragEvent): void {
     const markup = block ? imageMarkupAt(block.content, dragged.imgIdx) : null;
     if (!t || !block || markup === null) return;
     const rest = removeImageAt(block.content, dragged.imgIdx);
-    api.beginTransaction();
-    try {
+    oneStep(api, () => {
       if (rest !== block.content) api.updateContent(block.id, rest);
       api.updateContent(insertAtDropTarget(rt, t), markup);
       if (rest.trim() === '') api.remove(block.id);
-    } finally {
-      api.endTransaction();
-    }
+    });
     return;
   }
 
@@ -90,12 +88,7 @@ export function handleDrop(rt: EditorRuntime, e: DragEvent): void {
       rt.showToast(rt.t('editor.saveFirstForPath'), 3000);
       return;
     }
-    api.beginTransaction();
-    try {
-      api.updateContent(insertAtDropTarget(rt, t), sidebarImageMarkup(docPath, sidebarPath));
-    } finally {
-      api.endTransaction();
-    }
+    oneStep(api, () => api.updateContent(insertAtDropTarget(rt, t), sidebarImageMarkup(docPath, sidebarPath)));
     return;
   }
 

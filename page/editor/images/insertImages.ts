@@ -3,6 +3,7 @@
 // typing during the waits is swallowed by the undo step.
 import type { DropTarget } from '../editorState';
 import { insertAtDropTarget } from '../dnd/dropTarget';
+import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import { imageInsertSlot } from '../pasteImages';
 
@@ -31,8 +32,7 @@ export async function insertImages(rt: EditorRuntime, files: Blob[], target: Dro
     return;
   }
   const api = rt.api();
-  api.beginTransaction();
-  try {
+  oneStep(api, () => {
     if (target) {
       let at = target;
       for (const markup of markups) {
@@ -48,9 +48,7 @@ export async function insertImages(rt: EditorRuntime, files: Blob[], target: Dro
         if (last) api.updateContent(api.insertAfter(last.id, 'p'), text);
       }
     }
-  } finally {
-    api.endTransaction();
-  }
+  });
   rt.showToast(rt.t('editor.imageAdded', { count: markups.length }), 1200);
 }
 

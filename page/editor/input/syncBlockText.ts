@@ -6,6 +6,7 @@ import { surfaceOf } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
 import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
+import { oneStep } from '../oneStep';
 
 interface Rule {
   applies(block: Block, text: string): boolean;
@@ -14,15 +15,6 @@ interface Rule {
 
 const NO_CONVERSION = new Set<BlockType>(['divider', 'code']);
 const THREE_BACKQUOTES = '\u0060\u0060\u0060';
-
-function oneStep(api: DocumentStoreApi, run: () => void): void {
-  api.beginTransaction();
-  try {
-    run();
-  } finally {
-    api.endTransaction();
-  }
-}
 
 function shortText(expected: string, type: BlockType): Rule {
   return {
