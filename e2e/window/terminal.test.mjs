@@ -51,6 +51,14 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
   };
   const leftovers = () => RAN.filter((f) => existsSync(path.join(docs, f)));
+  const firstBlock = () => driver.execute(`return document.querySelector('.editor .block').textContent`);
+  // Real key events through the session's actions, to the focused element.
+  const press = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
+  const keys = async (sequence) => {
+    const actions = sequence.flatMap((k) => (typeof k === 'string' ? [...k].flatMap(press) : k));
+    await driver.request('POST', `${s()}/actions`, { actions: [{ type: 'key', id: 'kb', actions }] });
+    await driver.request('DELETE', `${s()}/actions`);
+  };
 
   // An ordinary selection of one block's text from..to, completed as by a mouse release.
   const selectInBlock = (index, from, to) =>
@@ -127,10 +135,36 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     }, 'a smaller stty size after the window shrank');
   });
 
-  it('Ctrl+S saves the document and does not freeze the terminal', async () => {
+  it('Ctrl+Z in the terminal suspends the running program and leaves the document and its file alone', async () => {
+    await driver.click('.editor .block');
+    await keys([press('\uE010'), ' typed']);
+    const edited = DOC.replace('first paragraph', 'first paragraph typed');
+    await driver.waitFor(() => readFileSync(docPath, 'utf8') === edited, 'the autosave of the typed text');
+    const before = { bytes: readFileSync(docPath, 'utf8'), mtimeMs: statSync(docPath).mtimeMs };
+    await type('sleep 30; echo slept-$((3*3))\uE007');
+    await type('\uE009z\uE000');
+    await waitScreen('Stopped');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await firstBlock(), 'first paragraph typed');
+    assert.deepEqual({ bytes: readFileSync(docPath, 'utf8'), mtimeMs: statSync(docPath).mtimeMs }, before);
+    await type('kill -9 %1; echo gone-$((4+4))\uE007');
+    await waitScreen('gone-8');
+    // Back in the document, Ctrl+Z is the document's undo again.
+    await driver.click('.editor .block');
+    await keys([[{ type: 'keyDown', value: '\uE009' }, ...press('z'), { type: 'keyUp', value: '\uE009' }]]);
+    await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC, 'the undone edit written');
+  });
+
+  it('Ctrl+S and Ctrl+O reach a program reading the terminal raw, and nothing is saved', async () => {
+    const out = path.join(stubDir, 'raw-keys');
     utimesSync(docPath, new Date(2000, 0, 1), new Date(2000, 0, 1));
+    await type(`sh -c 'stty raw -echo; echo raw-$((5+5)); dd bs=1 count=2 2>/dev/null | od -An -tx1 > "${out}"; stty sane'\uE007`);
+    await waitScreen('raw-10');
     await type('\uE009s\uE000');
-    await driver.waitFor(() => statSync(docPath).mtime.getFullYear() > 2000, 'the document saved');
+    await type('\uE009o\uE000');
+    await driver.waitFor(() => existsSync(out) && readFileSync(out, 'utf8').trim() !== '', 'the bytes the program read');
+    assert.equal(readFileSync(out, 'utf8').trim(), '13 0f');
+    assert.equal(statSync(docPath).mtime.getFullYear(), 2000);
     await type('echo still-$((2+3))\uE007');
     await waitScreen('still-5');
   });

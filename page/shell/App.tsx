@@ -67,16 +67,19 @@ export function App({ sections }: { sections: FrameSections }) {
   const closeSupport = useCallback(() => setSupportOpen(false), []);
   const toggleMarkdownMode = useCallback(() => setMarkdownMode((m) => !m), [setMarkdownMode]);
 
-  useGlobalShortcuts({
-    save: () => start(file.saveFile, 'saveFile'),
-    saveAs: () => start(file.saveAs, 'saveAs'),
-    open: () => start(file.openFile, 'openFile'),
-    newFile: () => workspace.createNewFile(),
-    toggleTerminal: () => terminal.toggle(),
-    undo: () => store.undo(),
-    redo: () => store.redo(),
-    toggleMarkdownMode,
-  });
+  useGlobalShortcuts(
+    {
+      save: () => start(file.saveFile, 'saveFile'),
+      saveAs: () => start(file.saveAs, 'saveAs'),
+      open: () => start(file.openFile, 'openFile'),
+      newFile: () => workspace.createNewFile(),
+      toggleTerminal: () => terminal.toggle(),
+      undo: () => store.undo(),
+      redo: () => store.redo(),
+      toggleMarkdownMode,
+    },
+    () => terminalRef.current?.hasFocus() ?? false,
+  );
 
   // Window focus, inside the host: the agent reports, the file layer looks for
   // changes on disk, then the terminal takes the keyboard on the next turn.

@@ -15,6 +15,7 @@ const NO_TERMINAL: TerminalSection = {
   panel: null,
   minbar: null,
   onWindowFocus: noop,
+  hasFocus: () => false,
 };
 
 export const useAbsentAgent = (): AgentSection => NO_AGENT;

@@ -92,6 +92,8 @@ export interface TerminalSection {
   minbar: ReactNode | null;
   /** Window focus: give the terminal the keyboard when it should have it. */
   onWindowFocus(): void;
+  /** The keyboard focus is inside the panel: its keys belong to the program there. */
+  hasFocus(): boolean;
 }
 export type UseTerminalSection = (
   ctx: FrameContext & { filePath: string | null; selectionText: string | null },

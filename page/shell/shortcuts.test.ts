@@ -1,6 +1,6 @@
-import { renderHook } from '@testing-library/react';
+import { cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { shortcutFor, useGlobalShortcuts, type ShortcutAction, type ShortcutHandlers } from './shortcuts';
+import { shortcutFor, shortcutWhere, useGlobalShortcuts, type ShortcutAction, type ShortcutHandlers } from './shortcuts';
 
 const key = (code: string, mods: string) => ({
   code,
@@ -37,8 +37,28 @@ describe('which shortcut a key is', () => {
   ])('%s with %j is %j', (code, mods, action) => expect(shortcutFor(key(code, mods))).toBe(action));
 });
 
+describe('inside the terminal', () => {
+  // Every shortcut of the frame, and what acts while the terminal has the focus.
+  it.each<[string, string, ShortcutAction | null]>([
+    ['KeyZ', 'C', null],
+    ['KeyZ', 'CS', null],
+    ['KeyY', 'C', null],
+    ['KeyS', 'C', null],
+    ['KeyS', 'CS', null],
+    ['KeyO', 'C', null],
+    ['KeyN', 'C', null],
+    ['KeyM', 'CS', null],
+    ['Backquote', 'C', 'toggleTerminal'],
+    ['Backquote', 'CS', 'toggleTerminal'],
+  ])('%s with %j is %j', (code, mods, action) => {
+    expect(shortcutWhere(key(code, mods), true)).toBe(action);
+    expect(shortcutWhere(key(code, mods), false)).toBe(shortcutFor(key(code, mods)));
+  });
+});
+
 describe('the listener', () => {
   afterEach(() => {
+    cleanup();
     document.body.innerHTML = '';
   });
 
@@ -52,7 +72,7 @@ describe('the listener', () => {
 
   it('acts before the focused element, keeps undo from it, lets save through and calls the latest handlers', () => {
     const first = handlers();
-    const { rerender } = renderHook((h: ShortcutHandlers) => useGlobalShortcuts(h), { initialProps: first });
+    const { rerender } = renderHook((h: ShortcutHandlers) => useGlobalShortcuts(h, () => false), { initialProps: first });
     const second = handlers();
     rerender(second);
 
@@ -72,5 +92,31 @@ describe('the listener', () => {
     expect(second.save).toHaveBeenCalledTimes(1);
     expect([undo.defaultPrevented, save.defaultPrevented, plain.defaultPrevented]).toEqual([true, true, false]);
     expect(seen).toEqual(['KeyS', 'KeyS']);
+  });
+
+  it('leaves the keys to a focused terminal, all but the panel toggle', () => {
+    const h = handlers();
+    const panel = document.body.appendChild(document.createElement('section'));
+    const input = panel.appendChild(document.createElement('textarea'));
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    renderHook(() => useGlobalShortcuts(h, () => panel.contains(document.activeElement)));
+    const reached: string[] = [];
+    input.addEventListener('keydown', (e) => reached.push(e.code));
+
+    input.focus();
+    const press = (target: HTMLElement, code: string) => {
+      const e = new KeyboardEvent('keydown', { code, ctrlKey: true, bubbles: true, cancelable: true });
+      target.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    const prevented = ['KeyZ', 'KeyS', 'KeyO', 'KeyN', 'Backquote'].map((code) => press(input, code));
+    expect(prevented).toEqual([false, false, false, false, true]);
+    expect(reached).toEqual(['KeyZ', 'KeyS', 'KeyO', 'KeyN', 'Backquote']);
+    expect([h.undo, h.save, h.open, h.newFile].map((f) => f.mock.calls.length)).toEqual([0, 0, 0, 0]);
+    expect(h.toggleTerminal).toHaveBeenCalledTimes(1);
+
+    editor.focus();
+    expect(press(editor, 'KeyZ')).toBe(true);
+    expect(h.undo).toHaveBeenCalledTimes(1);
   });
 });

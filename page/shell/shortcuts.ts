@@ -42,6 +42,14 @@ export function shortcutFor(e: KeyLike): ShortcutAction | null {
   }
 }
 
+// Programs in the terminal need their keys (Ctrl+Z suspends, Ctrl+S and Ctrl+O
+// in editors, Ctrl+N in history): there only the panel's own toggle acts.
+export function shortcutWhere(e: KeyLike, focusInTerminal: boolean): ShortcutAction | null {
+  const action = shortcutFor(e);
+  if (focusInTerminal && action !== 'toggleTerminal') return null;
+  return action;
+}
+
 // Undo and redo never reach the focused element: they always mean the document.
 const STOPPED: ReadonlySet<ShortcutAction> = new Set(['undo', 'redo']);
 
@@ -49,18 +57,18 @@ export type ShortcutHandlers = Record<ShortcutAction, () => void>;
 
 // One capture-phase listener for the life of the frame; it reads the handlers
 // of the latest render through a ref.
-export function useGlobalShortcuts(handlers: ShortcutHandlers): void {
-  const latest = useRef(handlers);
+export function useGlobalShortcuts(handlers: ShortcutHandlers, focusInTerminal: () => boolean): void {
+  const latest = useRef({ handlers, focusInTerminal });
   useEffect(() => {
-    latest.current = handlers;
+    latest.current = { handlers, focusInTerminal };
   });
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
-      const action = shortcutFor(e);
+      const action = shortcutWhere(e, latest.current.focusInTerminal());
       if (!action) return;
       e.preventDefault();
       if (STOPPED.has(action)) e.stopPropagation();
-      latest.current[action]();
+      latest.current.handlers[action]();
     };
     document.addEventListener('keydown', onKeyDown, true);
     return () => document.removeEventListener('keydown', onKeyDown, true);

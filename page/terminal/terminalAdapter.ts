@@ -117,8 +117,8 @@ export class TerminalAdapter {
     this.options.onExit();
   }
 
-  // Keys the frame already acted on (default prevented: save, open, new...)
-  // must not also reach the program: Ctrl+S would stop the terminal's output.
+  // A key the frame already acted on (Ctrl+Backquote toggles the panel) is
+  // not also typed into the program.
   private filterKey(event: KeyboardEvent): boolean {
     if (event.defaultPrevented) return false;
     if (isPasteKey(event)) {

@@ -181,6 +181,8 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
     handleRef.current?.focus();
   }, []);
 
+  const hasFocus = useCallback(() => handleRef.current?.hasFocus() ?? false, []);
+
   const tool = toolOf(tools, currentTool);
   return {
     started,
@@ -212,5 +214,6 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
     ) : null,
     minbar: started && !visible ? <TerminalMinbar tool={tool} onExpand={start} /> : null,
     onWindowFocus,
+    hasFocus,
   };
 };

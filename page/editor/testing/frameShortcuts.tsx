@@ -6,16 +6,19 @@ import type { HarnessControl } from './EditorHarness';
 
 function FrameShortcuts({ control }: { control: HarnessControl }) {
   const none = () => {};
-  useGlobalShortcuts({
-    undo: () => control.api().undo(),
-    redo: () => control.api().redo(),
-    save: none,
-    saveAs: none,
-    open: none,
-    newFile: none,
-    toggleTerminal: none,
-    toggleMarkdownMode: none,
-  });
+  useGlobalShortcuts(
+    {
+      undo: () => control.api().undo(),
+      redo: () => control.api().redo(),
+      save: none,
+      saveAs: none,
+      open: none,
+      newFile: none,
+      toggleTerminal: none,
+      toggleMarkdownMode: none,
+    },
+    () => false,
+  );
   return null;
 }
 

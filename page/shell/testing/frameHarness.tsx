@@ -31,6 +31,7 @@ function useTestTerminal(): TerminalSection {
     panel: started ? <div className={visible ? 'test-terminal' : 'test-terminal terminal--hidden'} hidden={!visible} /> : null,
     minbar: <div className="terminal-minbar" />,
     onWindowFocus: () => {},
+    hasFocus: () => false,
   };
 }
 
