@@ -3,26 +3,16 @@
 // is read and not written back, a failed save shows and keeps the edit,
 // closing right after typing keeps the text, and a restart brings the tabs back.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { Driver, isolatedEnv } from '../window/webdriver.mjs';
+import { makeReadOnly, makeWritable } from './lockedFile.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const closeTool = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_close_window');
 const skip = !bin || !existsSync(bin) ? `no program at ${bin}` : !existsSync(closeTool) ? 'no close tool built' : false;
-
-// Root writes through any mode bits; the immutable flag stops it too.
-// False when this file system cannot keep root out.
-function makeReadOnly(file) {
-  chmodSync(file, 0o444);
-  return process.getuid() !== 0 || spawnSync('chattr', ['+i', file]).status === 0;
-}
-function makeWritable(file) {
-  if (process.getuid() === 0) spawnSync('chattr', ['-i', file]);
-  chmodSync(file, 0o644);
-}
 
 const snapshot = (file) => ({ bytes: readFileSync(file, 'latin1'), mtimeMs: statSync(file).mtimeMs });
 

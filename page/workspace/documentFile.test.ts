@@ -4,7 +4,7 @@ import { markdownToBlocks } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
-import { DocumentFile } from './documentFile';
+import { DocumentFile, type OutsideChangeAnswer } from './documentFile';
 import { FakeFiles } from './testing/fakeFiles';
 
 // The store as the file sees it: a block list that edits replace.
@@ -50,12 +50,15 @@ let opened: Block[] = [];
 let doc: Doc;
 let file: DocumentFile;
 let confirmDiscard: ReturnType<typeof vi.fn>;
+let askOutsideChange: ReturnType<typeof vi.fn>;
 
 function makeFile() {
   doc = new Doc();
   confirmDiscard = vi.fn(async () => false);
+  askOutsideChange = vi.fn(async () => 'keep');
   file = new DocumentFile(doc, doc.blocks, {
     confirmDiscard: confirmDiscard as unknown as () => Promise<boolean>,
+    askOutsideChange: askOutsideChange as unknown as () => Promise<OutsideChangeAnswer>,
     promptName: () => null,
     now: () => new Date(2026, 0, 2, 3, 4, 5),
   });
@@ -295,6 +298,74 @@ describe('failed writes keep the edits and never look like outside changes', () 
     await file.saveFile();
     expect(files.text('/d/a.md')).toBe('a1');
     expect(file.getState().saveFailed).toBe(false);
+  });
+});
+
+describe('an outside change while the edits could not be written', () => {
+  beforeEach(async () => {
+    files.put('/d/a.md', 'a', { readOnly: true });
+    files.put('/d/b.md', 'b');
+    await open('/d/a.md');
+    doc.type(' mine');
+    await wait(250);
+    expect(file.getState().saveFailed).toBe(true);
+    files.changeOutside('/d/a.md', 'theirs');
+  });
+
+  type Found = () => Promise<unknown>;
+  const byPoll: Found = () => file.reloadIfChanged();
+  // The next keystroke's autosave finds the newer file first.
+  const byNextEdit: Found = async () => {
+    doc.type('!');
+    await wait(250);
+  };
+  const state = () => ({ markdown: doc.markdown, path: file.path, failed: file.getState().saveFailed });
+
+  it.each<[string, Found, OutsideChangeAnswer, (string | null)[], ReturnType<typeof state>, Record<string, string>]>([
+    ['the poll, keep mine', byPoll, 'keep', [], { markdown: 'a mine', path: '/d/a.md', failed: true }, {}],
+    ['the poll, load theirs', byPoll, 'load', [], { markdown: 'theirs', path: '/d/a.md', failed: false }, {}],
+    ['the poll, save mine as', byPoll, 'saveAs', ['/d/mine.md'], { markdown: 'a mine', path: '/d/mine.md', failed: false }, { '/d/mine.md': 'a mine' }],
+    ['the poll, save as cancelled', byPoll, 'saveAs', [null], { markdown: 'a mine', path: '/d/a.md', failed: true }, {}],
+    ['the next edit, keep mine', byNextEdit, 'keep', [], { markdown: 'a mine!', path: '/d/a.md', failed: true }, {}],
+    ['the next edit, load theirs', byNextEdit, 'load', [], { markdown: 'theirs', path: '/d/a.md', failed: false }, {}],
+  ])('found by %s', async (_name, found, answer, saveDialog, expected, written) => {
+    askOutsideChange.mockResolvedValueOnce(answer);
+    files.dialogSave = saveDialog;
+    await found();
+    await wait(0);
+    expect(askOutsideChange).toHaveBeenCalledTimes(1);
+    expect(state()).toEqual(expected);
+    expect(files.text('/d/a.md')).toBe('theirs');
+    expect(Object.fromEntries(files.writes.map((w) => [w.path, w.text]))).toEqual(written);
+    // The change is answered: later checks do not ask again.
+    await file.reloadIfChanged();
+    await wait(250);
+    expect(askOutsideChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('asks once while the question is open; the checks and writes meanwhile wait for its answer', async () => {
+    let answer!: (a: OutsideChangeAnswer) => void;
+    askOutsideChange.mockImplementationOnce(() => new Promise((r) => (answer = r)));
+    const first = file.reloadIfChanged();
+    await wait(0);
+    expect(await file.reloadIfChanged()).toBe(false);
+    const autosave = file.autoSave();
+    await wait(0);
+    expect(askOutsideChange).toHaveBeenCalledTimes(1);
+    expect(doc.markdown).toBe('a mine');
+    answer('load');
+    expect(await first).toBe(true);
+    expect(await autosave).toBe(false);
+    expect(doc.markdown).toBe('theirs');
+    expect(files.writes).toEqual([]);
+  });
+
+  it('leaving the document asks whether to leave the edits behind', async () => {
+    confirmDiscard.mockResolvedValueOnce(false);
+    await file.openPath('/d/b.md');
+    expect(confirmDiscard).toHaveBeenCalledTimes(1);
+    expect(state()).toEqual({ markdown: 'a mine', path: '/d/a.md', failed: true });
+    expect(files.text('/d/a.md')).toBe('theirs');
   });
 });
 

@@ -9,7 +9,9 @@
 //   the one that stays, and no reload check runs while one is queued;
 // - before an automatic write the file's time is compared with the last one
 //   seen, so a change made outside is read instead of overwritten;
-// - every open carries a token: one that finishes after another began is dropped.
+// - every open carries a token: one that finishes after another began is dropped;
+// - edits that could not be written are never replaced by an outside change
+//   without the user's answer.
 import type { Block } from '../editor/block';
 import { markdownToBlocks } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
@@ -44,6 +46,8 @@ export interface DocumentPort {
 export interface DocumentFileHooks {
   /** Asked when the edits could not be written before leaving: true leaves them behind. */
   confirmDiscard(): Promise<boolean>;
+  /** Asked when the file changed outside while the edits could not be written. */
+  askOutsideChange(): Promise<OutsideChangeAnswer>;
   /** The browser's name prompt (outside the host). */
   promptName(defaultName: string): string | null;
   /** After a rename, before the new path is announced. */
@@ -63,7 +67,12 @@ export type OpenOutcome = 'opened' | 'stayed' | 'dropped' | 'cancelled';
 
 export type CloseAnswer = 'close' | 'stay' | 'asking';
 
-type WriteOutcome = 'written' | 'unchanged' | 'reloaded' | 'failed' | 'skipped';
+/** Keep the edits, keep them and save them under another name, or take the file's text. */
+export type OutsideChangeAnswer = 'keep' | 'saveAs' | 'load';
+
+// 'conflict': the file changed outside while the edits could not be written;
+// nothing was written or read in, the user is asked.
+type WriteOutcome = 'written' | 'unchanged' | 'reloaded' | 'failed' | 'skipped' | 'conflict';
 
 async function getMtime(path: string): Promise<number | null> {
   try {
@@ -89,6 +98,8 @@ export class DocumentFile {
   private writeSerial = 0;
   private signature = EMPTY_SIGNATURE;
   private autosaveTimer: ReturnType<typeof setTimeout> | null = null;
+  // The outside-change question on screen, until its answer has been carried out.
+  private question: Promise<void> | null = null;
 
   constructor(
     private readonly doc: DocumentPort,
@@ -134,6 +145,11 @@ export class DocumentFile {
 
   private markdown(): string {
     return blocksToMarkdown(this.blocks);
+  }
+
+  // Edits that the last write could not put into the file.
+  private get unwritten(): boolean {
+    return this.state.saveFailed && this.edited && this.markdown() !== this.lastText;
   }
 
   // Brings a text in as the document at path: nothing is written.
@@ -188,8 +204,10 @@ export class DocumentFile {
   // The automatic write and the flush before leaving: only an edited
   // document, only when its text differs from the file's, and a file changed
   // outside since the last read or write is read back instead.
-  private writeIfEdited(): Promise<WriteOutcome> {
-    if (!isHosted() || !this.state.path || !this.edited) return Promise.resolve('skipped');
+  private async writeIfEdited(): Promise<WriteOutcome> {
+    // The answer decides what is written, and where.
+    if (this.question) await this.question;
+    if (!isHosted() || !this.state.path || !this.edited) return 'skipped';
     const generation = this.generation;
     return this.enqueue(async () => {
       const path = this.state.path;
@@ -200,6 +218,7 @@ export class DocumentFile {
         const outside = await this.readQuietly(path);
         if (generation !== this.generation) return 'skipped';
         if (outside !== null && outside !== this.lastText) {
+          if (this.unwritten) return 'conflict';
           this.adopt(path, outside, mtime);
           return 'reloaded';
         }
@@ -227,7 +246,7 @@ export class DocumentFile {
    */
   async prepareToLeave(): Promise<boolean> {
     const outcome = await this.writeIfEdited();
-    if (outcome !== 'failed') return true;
+    if (outcome !== 'failed' && outcome !== 'conflict') return true;
     const discard = await this.hooks.confirmDiscard();
     // Left on purpose: what is in the editor now is what the user gave up.
     if (discard) this.discarded = this.blocks;
@@ -240,7 +259,8 @@ export class DocumentFile {
    */
   async answerCloseRequest(answer: (a: CloseAnswer) => void): Promise<void> {
     this.cancelAutosaveWait();
-    if ((await this.writeIfEdited()) !== 'failed') return answer('close');
+    const outcome = await this.writeIfEdited();
+    if (outcome !== 'failed' && outcome !== 'conflict') return answer('close');
     answer('asking');
     answer((await this.hooks.confirmDiscard()) ? 'close' : 'stay');
   }
@@ -403,11 +423,16 @@ export class DocumentFile {
     if (!ok) console.error('[documentFile] save dropped: another document was opened meanwhile');
   }
 
-  autoSave = async (): Promise<boolean> => (await this.writeIfEdited()) === 'written';
+  autoSave = async (): Promise<boolean> => {
+    const outcome = await this.writeIfEdited();
+    // The question need not wait for the next poll.
+    if (outcome === 'conflict') void this.reloadIfChanged();
+    return outcome === 'written';
+  };
 
   reloadIfChanged = async (): Promise<boolean> => {
     const path = this.state.path;
-    if (!isHosted() || !path || this.writesQueued > 0) return false;
+    if (!isHosted() || !path || this.writesQueued > 0 || this.question) return false;
     const generation = this.generation;
     const serial = this.writeSerial;
     const token = this.openToken;
@@ -422,9 +447,38 @@ export class DocumentFile {
       this.lastMtime = mtime;
       return false;
     }
+    if (this.unwritten) return this.askAboutOutsideChange(path, text, mtime);
     this.adopt(path, text, mtime);
     return true;
   };
+
+  // Only one question at a time; writes and checks wait until its answer is carried out.
+  private async askAboutOutsideChange(path: string, text: string, mtime: number): Promise<boolean> {
+    if (this.question) return false;
+    const generation = this.generation;
+    const token = this.openToken;
+    let loaded = false;
+    const settle = async () => {
+      const answer = await this.hooks.askOutsideChange();
+      if (generation !== this.generation || token !== this.openToken || this.state.path !== path) return;
+      if (answer === 'load') {
+        this.adopt(path, text, mtime);
+        loaded = true;
+        return;
+      }
+      // Kept: this change of the file is known now, so it is not asked about again.
+      this.lastText = text;
+      this.lastMtime = mtime;
+      if (answer === 'saveAs') await this.saveAs().catch((e) => console.error('[documentFile] save as failed:', e));
+    };
+    this.question = settle()
+      .catch((e) => console.error('[documentFile] outside change question failed:', e))
+      .finally(() => {
+        this.question = null;
+      });
+    await this.question;
+    return loaded;
+  }
 
   saveImageBlob = async (blob: Blob): Promise<string | null> => {
     const path = this.state.path;

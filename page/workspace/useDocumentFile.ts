@@ -5,6 +5,7 @@ import type { Block } from '../editor/block';
 import { useT } from '../i18n';
 import { DocumentFile, type DocumentFileHooks } from './documentFile';
 import { askDiscardEdits } from './leaveQuestion';
+import { askOutsideChange } from './outsideChangeQuestion';
 
 export interface DocumentFileApi {
   path: string | null;
@@ -44,6 +45,16 @@ export function useDocumentFile(
           title: tr('file.unsavedTitle'),
           stay: tr('file.stay'),
           discard: tr('file.discardEdits'),
+        });
+      },
+      askOutsideChange: () => {
+        const tr = latest.current.t;
+        return askOutsideChange({
+          message: tr('file.changedOutsideMessage'),
+          title: tr('file.changedOutsideTitle'),
+          saveAs: tr('file.saveMineAs'),
+          load: tr('file.loadTheirs'),
+          keep: tr('file.keepMine'),
         });
       },
       promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),
