@@ -360,6 +360,21 @@ describe('an outside change while the edits could not be written', () => {
     expect(files.writes).toEqual([]);
   });
 
+  it('a close request while the question is open waits for its answer, without a time limit', async () => {
+    let answer!: (a: OutsideChangeAnswer) => void;
+    askOutsideChange.mockImplementationOnce(() => new Promise((r) => (answer = r)));
+    const asked = file.reloadIfChanged();
+    await wait(0);
+    const answers: string[] = [];
+    const closing = file.answerCloseRequest((a) => answers.push(a));
+    await wait(0);
+    expect(answers).toEqual(['asking']);
+    answer('load');
+    await asked;
+    await closing;
+    expect(answers).toEqual(['asking', 'close']);
+  });
+
   it('leaving the document asks whether to leave the edits behind', async () => {
     confirmDiscard.mockResolvedValueOnce(false);
     await file.openPath('/d/b.md');

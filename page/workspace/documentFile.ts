@@ -259,6 +259,8 @@ export class DocumentFile {
    */
   async answerCloseRequest(answer: (a: CloseAnswer) => void): Promise<void> {
     this.cancelAutosaveWait();
+    // No time limit may close the window under the outside-change question.
+    if (this.question) answer('asking');
     const outcome = await this.writeIfEdited();
     if (outcome !== 'failed' && outcome !== 'conflict') return answer('close');
     answer('asking');
