@@ -1,7 +1,7 @@
 // Edits that could not be written meet a change made outside, in the real
 // window: the program asks (a native dialog, answered from the keyboard
-// through the X server), keeps the edits when told so and loads the file's
-// text only on the explicit choice.
+// through the X server), keeps the edits or saves them elsewhere when told so,
+// and loads the file's text only on the explicit choice.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -24,8 +24,9 @@ describe('an outside change to a file whose edits could not be written', { skip,
   const type = async (css, text) => driver.request('POST', `/session/${driver.session}/element/${await find(css)}/value`, { text });
   const shownText = () => driver.execute("return document.querySelector('.md-editor__textarea')?.value ?? null");
   const status = () => driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? null");
-  // Presses the keys on the question once it is shown; false while it is not.
-  const answer = (...keys) => spawnSync(dialogKeys, [String(driver.programPid()), QUESTION, ...keys], { env: home.env }).status === 0;
+  // Presses the keys on the dialog once it is shown; false while it is not.
+  const pressOn = (title, ...keys) => spawnSync(dialogKeys, [String(driver.programPid()), title, ...keys], { env: home.env }).status === 0;
+  const answer = (...keys) => pressOn(QUESTION, ...keys);
   const changeOutside = (text) => {
     makeWritable(locked);
     writeFileSync(locked, text);
@@ -77,5 +78,21 @@ describe('an outside change to a file whose edits could not be written', { skip,
     await new Promise((r) => setTimeout(r, 2000));
     assert.deepEqual({ bytes: readFileSync(locked, 'utf8'), mtimeMs: statSync(locked).mtimeMs }, after);
     assert.equal(after.bytes, 'second change\n');
+  });
+
+  it('saves the kept edits under another name, and the changed file keeps its text', async (t) => {
+    if (await shownText() !== 'second change') return t.skip('the case before did not run');
+    await type('.md-editor__textarea', '?');
+    await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save', 5000);
+    changeOutside('third change\n');
+    await driver.waitFor(() => answer('Return'), 'the question', 5000);
+    // The save dialog offers the document's name, its stem selected.
+    const mine = path.join(home.root, 'mine.md');
+    await driver.waitFor(() => pressOn('Save', 'm', 'i', 'n', 'e', 'Return'), 'the save dialog', 5000);
+    await driver.waitFor(() => existsSync(mine) && readFileSync(mine, 'utf8') === 'second change?', 'the edits in mine.md', 5000);
+    await driver.waitFor(async () => (await status()) === null, 'the failure note to go', 5000);
+    assert.equal(await driver.execute("return document.querySelector('.statusbar__path').textContent"), mine);
+    assert.equal(await shownText(), 'second change?');
+    assert.equal(readFileSync(locked, 'utf8'), 'third change\n');
   });
 });
