@@ -39,8 +39,9 @@ describe('an outside change to a file whose edits could not be written', { skip,
     writeFileSync(locked, 'do not change\n');
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', locked]);
-    await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
-    await driver.click('button[title="Switch to markdown mode (Ctrl+Shift+M)"]');
+    const modeButton = 'button[title="Switch to markdown mode (Ctrl+Shift+M)"]';
+    await driver.waitFor(() => driver.execute('return !!document.querySelector(arguments[0])', [modeButton]), 'the page');
+    await driver.click(modeButton);
     await driver.waitFor(async () => (await shownText()) === 'do not change', 'the text of the file');
   });
 
