@@ -5,7 +5,7 @@ import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, 
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { WebSocket } from 'ws';
-import { Driver, isolatedEnv } from './webdriver.mjs';
+import { childPids, Driver, isolatedEnv } from './webdriver.mjs';
 
 const binary = process.env.ORADEL_BIN;
 const DOC_NAME = `it's "a" $(touch pwned); x.md`;
@@ -51,6 +51,17 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
   };
   const leftovers = () => RAN.filter((f) => existsSync(path.join(docs, f)));
+  // A program of that name among the program's descendants (the terminal's jobs).
+  const runs = (name, pid = driver.programPid()) =>
+    childPids(pid).some((child) => {
+      let comm = '';
+      try {
+        comm = readFileSync(`/proc/${child}/comm`, 'utf8').trim();
+      } catch {
+        // ended meanwhile
+      }
+      return comm === name || runs(name, child);
+    });
   const firstBlock = () => driver.execute(`return document.querySelector('.editor .block').textContent`);
   // Real key events through the session's actions, to the focused element.
   const press = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
@@ -142,6 +153,8 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await driver.waitFor(() => readFileSync(docPath, 'utf8') === edited, 'the autosave of the typed text');
     const before = { bytes: readFileSync(docPath, 'utf8'), mtimeMs: statSync(docPath).mtimeMs };
     await type('sleep 30; echo slept-$((3*3))\uE007');
+    // Before it runs, the shell itself would take the key.
+    await driver.waitFor(() => runs('sleep'), 'sleep to run');
     await type('\uE009z\uE000');
     await waitScreen('Stopped');
     await new Promise((r) => setTimeout(r, 500));
