@@ -252,6 +252,20 @@ try {
        done(trips);
      })();`,
   );
+  // The engine's own share: a frame asked for at a random moment comes after this.
+  const frameWaits = await driver.executeAsync(
+    `const done = arguments[0];
+     (async () => {
+       const waits = [];
+       for (let i = 0; i < ${KEYS}; i++) {
+         await new Promise((r) => setTimeout(r, 10 + Math.random() * 40));
+         const t = performance.now();
+         await new Promise((r) => requestAnimationFrame(r));
+         waits.push(performance.now() - t);
+       }
+       done(waits);
+     })();`,
+  );
   const ratio = quantile(echo.shown, 0.5) / quantile(editorKeys, 0.5);
   console.log(
     `terminal: keystroke to echo on screen ${figures(echo.shown)}; ` +
@@ -260,7 +274,8 @@ try {
   );
   console.log(
     `terminal: of the echo, from the keydown: its "pty:data" at the page ${figures(echo.arrived)}, ` +
-      `the emulator's rows changed ${figures(echo.rendered)}; bare command round trip ${figures(trips)}`,
+      `the emulator's rows changed ${figures(echo.rendered)}; bare command round trip ${figures(trips)}; ` +
+      `an animation frame asked for at a random moment comes after ${figures(frameWaits)}`,
   );
 
   // The rest wants the 1 MB document open.
