@@ -3,7 +3,9 @@
 //   straight into an xterm.js instance in the same engine (the page's floor),
 //   and the peak memory of the program with its web processes meanwhile,
 //   beside the same for the floor;
-// - keystroke to echo in a shell, beside a bare command round trip;
+// - keystroke to echo on screen in a shell, real key presses, beside the
+//   editor's keystroke to next frame at 300 blocks in the same window, with the
+//   stages of the echo and a bare command round trip;
 // - the main thread's longest stall while 1 MB editor-state reports go on
 //   (the page's command round trip and frames, and the GTK thread alone),
 //   beside the same probes idle; reports applied while typing fast in a
@@ -39,6 +41,9 @@ for (let i = 0; blocks.join('\n\n').length < 1 << 20; i++)
   blocks.push(`Paragraph ${i}: ` + 'lorem ipsum dolor sit amet '.repeat(7 + (i % 3)));
 const docPath = path.join(work, 'big.md');
 writeFileSync(docPath, blocks.slice(0, Math.max(5000, blocks.length)).join('\n\n'));
+const smallDocPath = path.join(work, 'small.md');
+writeFileSync(smallDocPath, blocks.slice(0, 300).join('\n\n'));
+const KEYS = 60;
 
 function rssKiB(pid) {
   try {
@@ -65,11 +70,75 @@ const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1
 
 const home = isolatedEnv();
 const driver = await Driver.start({ ...home.env, SHELL: '/bin/bash' });
-try {
-  await driver.newSession(binary, ['--automation', docPath]);
+const openWindow = async (doc) => {
+  await driver.newSession(binary, ['--automation', doc]);
   await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1400, height: 900 });
   await driver.request('POST', `/session/${driver.session}/timeouts`, { script: 900000 });
-  await driver.waitFor(async () => (await driver.execute(`return document.querySelectorAll('.editor .block').length`)) > 1000, 'the document', 60000);
+  // The rows are built once their count stays put.
+  let count = -1;
+  let since = Date.now();
+  await driver.waitFor(async () => {
+    const now = await driver.execute(`return document.querySelectorAll('.editor .block').length`);
+    if (now !== count) [count, since] = [now, Date.now()];
+    return now > 0 && Date.now() - since > 1000;
+  }, 'the document', 60000);
+};
+// One real key press; the page's probe counts what it measured.
+const pressKey = (value) =>
+  driver.request('POST', `/session/${driver.session}/actions`, {
+    actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }],
+  });
+const typeMeasured = async (value, count) => {
+  for (let i = 0; i < KEYS; i++) {
+    await pressKey(value);
+    await driver.waitFor(async () => (await driver.execute(count)) > i, 'the key to be measured', 10000);
+  }
+};
+const figures = (xs) => `median ${quantile(xs, 0.5).toFixed(1)} ms, p95 ${quantile(xs, 0.95).toFixed(1)} ms`;
+try {
+  await driver.newSession(binary, ['--automation']);
+  await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
+  await driver.request('POST', `/session/${driver.session}/timeouts`, { script: 900000 });
+
+  // --- the reference: the editor's keystroke to next frame at 300 blocks ---
+  // Measured as the editor benchmark does: the block editor on its own over the
+  // page, in a window of its own so that nothing of it runs on afterwards.
+  const harness = await bundlePageExports(
+    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness'] },
+    work,
+    { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
+  );
+  await driver.execute(readFileSync(harness, 'utf8') + '\nwindow.EditorHarness = EditorHarness; return true;');
+  await driver.executeAsync(
+    `const [markdown, done] = arguments;
+     const root = document.createElement('div');
+     root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000';
+     document.body.append(root);
+     window.EditorHarness.mountEditorHarness(root, markdown).then(async () => {
+       await new Promise((r) => setTimeout(r, 1000));
+       const keys = (window.__benchKeys = { times: [], start: 0 });
+       addEventListener('keydown', () => (keys.start = performance.now()), true);
+       addEventListener('input', () => {
+         const t0 = keys.start;
+         requestAnimationFrame(() => setTimeout(() => keys.times.push(performance.now() - t0), 0));
+       }, true);
+       const blocks = root.querySelectorAll('p.block');
+       const el = blocks[blocks.length >> 1];
+       el.scrollIntoView({ block: 'center' });
+       el.focus();
+       const range = document.createRange();
+       range.selectNodeContents(el);
+       range.collapse(false);
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);
+       done();
+     });`,
+    [readFileSync(smallDocPath, 'utf8')],
+  );
+  await typeMeasured('x', `return window.__benchKeys.times.length`);
+  const editorKeys = await driver.execute(`return window.__benchKeys.times`);
+  await driver.request('DELETE', `/session/${driver.session}`);
+  await openWindow(smallDocPath);
   const program = driver.programPid();
 
   // Start the default shell in the panel.
@@ -144,34 +213,74 @@ try {
   );
 
   // --- keystroke to echo ---
-  const echo = await driver.executeAsync(
-    `const done = arguments[0];
-     const bridge = window.__ORADEL__;
+  // Each stage from the key's keydown: the echo's "pty:data" reaching the page,
+  // the emulator's rows changing (its render, on an animation frame), and the
+  // task after that frame, when the echo is on screen.
+  await driver.execute(
+    `const bridge = window.__ORADEL__;
      const rows = document.querySelector('.terminal .xterm-rows');
-     const echoes = [], trips = [];
-     const wait = (check) => new Promise((r) => { const f = () => (check() ? r() : requestAnimationFrame(f)); f(); });
+     const probe = (window.__benchEcho = { start: 0, data: 0, rows: 0, arrived: [], rendered: [], shown: [] });
+     addEventListener('keydown', () => Object.assign(probe, { start: performance.now(), data: 0, rows: 0 }), true);
+     bridge.addListener('pty:data', () => { if (probe.start && !probe.data) probe.data = performance.now(); });
+     new MutationObserver(() => {
+       if (!probe.start || !probe.data || probe.rows) return;
+       probe.rows = performance.now();
+       setTimeout(() => {
+         probe.arrived.push(probe.data - probe.start);
+         probe.rendered.push(probe.rows - probe.start);
+         probe.shown.push(performance.now() - probe.start);
+         probe.start = 0;
+       }, 0);
+     }).observe(rows, { subtree: true, childList: true, characterData: true });
+     document.querySelector('.terminal .xterm-helper-textarea').focus();
+     bridge.invoke('pty_write', { data: 'clear\\r' });`,
+  );
+  await new Promise((r) => setTimeout(r, 500));
+  await typeMeasured('q', `return window.__benchEcho.shown.length`);
+  const echo = await driver.execute(`return window.__benchEcho`);
+  await driver.execute(`window.__ORADEL__.invoke('pty_write', { data: '\\x15' })`);
+  const trips = await driver.executeAsync(
+    `const done = arguments[0];
      (async () => {
-       await bridge.invoke('pty_write', { data: 'clear\\r' });
-       await new Promise((r) => setTimeout(r, 500));
-       for (let i = 0; i < 60; i++) {
-         const before = (rows.textContent.match(/q/g) || []).length;
-         const t0 = performance.now();
-         bridge.invoke('pty_write', { data: 'q' });
-         await wait(() => (rows.textContent.match(/q/g) || []).length > before);
-         echoes.push(performance.now() - t0);
-         const t1 = performance.now();
-         await bridge.invoke('ide_port', {});
-         trips.push(performance.now() - t1);
+       const trips = [];
+       for (let i = 0; i < ${KEYS}; i++) {
+         const t = performance.now();
+         await window.__ORADEL__.invoke('ide_port', {});
+         trips.push(performance.now() - t);
+         await new Promise((r) => setTimeout(r, 10));
        }
-       await bridge.invoke('pty_write', { data: '\\x15' });
-       done({ echoes, trips });
-     })().catch((e) => done({ error: String(e) }));`,
+       done(trips);
+     })();`,
   );
-  if (echo.error) throw new Error(echo.error);
+  // The engine's own share: a frame asked for at a random moment comes after this.
+  const frameWaits = await driver.executeAsync(
+    `const done = arguments[0];
+     (async () => {
+       const waits = [];
+       for (let i = 0; i < ${KEYS}; i++) {
+         await new Promise((r) => setTimeout(r, 10 + Math.random() * 40));
+         const t = performance.now();
+         await new Promise((r) => requestAnimationFrame(r));
+         waits.push(performance.now() - t);
+       }
+       done(waits);
+     })();`,
+  );
+  const ratio = quantile(echo.shown, 0.5) / quantile(editorKeys, 0.5);
   console.log(
-    `terminal: keystroke to echo on screen median ${quantile(echo.echoes, 0.5).toFixed(1)} ms, p95 ${quantile(echo.echoes, 0.95).toFixed(1)} ms; ` +
-      `bare command round trip median ${quantile(echo.trips, 0.5).toFixed(1)} ms`,
+    `terminal: keystroke to echo on screen ${figures(echo.shown)}; ` +
+      `the editor's keystroke to next frame at 300 blocks in this window ${figures(editorKeys)}; ` +
+      `ratio of medians ${ratio.toFixed(2)} (target <= 2)`,
   );
+  console.log(
+    `terminal: of the echo, from the keydown: its "pty:data" at the page ${figures(echo.arrived)}, ` +
+      `the emulator's rows changed ${figures(echo.rendered)}; bare command round trip ${figures(trips)}; ` +
+      `an animation frame asked for at a random moment comes after ${figures(frameWaits)}`,
+  );
+
+  // The rest wants the 1 MB document open.
+  await driver.request('DELETE', `/session/${driver.session}`);
+  await openWindow(docPath);
 
   // --- the main thread while 1 MB reports arrive ---
   // The driver's window-rect command is answered on the program's GTK main

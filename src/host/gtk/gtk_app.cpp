@@ -70,11 +70,12 @@ void GtkApp::run_on_main(std::function<void()> fn) {
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-// Batching: the first event of a burst waits a few milliseconds for company;
-// while one delivery script runs, later events gather for the next one.
+// The first event after a quiet spell goes out on the next turn of the main
+// loop, so an echo is not held back; while one delivery script runs, later
+// events gather for the next one, which is what batches a burst.
 void GtkApp::schedule_flush() {
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 4,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer self) -> gboolean {
             static_cast<GtkApp*>(self)->flush_events();
             return G_SOURCE_REMOVE;
