@@ -74,7 +74,9 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
   const centre = (css) =>
     driver.execute(`const b = document.querySelector(arguments[0]).getBoundingClientRect();
       return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`, [css]);
-  const rowsShown = () => driver.execute(`return (${rowsMarkup})()`);
+  const rowsShown = () =>
+    driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
+      return (${rowsMarkup})()`);
 
   async function clickMarked(script, args) {
     await driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
