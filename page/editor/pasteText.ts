@@ -11,6 +11,7 @@ import { matchPrefix } from './inlineEdits';
 import { isImageOnly } from './inlineText';
 import type { DocumentStoreApi } from './useDocumentStore';
 import { oneStep } from './oneStep';
+import { replaceSelection } from './selectionReplace';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 
@@ -78,8 +79,10 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
   if (!at || isImageOnly(at.block.content)) return false;
   const { id, block, el } = at;
   const text = block.type === 'toggle' ? raw : raw.replace(/\u00a0/g, ' ');
-  const head = block.content.slice(0, at.start);
-  const tail = block.content.slice(at.end);
+  // What is seen selected goes; markup the selection cuts through stays balanced.
+  const kept = block.type === 'code' ? null : replaceSelection(block.content, at.start, at.end, '');
+  const head = kept ? kept.content.slice(0, kept.caret) : block.content.slice(0, at.start);
+  const tail = kept ? kept.content.slice(kept.caret) : block.content.slice(at.end);
   const lines = block.type === 'code' ? [text] : text.split('\n');
 
   // The first line is typed into the caret's block: a paragraph takes a typed form.

@@ -78,6 +78,7 @@ export const KEY_CASES = [
   { name: 'typing over a selection that crosses into struck text', seed: 'x ~~gone~~ y', steps: [{ drag: [0, 0, 4] }, { type: 'X' }], md: 'X~~ne~~ y' },
   { name: 'typing over a selection that holds an escaped star', seed: 'a \\*b\\* c', steps: [{ drag: [0, 1, 3] }, { type: 'X' }], md: 'aXb\\* c' },
   { name: 'typing over a selection of the source crossing bold markers', seed: 'hello **world** end', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 4, 11] }, { type: 'X' }], md: 'hellX**ld** end!' },
+  { name: 'a paste over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { paste: 'P' }], md: 'hellP**ld** end' },
   // Ctrl+X cuts in every block state: copied, removed, one undo step.
   { name: 'Ctrl+X in a paragraph not yet typed in', seed: 'one two', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two' },
   { name: 'Ctrl+X right after typing is its own undo step', seed: 'one two', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two!', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two!' },
