@@ -139,6 +139,7 @@ describe('typing sessions in Chromium', () => {
 describe('keys pressed before the next frame', () => {
   const cases = [
     { name: 'a character after a typed prefix goes before the text', seed: 'Notes', at: [0, 'start'], keys: ['#', '#', ' ', 'X'], md: '## XNotes' },
+    { name: 'a character after a typed prefix in a bullet item goes before its text', seed: '* item one', at: [0, 'start'], keys: ['1', '.', ' ', 'Z'], md: '1. Zitem one' },
     { name: 'a character after a join by Backspace goes at the join', seed: 'Hello\n\nWorld', at: [1, 'start'], keys: ['Backspace', '-'], md: 'Hello-World' },
     { name: 'a character after a list item became a paragraph goes at its start', seed: '* abc', at: [0, 'start'], keys: ['Backspace', '|'], md: '|abc' },
   ];
