@@ -11,7 +11,9 @@ import { replaceSelection } from '../selectionReplace';
 
 const INSERTS = new Set(['insertText', 'insertReplacementText']);
 
+// A drag's deletion belongs to the drop that moves the text.
 function typedText(e: InputEvent): string | null {
+  if (e.inputType === 'deleteByDrag') return null;
   if (e.inputType.startsWith('delete')) return '';
   if (!INSERTS.has(e.inputType)) return null;
   return e.data ?? e.dataTransfer?.getData('text/plain') ?? null;
