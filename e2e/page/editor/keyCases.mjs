@@ -83,6 +83,7 @@ export const KEY_CASES = [
   { name: 'Ctrl+X in a paragraph not yet typed in', seed: 'one two', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two' },
   { name: 'Ctrl+X right after typing is its own undo step', seed: 'one two', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two!', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two!' },
   { name: 'Ctrl+X across bold in a bullet item', seed: '* a **bold** c', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: '* **ld** c', clip: 'a bo' },
+  { name: 'Ctrl+X over bold markers in the source', seed: 'a **bold** c', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 5] }, { press: 'Control+KeyX' }], md: '**old** c!', clip: 'a **b' },
   { name: 'Ctrl+X in a code block', seed: '```\nab cd\n```', steps: [{ drag: [0, 0, 3] }, { press: 'Control+KeyX' }], md: '```\ncd\n```', clip: 'ab ' },
   { name: 'Ctrl+X in a table cell', seed: '| a | b |\n|---|---|\n| cde | f |', steps: [{ drag: [0, 2, 4] }, { press: 'Control+KeyX' }], md: '| a | b |\n| :--- | :--- |\n| e | f |', clip: 'cd' },
   { name: 'Ctrl+X in a heading not yet typed in', seed: '## one *two*', steps: [{ drag: [0, 2, 5] }, { press: 'Control+KeyX' }], md: '## on*wo*', clip: 'e t' },
