@@ -12,6 +12,7 @@ import { isImageOnly } from './inlineText';
 import type { DocumentStoreApi } from './useDocumentStore';
 import { oneStep } from './oneStep';
 import { replaceSelection } from './selectionReplace';
+import { splitInline } from './splitInline';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 
@@ -100,7 +101,8 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
     return true;
   }
 
-  const first = head + lines[0];
+  // The first line goes in as typed at the caret, then the block splits after it as at Enter.
+  const { head: first, tail: after } = splitInline(head + lines[0] + tail, head.length + lines[0].length);
   // The element keeps the focus until the store moves it: it must hold its part already.
   writeFace(el, 'raw', first);
   let lastId = id;
@@ -119,15 +121,15 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
       if (i === 0 && block.type === 'toggle' && !block.collapsed) newId = api.insertAsFirstChild(id, type);
       else newId = api.insertAfter(lastId, type);
       caret = content.length;
-      if (isLast && type !== 'divider') content += tail;
+      if (isLast && type !== 'divider') content += after;
       if (content !== '') api.updateContent(newId, content);
       lastId = newId;
       lastType = type;
     });
     // A divider holds no text: what followed the caret goes into a paragraph after it.
-    if (tail !== '' && lastType === 'divider') {
+    if (after !== '' && lastType === 'divider') {
       lastId = api.insertAfter(lastId, 'p');
-      api.updateContent(lastId, tail);
+      api.updateContent(lastId, after);
       caret = 0;
     }
   });

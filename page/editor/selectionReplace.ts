@@ -4,7 +4,9 @@
 // shown text stays balanced around what remains. Pure.
 import { Lexer, type Token } from 'marked';
 
-interface MarkupSpan {
+export interface MarkupSpan {
+  /** The token's type; "html" for a tag. */
+  type: string;
   start: number;
   end: number;
   /** The part between the markers: shown text (link text, alt text, code, the escaped character). */
@@ -54,11 +56,11 @@ function tagSpans(tags: { start: number; end: number; raw: string }[], out: Mark
       const o = open[at];
       open.length = at;
       paired.add(o.start).add(tag.start);
-      out.push({ start: o.start, end: tag.end, innerStart: o.end, innerEnd: tag.start, atomic: false });
+      out.push({ type: 'html', start: o.start, end: tag.end, innerStart: o.end, innerEnd: tag.start, atomic: false });
     }
   }
   for (const tag of tags) {
-    if (!paired.has(tag.start)) out.push({ start: tag.start, end: tag.end, innerStart: tag.end, innerEnd: tag.end, atomic: true });
+    if (!paired.has(tag.start)) out.push({ type: 'html', start: tag.start, end: tag.end, innerStart: tag.end, innerEnd: tag.end, atomic: true });
   }
 }
 
@@ -72,7 +74,7 @@ function collect(tokens: Token[], base: number, out: MarkupSpan[]): void {
     } else {
       const inner = innerOf(token, offset);
       if (inner && (inner[0] > offset || inner[1] < end)) {
-        out.push({ start: offset, end, innerStart: inner[0], innerEnd: inner[1], atomic: false });
+        out.push({ type: token.type, start: offset, end, innerStart: inner[0], innerEnd: inner[1], atomic: false });
       }
       const children = (token as { tokens?: Token[] }).tokens;
       if (inner && children && children.length > 0 && token.type !== 'image') collect(children, inner[0], out);
@@ -82,7 +84,8 @@ function collect(tokens: Token[], base: number, out: MarkupSpan[]): void {
   tagSpans(tags, out);
 }
 
-function markupSpans(source: string): MarkupSpan[] {
+/** The markup of a block's inline source, nested spans included, in no particular order. */
+export function markupSpans(source: string): MarkupSpan[] {
   const out: MarkupSpan[] = [];
   try {
     collect(Lexer.lexInline(source, { gfm: true, breaks: false, async: false }), 0, out);
