@@ -2,16 +2,16 @@ import { describe, expect, it } from 'vitest';
 import { renderInline } from './renderInline';
 import { splitInline } from './splitInline';
 
-const EMPHASIS = new Set(['strong', 'em', 'del']);
+const UNSEEN_ON_SPACE = /^(strong|em|del|a\[.*\])$/;
 
-// Each shown character with the elements it is shown in, as "c:strong>em"; emphasis does not show on a space.
+// Each shown character with the elements it is shown in, as "c:strong>em"; a split's edge space may leave emphasis and links.
 function shown(source: string): string[] {
   const el = document.createElement('div');
   el.innerHTML = renderInline(source);
   const out: string[] = [];
   const walk = (node: Node, tags: string) => {
     if (node.nodeType === Node.TEXT_NODE) for (const c of node.textContent ?? '') {
-        const seen = /\s/.test(c) ? tags.split('>').filter((t) => !EMPHASIS.has(t)).join('>') : tags;
+        const seen = /\s/.test(c) ? tags.split('>').filter((t) => !UNSEEN_ON_SPACE.test(t)).join('>') : tags;
         out.push(`${c}:${seen}`);
       }
     else if (node instanceof Element) {
@@ -31,7 +31,7 @@ const CASES: [string, string, string][] = [
   ['a _it‸al_ b', 'a _it_', '_al_ b'],
   ['x ~~str‸ike~~ y', 'x ~~str~~', '~~ike~~ y'],
   ['a `co‸de` b', 'a `co`', '`de` b'],
-  ['see [the ‸link](https://a.example) now', 'see [the ](https://a.example)', '[link](https://a.example) now'],
+  ['see [the ‸link](https://a.example) now', 'see [the](https://a.example) ', '[link](https://a.example) now'],
   ['x <b>bo‸ld</b> y', 'x <b>bo</b>', '<b>ld</b> y'],
   ['x <a href="u">li‸nk</a> y', 'x <a href="u">li</a>', '<a href="u">nk</a> y'],
   ['**a *b‸c* d** e', '**a *b***', '***c* d** e'],

@@ -9,7 +9,7 @@ export interface SplitSource {
   tail: string;
 }
 
-const EMPHASIS = new Set(['em', 'strong', 'del']);
+const SPACE_OUTSIDE = new Set(['em', 'strong', 'del', 'link']);
 
 const inside = (s: MarkupSpan, at: number) => s.start < at && at < s.end;
 const blank = (text: string) => text.trim() === '';
@@ -56,9 +56,9 @@ export function splitInline(source: string, offset: number): SplitSource {
   if (open.length === 0) return { head: source.slice(0, at), tail: source.slice(at) };
   const closers = open.map((s) => source.slice(s.innerEnd, s.end)).reverse().join('');
   const openers = open.map((s) => source.slice(s.start, s.innerStart)).join('');
-  // Spaces next to an emphasis marker would undo it: they stay outside the markup.
+  // Spaces next to an emphasis marker would undo it, and an underlined space at a link's edge looks wrong.
   const innermost = open[open.length - 1];
-  const flanked = EMPHASIS.has(innermost.type);
+  const flanked = SPACE_OUTSIDE.has(innermost.type);
   const before = flanked ? /\s*$/.exec(source.slice(innermost.innerStart, at))![0] : '';
   const after = flanked ? /^\s*/.exec(source.slice(at, innermost.innerEnd))![0] : '';
   return {

@@ -83,7 +83,7 @@ export const KEY_CASES = [
   { name: 'Enter inside bold text keeps both parts bold', seed: 'hello **world** end', steps: [{ at: [0, 'start', 8] }, { press: 'Enter' }], md: 'hello **wo**\n\n**rld** end' },
   { name: 'Enter inside italic text in a bullet item', seed: '* a *bc* d', steps: [{ at: [0, 'start', 3] }, { press: 'Enter' }], md: '* a *b*\n\n* *c* d' },
   { name: 'Enter inside bold text in the title of an open toggle', seed: '<details open>\n<summary>T **xy**</summary>\n\n</details>', steps: [{ at: [0, 'start', 3] }, { press: 'Enter' }], md: '<details open>\n<summary>T **x**</summary>\n\n**y**\n\n</details>' },
-  { name: 'a paste of two lines inside a link text links both parts', seed: 'see [the link](https://a.example) now', steps: [{ at: [0, 'start', 7] }, { paste: 'A\nB' }], md: 'see [theA](https://a.example)\n\nB[ link](https://a.example) now' },
+  { name: 'a paste of two lines inside a link text links both parts', seed: 'see [the link](https://a.example) now', steps: [{ at: [0, 'start', 7] }, { paste: 'A\nB' }], md: 'see [theA](https://a.example)\n\nB [link](https://a.example) now' },
   // Ctrl+X cuts in every block state: copied, removed, one undo step.
   { name: 'Ctrl+X in a paragraph not yet typed in', seed: 'one two', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two' },
   { name: 'Ctrl+X right after typing is its own undo step', seed: 'one two', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two!', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two!' },
