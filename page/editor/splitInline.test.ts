@@ -40,6 +40,7 @@ const CASES: [string, string, string][] = [
   ['hello **‸world**', 'hello ', '**world**'],
   ['hello **world‸**', 'hello **world**', ''],
   ['hello *‸*world**', 'hello ', '**world**'],
+  ['see [a](ht‸tp://x) b', 'see [a](http://x)', ' b'],
   ['a ![c‸at](c.png) b', 'a ', '![cat](c.png) b'],
   ['a ![cat](c.p‸ng) b', 'a ![cat](c.png)', ' b'],
   ['a <img src="c.‸png"> b', 'a <img src="c.png">', ' b'],
