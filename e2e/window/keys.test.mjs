@@ -6,6 +6,7 @@ import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { KEY_CASES } from '../page/editor/keyCases.mjs';
+import { dragPoints, rowsMarkup } from '../page/editor/keyProbes.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
@@ -63,6 +64,20 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
     return text;
   }
 
+  const mouse = (list) =>
+    driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: list }],
+    }).then(() => driver.request('DELETE', `/session/${driver.session}/actions`));
+  const move = (p, duration = 0) => ({ type: 'pointerMove', x: p.x, y: p.y, origin: 'viewport', duration });
+  const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+  // The centre of the first element matching css, hovered first so that hover-only controls show.
+  const centre = (css) =>
+    driver.execute(`const b = document.querySelector(arguments[0]).getBoundingClientRect();
+      return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`, [css]);
+  const rowsShown = () =>
+    driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
+      return (${rowsMarkup})()`);
+
   async function clickMarked(script, args) {
     await driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
       const el = (${script})(...arguments); el.setAttribute('data-under-test', '');`, args);
@@ -99,6 +114,18 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
           [step.paste],
         );
         await actions(chord('Control+KeyV'));
+      } else if (step.drag) {
+        const { from, to } = await driver.execute(`return (${dragPoints})(...arguments)`, step.drag);
+        await mouse([move(from), { type: 'pointerDown', button: 0 }, move(to, 100), { type: 'pointerUp', button: 0 }]);
+      } else if (step.turnInto) {
+        const [row, type] = step.turnInto;
+        const rowCss = `.editor [data-block-id="${await driver.execute("return document.querySelectorAll('.editor [data-block-id]')[arguments[0]].getAttribute('data-block-id')", [row])}"]`;
+        await mouse([move(await centre(rowCss))]);
+        await mouse([move(await centre(`${rowCss} .block-row__btn--grip`)), ...press]);
+        await driver.waitFor(() => driver.execute("return !!document.querySelector('.block-menu__item--has-submenu')"), 'the grip menu');
+        await mouse([move(await centre('.block-menu__item--has-submenu'))]);
+        await driver.waitFor(() => driver.execute("return !!document.querySelector('.block-menu--submenu')"), 'the submenu');
+        await mouse([move(await centre(`.block-menu--submenu [data-type="${type}"]`)), ...press]);
       }
       await settle();
     }
@@ -122,7 +149,19 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
     it(c.name, async () => {
       await seed(c.seed);
       await run(c.steps);
+      // With the focus gone, every row must show what the fresh editor of the text mode's return shows.
+      await driver.execute("document.querySelector('.titlebar button').focus()");
+      await settle();
+      const shown = await rowsShown();
       assert.equal(await markdown(), c.md);
+      assert.deepEqual(shown, await rowsShown(), 'the rows as a fresh render shows them');
+      if (c.clip !== undefined) {
+        const clip = await driver.executeAsync(
+          `const done = arguments[arguments.length - 1];
+           window.__ORADEL__.invoke('plugin:clipboard-manager|read_text', {}).then(done, (e) => done('error: ' + e));`,
+        );
+        assert.equal(clip, c.clip);
+      }
       if (c.then) {
         await run(c.then);
         assert.equal(await markdown(), c.md2);

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { newBlock, type Block } from './block';
+import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
 import { DocumentStore, HISTORY_LIMIT } from './documentStore';
 
@@ -241,6 +241,16 @@ describe('operations', () => {
     expect(getBlock(store.blocks, id)).toMatchObject({ type: 'todo', indent: 2 });
     expect(getBlock(store.blocks, id)!.checked).toBeUndefined();
     expect(store.focusId).toBe(id);
+  });
+
+  it.each<[BlockType, string, string, string]>([
+    ['p', 'a **bc** d', 'a **b**', '**c** d'],
+    ['code', 'a **bc** d', 'a **b', 'c** d'],
+  ])('splitBlock in markup of a %s block', (type, content, kept, moved) => {
+    const block = newBlock(type, content);
+    const store = storeOf(block);
+    store.splitBlock(block.id, 5, 'p');
+    expect(store.blocks.map((b) => b.content)).toEqual([kept, moved]);
   });
 
   it('focusNeighbor walks visible blocks only', () => {

@@ -14,6 +14,7 @@ import {
   spliceBlock,
   visibleBlocks,
 } from './blockTree';
+import { splitInline } from './splitInline';
 
 export const HISTORY_LIMIT = 100;
 export const TYPING_MERGE_MS = 600;
@@ -253,9 +254,11 @@ export class DocumentStore {
     const block = getBlock(this.blocks, id);
     const text = block?.content ?? '';
     const at = Math.min(Math.max(0, offset), text.length);
-    const created = newBlock(type, text.slice(at), listIndent(type, block));
+    // Code is split as it is; elsewhere both parts keep the markup around them.
+    const { head, tail } = block?.type === 'code' ? { head: text.slice(0, at), tail: text.slice(at) } : splitInline(text, at);
+    const created = newBlock(type, tail, listIndent(type, block));
     if (block) {
-      const kept = mapBlock(this.blocks, id, (b) => ({ ...b, content: text.slice(0, at) }));
+      const kept = mapBlock(this.blocks, id, (b) => ({ ...b, content: head }));
       this.setList(insertSibling(kept, id, 'after', created));
     }
     this.focus(created.id);

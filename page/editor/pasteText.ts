@@ -11,6 +11,8 @@ import { matchPrefix } from './inlineEdits';
 import { isImageOnly } from './inlineText';
 import type { DocumentStoreApi } from './useDocumentStore';
 import { oneStep } from './oneStep';
+import { replaceSelection } from './selectionReplace';
+import { splitInline } from './splitInline';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 
@@ -78,8 +80,10 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
   if (!at || isImageOnly(at.block.content)) return false;
   const { id, block, el } = at;
   const text = block.type === 'toggle' ? raw : raw.replace(/\u00a0/g, ' ');
-  const head = block.content.slice(0, at.start);
-  const tail = block.content.slice(at.end);
+  // What is seen selected goes; markup the selection cuts through stays balanced.
+  const kept = block.type === 'code' ? null : replaceSelection(block.content, at.start, at.end, '');
+  const head = kept ? kept.content.slice(0, kept.caret) : block.content.slice(0, at.start);
+  const tail = kept ? kept.content.slice(kept.caret) : block.content.slice(at.end);
   const lines = block.type === 'code' ? [text] : text.split('\n');
 
   // The first line is typed into the caret's block: a paragraph takes a typed form.
@@ -97,7 +101,8 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
     return true;
   }
 
-  const first = head + lines[0];
+  // The first line goes in as typed at the caret, then the block splits after it as at Enter.
+  const { head: first, tail: after } = splitInline(head + lines[0] + tail, head.length + lines[0].length);
   // The element keeps the focus until the store moves it: it must hold its part already.
   writeFace(el, 'raw', first);
   let lastId = id;
@@ -116,15 +121,15 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
       if (i === 0 && block.type === 'toggle' && !block.collapsed) newId = api.insertAsFirstChild(id, type);
       else newId = api.insertAfter(lastId, type);
       caret = content.length;
-      if (isLast && type !== 'divider') content += tail;
+      if (isLast && type !== 'divider') content += after;
       if (content !== '') api.updateContent(newId, content);
       lastId = newId;
       lastType = type;
     });
     // A divider holds no text: what followed the caret goes into a paragraph after it.
-    if (tail !== '' && lastType === 'divider') {
+    if (after !== '' && lastType === 'divider') {
       lastId = api.insertAfter(lastId, 'p');
-      api.updateContent(lastId, tail);
+      api.updateContent(lastId, after);
       caret = 0;
     }
   });

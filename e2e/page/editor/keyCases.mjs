@@ -1,5 +1,7 @@
 // Typing sessions as (seed document, steps, expected markdown), run with real
-// key events in real Chromium and in the real WebKitGTK window. Steps:
+// key events in real Chromium and in the real WebKitGTK window. After each
+// case every row must show what a fresh editor on the same document shows;
+// `clip` is the text the case leaves on the system clipboard. Steps:
 //   { at: [row, 'start' | 'end', right] }  click the row's text, Home or End, then ArrowRight `right` times
 //   { cell: css }                           click a table cell, then End
 //   { type: text }                          type the text key by key
@@ -8,6 +10,8 @@
 //   { wait: ms }                            a pause
 //   { outside: true }                       give the focus to a button outside the editor
 //   { paste: text }                         put the text on the system clipboard, then Ctrl+V
+//   { drag: [row, from, to] }               mouse drag over the visible characters [from, to) of the row's text
+//   { turnInto: [row, type] }               grip menu of the row, Turn into, the type
 export const KEY_CASES = [
   { name: '"# " in an empty paragraph gives an empty heading', seed: '', steps: [{ at: [0, 'end'] }, { type: '# ' }], md: '# ' },
   { name: '"## " typed before Notes, then X', seed: 'Notes', steps: [{ at: [0, 'start'] }, { type: '## X' }], md: '## XNotes' },
@@ -45,4 +49,48 @@ export const KEY_CASES = [
   { name: 'pasted lines become blocks, in one undo step', seed: 'HelloWorld', steps: [{ at: [0, 'start', 5] }, { paste: 'one\ntwo\nthree' }], md: 'Helloone\n\ntwo\n\nthreeWorld', then: [{ press: 'Control+KeyZ' }], md2: 'HelloWorld' },
   { name: 'a paste into a code block goes as it is', seed: '```\nab\n```', steps: [{ at: [0, 'start', 1] }, { paste: 'x\ny' }], md: '```\nax\nyb\n```' },
   { name: 'a paste into a table cell stays on one line', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { paste: '1\n2' }], md: '| a | b |\n| :--- | :--- |\n| c1 2 | d |' },
+  // A typed prefix leaves the caret before the text it converted, whether or not the block keeps its element.
+  { name: '"1. " at the start of a bullet item with text, then Z', seed: '* item one', steps: [{ at: [0, 'start'] }, { type: '1. Z' }], md: '1. Zitem one' },
+  { name: '"- " at the start of a new bullet item, then Z', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { type: '- Z' }], md: '* a\n\n* Z' },
+  { name: '"## " in an empty heading 2, then Z', seed: '## x', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { type: '## Z' }], md: '## Z' },
+  { name: '"## " in an empty heading 1, then Z', seed: '# x', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { type: '## Z' }], md: '## Z' },
+  { name: '"[] " at the start of a bullet item, then Z', seed: '* task', steps: [{ at: [0, 'start'] }, { type: '[] Z' }], md: '- [ ] Ztask' },
+  { name: '"- " at the start of a numbered item, then Z', seed: '1. x', steps: [{ at: [0, 'start'] }, { type: '- Z' }], md: '* Zx' },
+  { name: '"1. " at the start of a to-do, then Z', seed: '- [ ] t', steps: [{ at: [0, 'start'] }, { type: '1. Z' }], md: '1. Zt' },
+  { name: '"# " at the start of a quote, then Z', seed: 'q', steps: [{ at: [0, 'start'] }, { type: '" # Z' }], md: '# Zq' },
+  { name: 'a quote mark at the start of a callout, then Z', seed: '<aside>callout</aside>', steps: [{ at: [0, 'start'] }, { type: '" Z' }], md: '<blockquote>Zcallout</blockquote>' },
+  { name: 'a quote mark at the start of a paragraph, then Z', seed: 'Hello', steps: [{ at: [0, 'start'] }, { type: '" Z' }], md: '<blockquote>ZHello</blockquote>' },
+  { name: '"1. " at the start of a heading with text, then Z', seed: '### h', steps: [{ at: [0, 'start'] }, { type: '1. Z' }], md: '1. Zh' },
+  // A block whose type changes shows only its new form.
+  { name: '"- " at the start of a quote gives a bullet item alone', seed: 'Hello', steps: [{ at: [0, 'start'] }, { type: '" - ' }], md: '* Hello' },
+  { name: 'a quote turned into a bullet item by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'ul'] }], md: '* Hello' },
+  { name: 'a callout turned into a to-do by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'todo'] }], md: '- [ ] Hello' },
+  { name: 'a quote turned into a toggle by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'toggle'] }], md: '<details open>\n<summary>Hello</summary>\n\n\n\n</details>' },
+  { name: 'a callout turned into a numbered item by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'ol'] }], md: '1. Hello' },
+  { name: 'a bullet item turned into a quote by the grip menu', seed: '* Hello', steps: [{ turnInto: [0, 'quote'] }], md: '<blockquote>Hello</blockquote>' },
+  // What is seen selected is what an edit replaces: markup partly inside stays balanced, markup wholly inside goes.
+  { name: 'typing over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { type: 'X' }], md: 'hellX**ld** end' },
+  { name: 'Backspace over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { press: 'Backspace' }, { type: 'Y' }], md: 'hellY**ld** end' },
+  { name: 'Delete over a selection from bold into plain text', seed: 'hello **world** end', steps: [{ drag: [0, 8, 13] }, { press: 'Delete' }], md: 'hello **wo**nd' },
+  { name: 'typing over the whole of a bold text takes its markers along', seed: 'hello **world** end', steps: [{ drag: [0, 6, 11] }, { type: 'X' }], md: 'hello X end' },
+  { name: 'typing over a selection that crosses into a link', seed: 'see [the link](u) now', steps: [{ drag: [0, 2, 9] }, { type: 'X' }], md: 'seX[ink](u) now' },
+  { name: 'typing over a selection that crosses out of a code span', seed: 'a `code` b', steps: [{ drag: [0, 4, 7] }, { type: 'X' }], md: 'a `coX`b' },
+  { name: 'typing over a selection that crosses into struck text', seed: 'x ~~gone~~ y', steps: [{ drag: [0, 0, 4] }, { type: 'X' }], md: 'X~~ne~~ y' },
+  { name: 'typing over a selection that holds an escaped star', seed: 'a \\*b\\* c', steps: [{ drag: [0, 1, 3] }, { type: 'X' }], md: 'aXb\\* c' },
+  { name: 'typing over a selection of the source crossing bold markers', seed: 'hello **world** end', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 4, 11] }, { type: 'X' }], md: 'hellX**ld** end!' },
+  { name: 'a paste over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { paste: 'P' }], md: 'hellP**ld** end' },
+  // A block split inside markup keeps the markup around both parts.
+  { name: 'Enter inside bold text keeps both parts bold', seed: 'hello **world** end', steps: [{ at: [0, 'start', 8] }, { press: 'Enter' }], md: 'hello **wo**\n\n**rld** end' },
+  { name: 'Enter inside italic text in a bullet item', seed: '* a *bc* d', steps: [{ at: [0, 'start', 3] }, { press: 'Enter' }], md: '* a *b*\n\n* *c* d' },
+  { name: 'Enter inside bold text in the title of an open toggle', seed: '<details open>\n<summary>T **xy**</summary>\n\n</details>', steps: [{ at: [0, 'start', 3] }, { press: 'Enter' }], md: '<details open>\n<summary>T **x**</summary>\n\n**y**\n\n</details>' },
+  { name: 'a paste of two lines inside a link text links both parts', seed: 'see [the link](https://a.example) now', steps: [{ at: [0, 'start', 7] }, { paste: 'A\nB' }], md: 'see [theA](https://a.example)\n\nB [link](https://a.example) now' },
+  // Ctrl+X cuts in every block state: copied, removed, one undo step.
+  { name: 'Ctrl+X in a paragraph not yet typed in', seed: 'one two', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two' },
+  { name: 'Ctrl+X right after typing is its own undo step', seed: 'one two', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two!', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two!' },
+  { name: 'Ctrl+X across bold in a bullet item', seed: '* a **bold** c', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: '* **ld** c', clip: 'a bo' },
+  { name: 'Ctrl+X over bold markers in the source', seed: 'a **bold** c', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 5] }, { press: 'Control+KeyX' }], md: '**old** c!', clip: 'a **b' },
+  { name: 'Ctrl+X in a code block', seed: '```\nab cd\n```', steps: [{ drag: [0, 0, 3] }, { press: 'Control+KeyX' }], md: '```\ncd\n```', clip: 'ab ' },
+  { name: 'Ctrl+X in a table cell', seed: '| a | b |\n|---|---|\n| cde | f |', steps: [{ drag: [0, 2, 4] }, { press: 'Control+KeyX' }], md: '| a | b |\n| :--- | :--- |\n| e | f |', clip: 'cd' },
+  { name: 'Ctrl+X in a heading not yet typed in', seed: '## one *two*', steps: [{ drag: [0, 2, 5] }, { press: 'Control+KeyX' }], md: '## on*wo*', clip: 'e t' },
+  { name: 'Ctrl+X in a toggle title', seed: '<details open>\n<summary>Title here</summary>\n\n</details>', steps: [{ drag: [0, 5, 10] }, { press: 'Control+KeyX' }], md: '<details open>\n<summary>Title</summary>\n\n\n\n</details>', clip: ' here' },
 ];

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startHarness } from './harness.mjs';
 import { KEY_CASES } from './keyCases.mjs';
+import { dragPoints, rowsMarkup } from './keyProbes.mjs';
 
 const EXTRA = { 'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
 
@@ -28,6 +29,7 @@ async function open(markdown, options) {
     document.body.prepend(outside);
     window.ed.flushRendering();
   });
+  await page.evaluate(`window.dragPoints = ${dragPoints}; window.rowsMarkup = ${rowsMarkup};`);
   return page;
 }
 
@@ -80,6 +82,19 @@ async function run(page, steps) {
     } else if (step.paste !== undefined) {
       await page.evaluate((text) => navigator.clipboard.writeText(text), step.paste);
       await page.keyboard.press('Control+KeyV');
+    } else if (step.drag) {
+      const { from, to } = await page.evaluate(([row, a, b]) => window.dragPoints(row, a, b), step.drag);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 5 });
+      await page.mouse.up();
+    } else if (step.turnInto) {
+      const [row, type] = step.turnInto;
+      const rowEl = page.locator(textSelector(row));
+      await rowEl.hover();
+      await rowEl.locator('.block-row__btn--grip').first().click();
+      await page.locator('.block-menu .block-menu__item--has-submenu').first().hover();
+      await page.locator(`.block-menu--submenu [data-type="${type}"]`).click();
     }
     await settle(page);
   }
@@ -87,16 +102,33 @@ async function run(page, steps) {
 
 const markdown = (page) => page.evaluate(() => window.ed.markdown());
 
+// With the focus gone, every row must show what a fresh editor on the same document shows.
+async function assertFreshRender(page) {
+  await page.locator('#outside').focus();
+  await settle(page);
+  const shown = await page.evaluate(() => window.rowsMarkup());
+  await page.evaluate(() => {
+    // The same blocks under new ids: every row is mounted anew.
+    const renew = (list) => list.map((b) => ({ ...b, id: `${b.id}~`, ...(b.children ? { children: renew(b.children) } : {}) }));
+    window.ed.api().replaceAll(renew(window.ed.api().blocks));
+    window.ed.flushRendering();
+  });
+  await settle(page);
+  assert.deepEqual(shown, await page.evaluate(() => window.rowsMarkup()), 'the rows as a fresh render shows them');
+}
+
 describe('typing sessions in Chromium', () => {
   for (const c of KEY_CASES) {
     it(c.name, async () => {
       const page = await reload(c.seed);
       await run(page, c.steps);
       assert.equal(await markdown(page), c.md);
+      if (c.clip !== undefined) assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.clip);
       if (c.then) {
         await run(page, c.then);
         assert.equal(await markdown(page), c.md2);
       }
+      await assertFreshRender(page);
     });
   }
 });
@@ -107,6 +139,7 @@ describe('typing sessions in Chromium', () => {
 describe('keys pressed before the next frame', () => {
   const cases = [
     { name: 'a character after a typed prefix goes before the text', seed: 'Notes', at: [0, 'start'], keys: ['#', '#', ' ', 'X'], md: '## XNotes' },
+    { name: 'a character after a typed prefix in a bullet item goes before its text', seed: '* item one', at: [0, 'start'], keys: ['1', '.', ' ', 'Z'], md: '1. Zitem one' },
     { name: 'a character after a join by Backspace goes at the join', seed: 'Hello\n\nWorld', at: [1, 'start'], keys: ['Backspace', '-'], md: 'Hello-World' },
     { name: 'a character after a list item became a paragraph goes at its start', seed: '* abc', at: [0, 'start'], keys: ['Backspace', '|'], md: '|abc' },
   ];

@@ -8,6 +8,7 @@ import { visibleText } from '../views/useEditableSurface';
 import { syncBlockText } from './syncBlockText';
 import { compositionEnded, isComposing } from './composition';
 import { DELETE_TYPES, deleteCrossesBlock } from './deleteCrossesBlock';
+import { replaceSelected } from './replaceSelected';
 
 function anchorElement(): Element | null {
   const n = window.getSelection()?.anchorNode ?? null;
@@ -68,6 +69,7 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
     e.preventDefault();
     return;
   }
+  if (replaceSelected(rt, e)) return;
   // An edit that reached a still rendered element (spell-check replacement, an
   // input method without key events): switch it first, then make the same edit.
   if (!type.startsWith('insert') && !type.startsWith('delete')) return;

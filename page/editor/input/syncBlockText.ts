@@ -2,7 +2,7 @@
 import type { Block, BlockType } from '../block';
 import { correctCaretNextFrame } from '../caretCorrection';
 import { matchPrefix } from '../inlineEdits';
-import { surfaceOf } from '../editingSurface';
+import { surfaceOf, writeFace } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
 import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
@@ -10,7 +10,15 @@ import { oneStep } from '../oneStep';
 
 interface Rule {
   applies(block: Block, text: string): boolean;
-  run(api: DocumentStoreApi, block: Block, text: string): void;
+  /** `el`: the element typed into. */
+  run(api: DocumentStoreApi, block: Block, text: string, el: HTMLElement): void;
+}
+
+// A block that keeps its element through the conversion (a bullet item becoming
+// a numbered one) is not rewritten by its view while focused: it must lose the
+// typed prefix itself.
+function showSource(el: HTMLElement, content: string): void {
+  if (el.isConnected && visibleText(el) !== content) writeFace(el, 'raw', content, false);
 }
 
 const NO_CONVERSION = new Set<BlockType>(['divider', 'code']);
@@ -37,12 +45,13 @@ export const TYPING_RULES: Rule[] = [
   {
     // Typed prefix.
     applies: (block, text) => !NO_CONVERSION.has(block.type) && matchPrefix(text) !== null && matchPrefix(block.content) === null,
-    run: (api, block, text) => {
+    run: (api, block, text, el) => {
       const m = matchPrefix(text)!;
       oneStep(api, () => {
         api.updateContent(block.id, m.rest);
         api.changeType(block.id, m.type);
       });
+      showSource(el, m.rest);
       correctCaretNextFrame(block.id, 0);
     },
   },
@@ -65,5 +74,5 @@ export function syncBlockText(rt: EditorRuntime, blockEl: HTMLElement): void {
   // A rendered element shows the stored content without its markers: nothing was typed into it.
   if (surfaceOf(textEl)?.state === 'rendered' && !surfaceOf(textEl)?.literal) return;
   const text = visibleText(textEl).replace(/\u00a0/g, ' ');
-  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text);
+  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text, textEl);
 }

@@ -2,6 +2,7 @@
 import { caretOffsetIn, splitAtCaret } from '../caret';
 import { renderInline } from '../renderInline';
 import type { EditorRuntime } from '../runtime';
+import { splitInline } from '../splitInline';
 
 const LIST_TYPES = new Set(['ul', 'ol', 'todo']);
 
@@ -23,8 +24,7 @@ export function onEnter(rt: EditorRuntime, id: string): void {
   const offset = title ? caretOffsetIn(title) : stored.length;
   const atEnd = offset >= stored.length;
   const split = atEnd ? stored.length : offset <= 0 ? 0 : offset;
-  const head = stored.slice(0, split);
-  const tail = stored.slice(split);
+  const { head, tail } = splitInline(stored, split);
   if (!block.collapsed) api.enterToggleChild(id, head, tail);
   else if (atEnd) {
     api.insertAfter(id, 'p');

@@ -57,11 +57,20 @@ const TEXT_TAGS: Partial<Record<BlockType, 'h1' | 'h2' | 'h3' | 'h4' | 'h5' | 'h
   h1: 'h1', h2: 'h2', h3: 'h3', h4: 'h4', h5: 'h5', h6: 'h6', code: 'pre', quote: 'div', callout: 'div', p: 'p',
 };
 
+// Blocks of one shape share their elements; React never owns the children of
+// an editable element, so a block that changes shape gets new elements instead
+// of React's children appended to the old element's text.
+function shapeOf(type: BlockType): string {
+  if (type === 'ul' || type === 'ol') return 'list';
+  if (type === 'todo' || type === 'toggle') return type;
+  return TEXT_TAGS[type] ?? 'p';
+}
+
 function BlockViewImpl(props: BlockViewProps) {
   const { block } = props;
   if (block.type === 'divider') return <hr className="block block--divider" />;
   if (block.type === 'table') return <TableView block={block} />;
-  return <EditableBlock {...props} />;
+  return <EditableBlock key={shapeOf(block.type)} {...props} />;
 }
 
 function TableView({ block }: { block: Block }) {

@@ -1,0 +1,43 @@
+// Typing, deleting or cutting over a selection inside one block: the selected
+// part of the block's source is replaced by the rule of `replaceSelection`, so
+// markup the selection cuts through stays balanced; the browser's own edit
+// would drop one marker and keep the other.
+import { placeCaret } from '../caret';
+import { sourceOffsetAt, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
+import { selectionSurface } from '../keys/firstEdit';
+import { oneStep } from '../oneStep';
+import type { EditorRuntime } from '../runtime';
+import { replaceSelection } from '../selectionReplace';
+
+const INSERTS = new Set(['insertText', 'insertReplacementText']);
+
+// A drag's deletion belongs to the drop that moves the text.
+function typedText(e: InputEvent): string | null {
+  if (e.inputType === 'deleteByDrag') return null;
+  if (e.inputType.startsWith('delete')) return '';
+  if (!INSERTS.has(e.inputType)) return null;
+  return e.data ?? e.dataTransfer?.getData('text/plain') ?? null;
+}
+
+/** Makes the edit of `e` when it replaces a selection inside one block; false when it does not. */
+export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
+  const text = typedText(e);
+  const sel = window.getSelection();
+  if (text === null || !sel || sel.rangeCount === 0 || sel.isCollapsed) return false;
+  const el = selectionSurface();
+  const surface = el ? surfaceOf(el) : undefined;
+  if (!el || !surface || surface.literal || !switchToRaw(el)) return false;
+  e.preventDefault();
+  const range = sel.getRangeAt(0);
+  const source = el.textContent ?? '';
+  const from = sourceOffsetAt(el, range.startContainer, range.startOffset);
+  const to = sourceOffsetAt(el, range.endContainer, range.endOffset);
+  const { content, caret } = replaceSelection(source, from, to, text);
+  writeFace(el, 'raw', content, false);
+  placeCaret(el, caret);
+  const input = () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: e.inputType, data: e.data }));
+  // A cut is a step of its own, never merged into the typing around it.
+  if (e.inputType === 'deleteByCut') oneStep(rt.api(), input);
+  else input();
+  return true;
+}
