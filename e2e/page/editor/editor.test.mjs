@@ -173,6 +173,20 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     await page.close();
   });
 
+  it('the grip menu of a table offers no Turn into, so its cells cannot be dropped', async () => {
+    const page = await h.open('| a | b |\n|---|---|\n| c | d |\n');
+    await rowOf(page, 0).hover();
+    await rowOf(page, 0).locator('.block-row__btn--grip').click();
+    const menu = page.locator('.block-menu');
+    assert.equal(await menu.count(), 1);
+    assert.deepEqual(await menu.locator('[role="menuitem"]').allTextContents(), ['Delete block']);
+    assert.equal(await menu.locator('.block-menu__sep').count(), 0);
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await blockTypes(page), ['table']);
+    assert.deepEqual(await page.evaluate(() => window.ed.api().blocks[0].rows), [['a', 'b'], ['c', 'd']]);
+    await page.close();
+  });
+
   it('Escape closes the submenu first, then the menu', async () => {
     const page = await h.open('text');
     const row = rowOf(page, 0);

@@ -51,6 +51,8 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
   const within = (el: HTMLElement | null, node: EventTarget | null) => !!el && node instanceof Node && el.contains(node);
 
   const current = BLOCK_TYPES.find((e) => e.type === currentType);
+  // A table's cells have no place in another type: the + menu adds a block below it instead.
+  const canTurnInto = currentType !== 'table';
   const style: CSSProperties | undefined = positionAbsolute
     ? { position: 'fixed', top: positionAbsolute.top, left: positionAbsolute.left }
     : undefined;
@@ -66,24 +68,26 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
           <div className="block-menu__sep" />
         </>
       )}
-      <div
-        ref={itemRef}
-        className="block-menu__item block-menu__item--has-submenu"
-        role="menuitem"
-        aria-haspopup="menu"
-        aria-expanded={submenu !== null}
-        onPointerEnter={openSubmenu}
-        onPointerLeave={(e) => {
-          if (!within(subRef.current, e.relatedTarget)) setSubmenu(null);
-        }}
-      >
-        <Replace size={16} className="block-menu__icon" />
-        <span className="block-menu__label">{t('blockMenu.turnInto')}</span>
-        <ChevronRight size={14} className="block-menu__submenu-arrow" />
-      </div>
+      {canTurnInto && (
+        <div
+          ref={itemRef}
+          className="block-menu__item block-menu__item--has-submenu"
+          role="menuitem"
+          aria-haspopup="menu"
+          aria-expanded={submenu !== null}
+          onPointerEnter={openSubmenu}
+          onPointerLeave={(e) => {
+            if (!within(subRef.current, e.relatedTarget)) setSubmenu(null);
+          }}
+        >
+          <Replace size={16} className="block-menu__icon" />
+          <span className="block-menu__label">{t('blockMenu.turnInto')}</span>
+          <ChevronRight size={14} className="block-menu__submenu-arrow" />
+        </div>
+      )}
       {onDelete && (
         <>
-          <div className="block-menu__sep" />
+          {canTurnInto && <div className="block-menu__sep" />}
           <button
             type="button"
             className="block-menu__item block-menu__item--danger"
