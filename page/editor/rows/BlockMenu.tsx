@@ -1,23 +1,25 @@
 // The block menu: the current type, "Turn into" with its submenu of block types,
 // and (from the grip) the delete item.
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { ChevronRight, Replace, Trash2 } from 'lucide-react';
 import type { BlockType } from '../block';
 import { useT } from '../../i18n';
+import { useInWindow, type Placement } from '../../shell/placeInWindow';
 import { BLOCK_TYPES, blockLabelKey } from './blockTypes';
 
 export interface BlockMenuProps {
   onSelect: (type: BlockType) => void;
   onClose: () => void;
   onDelete?: () => void;
-  positionAbsolute?: { top: number; left: number };
+  /** Fixed in the window there (kept inside it); without it the style sheet places the menu. */
+  positionAbsolute?: Placement;
   currentType?: BlockType;
 }
 
 export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, currentType }: BlockMenuProps) {
   const t = useT();
-  const [submenu, setSubmenu] = useState<{ top: number; left: number } | null>(null);
+  const [submenu, setSubmenu] = useState<Placement | null>(null);
   const menuRef = useRef<HTMLDivElement>(null);
   const itemRef = useRef<HTMLDivElement>(null);
   const subRef = useRef<HTMLDivElement>(null);
@@ -46,19 +48,19 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
 
   const openSubmenu = () => {
     const rect = itemRef.current?.getBoundingClientRect();
-    if (rect) setSubmenu({ top: rect.top - 6, left: rect.right + 2 });
+    const menu = menuRef.current?.getBoundingClientRect();
+    if (rect && menu) setSubmenu({ top: rect.top - 6, left: rect.right + 2, rightBefore: menu.left - 2 });
   };
   const within = (el: HTMLElement | null, node: EventTarget | null) => !!el && node instanceof Node && el.contains(node);
 
   const current = BLOCK_TYPES.find((e) => e.type === currentType);
   // A table's cells have no place in another type: the + menu adds a block below it instead.
   const canTurnInto = currentType !== 'table';
-  const style: CSSProperties | undefined = positionAbsolute
-    ? { position: 'fixed', top: positionAbsolute.top, left: positionAbsolute.left }
-    : undefined;
+  useInWindow(menuRef, positionAbsolute ? () => positionAbsolute : null);
+  useInWindow(subRef, submenu ? () => submenu : null);
 
   return (
-    <div className="block-menu" role="menu" ref={menuRef} style={style}>
+    <div className="block-menu" role="menu" ref={menuRef} style={positionAbsolute ? { position: 'fixed' } : undefined}>
       {current && (
         <>
           <div className="block-menu__current" role="presentation">
@@ -108,7 +110,7 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
             ref={subRef}
             className="block-menu block-menu--submenu"
             role="menu"
-            style={{ position: 'fixed', top: submenu.top, left: submenu.left }}
+            style={{ position: 'fixed' }}
             onPointerLeave={(e) => {
               if (!within(itemRef.current, e.relatedTarget) && !within(menuRef.current, e.relatedTarget)) setSubmenu(null);
             }}
