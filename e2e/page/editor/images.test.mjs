@@ -312,6 +312,27 @@ describe('deleting images', () => {
     });
   }
 
+  it('a deleted image leaves the block it was clicked in at once, so the next Delete takes the image still shown', async () => {
+    const files = { 'docs/attachments/a.png': PNG, 'docs/attachments/b.png': PNG };
+    const { page, host } = await h.open('x ![](attachments/a.png) ![](attachments/b.png) y', { files });
+    const shown = () => page.locator('.block img').evaluateAll((imgs) => imgs.map((i) => decodeURIComponent(i.src).split('/').pop()));
+    await page.locator('.block img').first().click();
+    await page.keyboard.press('Delete');
+    await page.waitForFunction(() => window.ed.markdown() === 'x  ![](attachments/b.png) y');
+    assert.deepEqual(await shown(), ['b.png']);
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'block block--p');
+    await page.keyboard.type('Z');
+    assert.equal(await md(page), 'x Z ![](attachments/b.png) y');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.locator('.block img').first().click();
+    await page.keyboard.press('Delete');
+    await page.waitForFunction(() => window.ed.markdown() === 'x Z  y');
+    assert.deepEqual(
+      host.calls.filter((c) => c.cmd === 'plugin:fs|remove').map((c) => c.args.path),
+      ['a.png', 'b.png'].map((f) => join(host.docs, 'attachments', f)),
+    );
+  });
+
   it('asks with the browser confirm box when the dialog fails', async () => {
     const { page, host } = await h.open('![](attachments/a.png)', { files: attachment });
     host.dialogFails = true;
