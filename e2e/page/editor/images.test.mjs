@@ -464,6 +464,18 @@ describe('drops', () => {
 
   const moves = [
     ['an image alone in its paragraph moves and its paragraph goes', 'A\n\n![](attachments/a.png)\n\nB', 1, 0, 0, 'before', '![](attachments/a.png)\n\nA\n\nB'],
+    [
+      'the only image of a toggle title moves and the toggle keeps its children',
+      '<details open>\n<summary>![](attachments/a.png)</summary>\n\nchild\n\n</details>\n\nB',
+      0, 0, 1, 'after',
+      '<details open>\n<summary></summary>\n\nchild\n\n</details>\n\nB\n\n![](attachments/a.png)',
+    ],
+    [
+      'the only image of an empty toggle title dropped on its hint becomes its child',
+      '<details open>\n<summary>![](attachments/a.png)</summary>\n\n\n\n</details>\n\nB',
+      0, 0, 0, 'hint',
+      '<details open>\n<summary></summary>\n\n![](attachments/a.png)\n\n</details>\n\nB',
+    ],
     ['a resized image keeps its img tag', 'A ![](x.png) <img src="attachments/a.png" width="40">\n\nB', 0, 1, 1, 'after', 'A ![](x.png) \n\nB\n\n<img src="attachments/a.png" width="40">'],
   ];
   for (const [name, source, fromRow, imgIdx, targetRow, where, expected] of moves) {
@@ -475,8 +487,8 @@ describe('drops', () => {
           const img = rows[row].querySelector(`img[data-img-idx="${idx}"]`);
           const dt = new DataTransfer();
           img.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true, cancelable: true }));
-          const r = rows[to].getBoundingClientRect();
-          const p = { x: r.x + 100, y: where === 'before' ? r.y + 2 : r.bottom - 2 };
+          const r = (where === 'hint' ? rows[to].querySelector('[data-toggle-empty]') : rows[to]).getBoundingClientRect();
+          const p = { x: r.x + 100, y: where === 'before' ? r.y + 2 : where === 'after' ? r.bottom - 2 : r.y + r.height / 2 };
           const el = document.elementFromPoint(p.x, p.y);
           const init = { dataTransfer: dt, clientX: p.x, clientY: p.y, bubbles: true, cancelable: true };
           el.dispatchEvent(new DragEvent('dragover', init));
