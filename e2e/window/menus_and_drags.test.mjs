@@ -1,7 +1,9 @@
-// Menus and image drags in the real window: the Turn into submenu stays inside
-// an 800-pixel window, a table's menu cannot empty it, and an image moved out
-// of a toggle's title leaves the toggle with its children.
+// Menus and images in the real window: the Turn into submenu stays inside an
+// 800-pixel window, a table's menu cannot empty it, a deleted image leaves its
+// block at once, and an image moved out of a toggle's title leaves the toggle
+// with its children.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -9,6 +11,7 @@ import { Driver, isolatedEnv } from './webdriver.mjs';
 import { elementRef } from './elements.mjs';
 
 const bin = process.env.ORADEL_BIN;
+const pressKeys = process.env.ORADEL_BUILD ? path.join(process.env.ORADEL_BUILD, 'oradel_press_keys') : '';
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
 const LINES = Array.from({ length: 30 }, (_, i) => `line ${i}`).join('\n\n');
 const TABLE = '| a | b |\n| :--- | :--- |\n| c | d |';
@@ -26,7 +29,7 @@ const keys = async (driver, ...values) => {
   await driver.request('DELETE', `/session/${driver.session}/actions`);
 };
 
-describe('menus and drags in the real window', { skip: !bin || !existsSync(bin) ? `no program at ${bin}` : false }, () => {
+describe('menus and drags in the real window', { skip: [bin, pressKeys].find((p) => !p || !existsSync(p)) ? `no program at ${bin} or no ${pressKeys}` : false }, () => {
   let home;
   let driver;
   const file = (name) => path.join(home.root, name);
@@ -79,10 +82,28 @@ describe('menus and drags in the real window', { skip: !bin || !existsSync(bin) 
     await keys(driver, '\uE00C', '\uE00C');
   });
 
-  it("the only image dragged out of a toggle's title leaves the toggle and its child", async () => {
+  it('a deleted image leaves its block at once; the next Delete takes the image still shown', async () => {
     await driver.request('DELETE', `/session/${driver.session}`);
     await driver.newSession(bin, ['--automation', file('images.md')]);
     await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor .block img').length")) === 3, 'the images');
+    const shown = () => driver.execute("return [...document.querySelectorAll('.editor p.block img')].map((i) => decodeURIComponent(i.src).split('/').pop())");
+    // Delete, and the question answered with its default button, "Delete".
+    const deleteClicked = async () => {
+      await driver.click('.editor p.block img');
+      await keys(driver, '\uE017');
+      const answered = spawnSync(pressKeys, ['--dialog', String(driver.programPid()), 'Return'], { env: home.env, encoding: 'utf8' });
+      assert.equal(answered.status, 0, answered.stderr);
+    };
+    await deleteClicked();
+    await driver.waitFor(() => !existsSync(file('attachments/a.png')), 'a.png removed');
+    assert.deepEqual(await shown(), ['b.png']);
+    assert.ok(existsSync(file('attachments/b.png')));
+    await deleteClicked();
+    await driver.waitFor(() => !existsSync(file('attachments/b.png')), 'b.png removed');
+    assert.deepEqual(await shown(), []);
+  });
+
+  it("the only image dragged out of a toggle's title leaves the toggle and its child", async () => {
     await driver.execute(`const img = document.querySelector('.block__toggle-title img');
       const dt = new DataTransfer();
       img.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true, cancelable: true }));
@@ -93,7 +114,7 @@ describe('menus and drags in the real window', { skip: !bin || !existsSync(bin) 
       el.dispatchEvent(new DragEvent('dragover', init));
       el.dispatchEvent(new DragEvent('drop', init));`);
     await driver.waitFor(
-      () => readFileSync(file('images.md'), 'utf8') === 'x <img src="attachments/a.png" width="60"> <img src="attachments/b.png" width="60"> y\n\n<details open>\n<summary></summary>\n\nchild\n\n</details>\n\nend\n\n<img src="attachments/c.png" width="60">',
+      () => readFileSync(file('images.md'), 'utf8') === 'x   y\n\n<details open>\n<summary></summary>\n\nchild\n\n</details>\n\nend\n\n<img src="attachments/c.png" width="60">',
       `the saved file, now ${JSON.stringify(readFileSync(file('images.md'), 'utf8'))}`,
     );
   });
