@@ -1,7 +1,7 @@
 // Menus and images in the real window: the Turn into submenu stays inside an
 // 800-pixel window, a table's menu cannot empty it, a deleted image leaves its
 // block at once, and an image moved out of a toggle's title leaves the toggle
-// with its children.
+// with its children, and a text drag takes nothing away.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -11,7 +11,9 @@ import { Driver, isolatedEnv } from './webdriver.mjs';
 import { elementRef } from './elements.mjs';
 
 const bin = process.env.ORADEL_BIN;
-const pressKeys = process.env.ORADEL_BUILD ? path.join(process.env.ORADEL_BUILD, 'oradel_press_keys') : '';
+const tool = (name) => (process.env.ORADEL_BUILD ? path.join(process.env.ORADEL_BUILD, name) : '');
+const pressKeys = tool('oradel_press_keys');
+const dragPointer = tool('oradel_drag_pointer');
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
 const LINES = Array.from({ length: 30 }, (_, i) => `line ${i}`).join('\n\n');
 const TABLE = '| a | b |\n| :--- | :--- |\n| c | d |';
@@ -29,7 +31,7 @@ const keys = async (driver, ...values) => {
   await driver.request('DELETE', `/session/${driver.session}/actions`);
 };
 
-describe('menus and drags in the real window', { skip: [bin, pressKeys].find((p) => !p || !existsSync(p)) ? `no program at ${bin} or no ${pressKeys}` : false }, () => {
+describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPointer].find((p) => !p || !existsSync(p)) ? 'no program or no input tools built' : false }, () => {
   let home;
   let driver;
   const file = (name) => path.join(home.root, name);
@@ -117,5 +119,26 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys].find((p)
       () => readFileSync(file('images.md'), 'utf8') === 'x   y\n\n<details open>\n<summary></summary>\n\nchild\n\n</details>\n\nend\n\n<img src="attachments/c.png" width="60">',
       `the saved file, now ${JSON.stringify(readFileSync(file('images.md'), 'utf8'))}`,
     );
+  });
+
+  it('a text dragged from an edited block into another one stays where it was', async () => {
+    const blocks = "return [...document.querySelectorAll('.editor p.block')].map((b) => b.textContent)";
+    await driver.execute("[...document.querySelectorAll('.editor p.block')].find((b) => b.textContent === 'end').id = 'drag-from'");
+    await driver.click('#drag-from');
+    await keys(driver, '\uE010', '!');
+    const before = await driver.execute(blocks);
+    const at = await driver.execute(`const el = document.getElementById('drag-from');
+      const t = el.firstChild;
+      getSelection().setBaseAndExtent(t, 1, t, 3);
+      const r = getSelection().getRangeAt(0).getBoundingClientRect();
+      const to = document.querySelector('.editor p.block').getBoundingClientRect();
+      window.dragSeen = [];
+      for (const type of ['drop', 'dragend']) document.addEventListener(type, (e) => window.dragSeen.push(e.type), true);
+      return [r.left + r.width / 2, r.top + r.height / 2, to.right - 3, to.top + to.height / 2].map(Math.round);`);
+    const dragged = spawnSync(dragPointer, [String(driver.programPid()), ...at.map(String)], { env: home.env, encoding: 'utf8' });
+    assert.equal(dragged.status, 0, dragged.stderr);
+    await driver.waitFor(async () => (await driver.execute('return window.dragSeen')).includes('dragend'), 'the end of the drag');
+    assert.deepEqual(await driver.execute(blocks), before);
+    assert.ok(before.includes('end!'), before);
   });
 });

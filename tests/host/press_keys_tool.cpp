@@ -6,7 +6,8 @@
 // With --dialog it waits up to 10 s for a dialog of the program (a window
 // transient for another) and presses the keys there. Exits 0 when a window got the keys.
 
-#include <X11/Xatom.h>
+#include "x_window.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -20,38 +21,13 @@
 
 namespace {
 
-bool has_pid(Display* d, Window w, Atom pid_atom, unsigned long pid) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
-        return false;
-    bool match = data && count == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
-    if (data) XFree(data);
-    return match;
-}
-
-// The topmost viewable window of the process, depth first (children are
-// listed bottom to top).
-Window find_window(Display* d, Window w, Atom pid_atom, unsigned long pid) {
-    XWindowAttributes attrs;
-    if (has_pid(d, w, pid_atom, pid) && XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable) return w;
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned int i = n; i > 0 && !found; --i) found = find_window(d, children[i - 1], pid_atom, pid);
-        if (children) XFree(children);
-    }
-    return found;
-}
-
 void key(Display* d, KeySym sym, bool down) {
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, CurrentTime);
 }
 
 }  // namespace
+
+using oradel_tools::find_window;
 
 int main(int argc, char** argv) {
     const bool dialog = argc > 1 && std::strcmp(argv[1], "--dialog") == 0;
