@@ -5,7 +5,6 @@ import { imageMarkupAt, removeImageAt } from '../inlineEdits';
 import { imageIndexOf } from '../inlineIndex';
 import { oneStep } from '../oneStep';
 import { insertImages } from '../images/insertImages';
-import { showImageRemoved } from '../images/showImageRemoved';
 import { IMAGE_FILE_PATTERN, sidebarImageMarkup } from '../images/imagePaths';
 import type { EditorRuntime } from '../runtime';
 import { dropTargetAt, insertAtDropTarget } from './dropTarget';
@@ -76,7 +75,6 @@ export function handleDrop(rt: EditorRuntime, e: DragEvent): void {
     const rest = removeImageAt(block.content, dragged.imgIdx);
     // A toggle emptied of its title keeps its children, and the child the image became.
     const holdsBlocks = (block.children?.length ?? 0) > 0 || (t.position === 'into-end' && t.blockId === block.id);
-    showImageRemoved(rt, block.id, dragged.imgIdx, rest);
     oneStep(api, () => {
       if (rest !== block.content) api.updateContent(block.id, rest);
       api.updateContent(insertAtDropTarget(rt, t), markup);
