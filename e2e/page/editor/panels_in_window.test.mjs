@@ -58,6 +58,22 @@ describe('panels stay inside the window', { timeout: 90_000 }, () => {
     assert.deepEqual(await page.evaluate(() => window.ed.api().blocks.slice(-2).map((b) => b.type)), ['p', 'h2']);
   });
 
+  it('in a window too narrow for the submenu beside the menu it moves in over the menu and takes a choice', async () => {
+    const { page } = await h.open('first');
+    await page.setViewportSize({ width: 480, height: HEIGHT });
+    const row = page.locator('.editor__inner > .block-row').first();
+    await row.hover();
+    await row.locator('.block-row__btn--add').click();
+    const item = page.locator('.block-menu__item--has-submenu');
+    await item.hover();
+    const sub = await page.locator('.block-menu--submenu').boundingBox();
+    assert.ok(sub.x >= 0 && sub.x + sub.width <= 480, `submenu at ${JSON.stringify(sub)}`);
+    const box = await item.boundingBox();
+    await page.mouse.move(sub.x + 20, box.y + box.height / 2, { steps: 5 });
+    await page.locator('.block-menu--submenu [data-type="quote"]').click();
+    assert.deepEqual(await page.evaluate(() => window.ed.api().blocks.map((b) => b.type)), ['p', 'quote']);
+  });
+
   it('the grip menu of the last row opens above the grip', async () => {
     const page = await openAtBottom();
     const row = page.locator('.editor__inner > .block-row').nth(LAST);

@@ -47,9 +47,9 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
   }, []);
 
   const openSubmenu = () => {
+    // On either side it covers the menu's padding, so the pointer goes from the item straight into it.
     const rect = itemRef.current?.getBoundingClientRect();
-    const menu = menuRef.current?.getBoundingClientRect();
-    if (rect && menu) setSubmenu({ top: rect.top - 6, left: rect.right + 2, rightBefore: menu.left - 2 });
+    if (rect) setSubmenu({ top: rect.top - 6, left: rect.right + 2, rightBefore: rect.left - 2 });
   };
   const within = (el: HTMLElement | null, node: EventTarget | null) => !!el && node instanceof Node && el.contains(node);
 
