@@ -12,8 +12,8 @@ const tool = (name) => (process.env.ORADEL_BUILD ? path.join(process.env.ORADEL_
 // A screenshot tool's clipboard, and Ctrl+V through the X server: keys sent through
 // WebDriver are made inside the web view and never reach the window's key handlers.
 const clipboardTool = tool('oradel_clipboard_image');
-const pressPaste = tool('oradel_press_paste');
-const missing = [bin, clipboardTool, pressPaste].find((p) => !p || !existsSync(p));
+const pressKeys = tool('oradel_press_keys');
+const missing = [bin, clipboardTool, pressKeys].find((p) => !p || !existsSync(p));
 // A 3 x 2 PNG: the stored file must keep the clipboard image's size.
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAF0lEQVR4nGP4z8DAAMFcInIaRjZuAVEAM1kEwOQkmMsAAAAASUVORK5CYII=',
@@ -77,7 +77,7 @@ describe('images in the real window', { skip: missing !== undefined ? `no progra
       el.focus();
       getSelection().selectAllChildren(el);
       getSelection().collapseToEnd();`);
-    const pressed = spawnSync(pressPaste, [String(driver.programPid())], { env: home.env, encoding: 'utf8' });
+    const pressed = spawnSync(pressKeys, [String(driver.programPid()), 'Control_L', 'v'], { env: home.env, encoding: 'utf8' });
     assert.equal(pressed.status, 0, pressed.stderr);
     await driver.waitFor(() => stored().length === 1, 'one stored image');
     const [name] = stored();

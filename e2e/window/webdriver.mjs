@@ -50,6 +50,18 @@ async function waitFor(check, what, timeoutMs = 20000) {
   }
 }
 
+// A process's state letter from /proc ("Z" for a zombie), or "gone". The
+// process may end between any two reads, so a failed read means it has ended.
+export function processState(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0];
+  } catch {
+    return 'gone';
+  }
+}
+
+export const hasEnded = (pid) => ['gone', 'Z'].includes(processState(pid));
+
 // The children of a process, read from /proc.
 export function childPids(pid) {
   try {

@@ -4,7 +4,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { Driver, isolatedEnv } from './webdriver.mjs';
+import { Driver, hasEnded, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
 
@@ -205,7 +205,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     await driver.waitFor(() => existsSync(path.join(home.env.XDG_RUNTIME_DIR, 'com.merovast.oradel.sock')), 'the new shell');
     assert.equal(driver.programPid(), pid, 'exec keeps the process');
     assert.equal(existsSync(before), before === lockPath, 'the old lock file went with the exit handler');
-    assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the restart');
+    assert.ok(hasEnded(stubborn), 'a terminal program outlived the restart');
     assert.ok(existsSync(lockPath));
   });
 
@@ -214,7 +214,7 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     assert.ok(pid, 'the program runs under the driver');
     assert.ok(existsSync(lockPath));
     process.kill(pid, 'SIGTERM');
-    await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readState(pid) === 'Z', 'the program to end');
+    await driver.waitFor(() => hasEnded(pid), 'the program to end');
     assert.equal(existsSync(lockPath), false);
   });
 
@@ -231,9 +231,9 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
     const stubborn = await startProgramIgnoringHangUp(driver, home.root);
     // Closed after the script has answered: a window that goes mid-answer leaves the driver no result.
     await driver.execute('setTimeout(() => window.close(), 0)');
-    await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readState(pid) === 'Z', 'the program to end');
+    await driver.waitFor(() => hasEnded(pid), 'the program to end');
     assert.equal(existsSync(lock), false);
-    assert.ok(['gone', 'Z'].includes(readState(stubborn)), 'a terminal program outlived the window');
+    assert.ok(hasEnded(stubborn), 'a terminal program outlived the window');
   });
 });
 
@@ -252,12 +252,4 @@ async function startProgramIgnoringHangUp(driver, dir) {
   assert.deepEqual(await call('pty_write', { data: `trap '' HUP; sleep 1001 & echo $! > ${pidFile}\n` }), { value: null });
   const text = await driver.waitFor(() => existsSync(pidFile) && readFileSync(pidFile, 'utf8').trim(), 'the terminal program');
   return Number(text);
-}
-
-function readState(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0];
-  } catch {
-    return 'gone';
-  }
 }

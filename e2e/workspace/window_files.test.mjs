@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { Driver, isolatedEnv } from '../window/webdriver.mjs';
+import { Driver, hasEnded, isolatedEnv } from '../window/webdriver.mjs';
 import { makeReadOnly, makeWritable } from './lockedFile.mjs';
 
 const bin = process.env.ORADEL_BIN;
@@ -120,7 +120,7 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     await type('.md-editor__textarea', ' last words');
     await new Promise((r) => setTimeout(r, 50));
     execFileSync(closeTool, [String(pid)], { env: home.env });
-    await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0] === 'Z', 'the program to end', 10000);
+    await driver.waitFor(() => hasEnded(pid), 'the program to end', 10000);
     assert.match(readFileSync(file('c.md'), 'utf8'), /^1\. first\n\n\d\. second last words$/);
   });
 
@@ -144,7 +144,7 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     );
     const start = Date.now();
     execFileSync(closeTool, [String(pid)], { env: home.env });
-    await driver.waitFor(() => !existsSync(`/proc/${pid}`) || readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0] === 'Z', 'the program to end', 10000);
+    await driver.waitFor(() => hasEnded(pid), 'the program to end', 10000);
     const took = Date.now() - start;
     assert.ok(took >= 1500 && took < 5000, `closed after ${took} ms`);
   });

@@ -1,7 +1,9 @@
 // The three prompts offered above a selection in the editor.
+import { useRef } from 'react';
 import { MessageSquare, Sparkles, WandSparkles, type LucideIcon } from 'lucide-react';
 import { useT } from '../i18n';
 import type { TranslationKey } from '../i18n';
+import { useInWindow } from '../shell/placeInWindow';
 import type { PromptKind } from './prompt';
 import './agent.css';
 
@@ -13,10 +15,13 @@ const BUTTONS: { kind: PromptKind; icon: LucideIcon; text: TranslationKey; title
 
 export function SelectionPopup({ x, y, onPick }: { x: number; y: number; onPick(kind: PromptKind): void }) {
   const t = useT();
+  const root = useRef<HTMLDivElement>(null);
+  // Centred above the point (x, y).
+  useInWindow(root, ({ width, height }) => ({ top: y - height, left: x - width / 2 }));
   return (
     <div
+      ref={root}
       className="selection-popup"
-      style={{ left: `${x}px`, top: `${y}px` }}
       // Keeps the focus and the document selection where they are.
       onMouseDown={(e) => e.preventDefault()}
     >

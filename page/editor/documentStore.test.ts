@@ -316,14 +316,16 @@ describe('operations', () => {
     expect(store.blocks).toEqual([t]);
   });
 
-  it('changeType keeps fields and clears content on request', () => {
+  it('changeType keeps fields and clears content on request; a table keeps its type and cells', () => {
     const table = newBlock('table', '', { rows: [['a']] });
-    const p = newBlock('p', 'text');
+    const p = newBlock('p', 'text', { indent: 1 });
     const store = storeOf(table, p);
     store.changeType(p.id, 'code', true);
+    const converted = store.blocks;
     store.changeType(table.id, 'p');
-    expect(store.blocks[1]).toMatchObject({ type: 'code', content: '' });
-    expect(store.blocks[0].rows).toEqual([['a']]);
+    expect(store.blocks).toBe(converted);
+    expect(store.blocks[1]).toMatchObject({ type: 'code', content: '', indent: 1 });
+    expect(store.blocks[0]).toMatchObject({ type: 'table', rows: [['a']] });
   });
 
   it('updateTableCell changes existing cells only', () => {

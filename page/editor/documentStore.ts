@@ -179,6 +179,8 @@ export class DocumentStore {
   };
 
   changeType = (id: string, type: BlockType, clear = false): void => {
+    // A table's cells live in its rows, which no other type shows or saves.
+    if (getBlock(this.blocks, id)?.type === 'table') return;
     this.setList(
       spliceBlock(this.blocks, id, (b) => {
         const content = clear ? '' : b.content;

@@ -37,7 +37,7 @@ export function startBlockDrag(rt: EditorRuntime, blockId: string, down: MouseEv
       if (target) rt.api().move(blockId, target.blockId, target.position);
       rt.setUi({ draggingBlockId: null, blockDropTarget: null });
     } else {
-      rt.setUi({ openGripMenu: { id: blockId, top: rect.bottom + 4, left: rect.left } });
+      rt.setUi({ openGripMenu: { id: blockId, top: rect.bottom + 4, left: rect.left, bottomAbove: rect.top - 4 } });
     }
   };
   document.addEventListener('mousemove', onMove);

@@ -12,6 +12,8 @@ export interface GripMenuState {
   id: string;
   top: number;
   left: number;
+  /** The menu's bottom when it opens above the grip, for want of room below. */
+  bottomAbove: number;
 }
 
 export interface ImageSelection {

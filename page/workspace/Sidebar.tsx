@@ -20,6 +20,7 @@ import { commands, type FileEntry } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
 import { useDismiss } from '../shell/useDismiss';
+import { useInWindow } from '../shell/placeInWindow';
 import { copyText } from '../editor/clipboard';
 import { displayName } from './paths';
 import './sidebar.css';
@@ -382,8 +383,9 @@ interface ContextMenuProps {
 function ContextMenu({ menu, onClose, onInsert, onCopy, insertLabel, copyLabel }: ContextMenuProps) {
   const box = useRef<HTMLDivElement | null>(null);
   useDismiss(true, box, onClose);
+  useInWindow(box, () => ({ top: menu.top, left: menu.left, bottomAbove: menu.top, rightBefore: menu.left }));
   return createPortal(
-    <div ref={box} className="ctx-menu" role="menu" style={{ position: 'fixed', top: menu.top, left: menu.left }}>
+    <div ref={box} className="ctx-menu" role="menu" style={{ position: 'fixed' }}>
       {menu.isImage && onInsert && (
         <button
           type="button"

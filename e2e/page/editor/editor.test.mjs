@@ -173,6 +173,20 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     await page.close();
   });
 
+  it('the grip menu of a table offers no Turn into, so its cells cannot be dropped', async () => {
+    const page = await h.open('| a | b |\n|---|---|\n| c | d |\n');
+    await rowOf(page, 0).hover();
+    await rowOf(page, 0).locator('.block-row__btn--grip').click();
+    const menu = page.locator('.block-menu');
+    assert.equal(await menu.count(), 1);
+    assert.deepEqual(await menu.locator('[role="menuitem"]').allTextContents(), ['Delete block']);
+    assert.equal(await menu.locator('.block-menu__sep').count(), 0);
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await blockTypes(page), ['table']);
+    assert.deepEqual(await page.evaluate(() => window.ed.api().blocks[0].rows), [['a', 'b'], ['c', 'd']]);
+    await page.close();
+  });
+
   it('Escape closes the submenu first, then the menu', async () => {
     const page = await h.open('text');
     const row = rowOf(page, 0);
@@ -216,6 +230,50 @@ describe('the + and grip menus', { timeout: 60_000 }, () => {
     assert.equal(await page.locator('.block-menu').count(), 0);
     await page.close();
   });
+});
+
+describe('text drags do nothing', { timeout: 90_000 }, () => {
+  const DOC = 'alpha beta gamma\n\nsecond **bold** here\n\n| one | two |\n|---|---|\n| three | four |';
+  const shown = (page) =>
+    page.evaluate(() => [...document.querySelectorAll('.editor__inner .block')].map((el) => el.innerText.replace(/\s+/g, ' ').trim()));
+  // from: [selector of the element holding the text, start, end]; to: [selector, 'end' or 'start'].
+  const cases = [
+    ['inside its block', ['p.block', 6, 10], ['p.block', 'end']],
+    ['into the next block', ['p.block', 6, 10], ['p.block >> nth=1', 'end']],
+    ['out of a table cell into a block', ['.block__table td', 0, 5], ['p.block', 'end']],
+    ['from a block into a table cell', ['p.block', 0, 5], ['.block__table td >> nth=1', 'end']],
+  ];
+  for (const [name, [fromSel, start, end], [toSel, where]] of cases) {
+    it(name, async () => {
+      const page = await h.open(DOC);
+      const from = page.locator(fromSel).first();
+      // Typed into first: an edited element holds its source.
+      await clickEnd(page, from);
+      await page.keyboard.type('!');
+      const before = [await contents(page), await shown(page), await page.evaluate(() => window.ed.api().blocks[2].rows)];
+      await from.evaluate(
+        (el, [a, b]) => {
+          el.focus();
+          const t = el.firstChild;
+          getSelection().setBaseAndExtent(t, a, t, b);
+        },
+        [start, end],
+      );
+      const r = await page.evaluate(() => {
+        const b = getSelection().getRangeAt(0).getBoundingClientRect();
+        return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+      });
+      const to = await page.locator(toSel).first().boundingBox();
+      await page.mouse.move(r.x, r.y);
+      await page.mouse.down();
+      await page.mouse.move(r.x + 10, r.y, { steps: 5 });
+      await page.mouse.move(where === 'end' ? to.x + to.width - 3 : to.x + 3, to.y + to.height / 2, { steps: 10 });
+      await page.mouse.up();
+      await blur(page);
+      assert.deepEqual([await contents(page), await shown(page), await page.evaluate(() => window.ed.api().blocks[2].rows)], before);
+      await page.close();
+    });
+  }
 });
 
 describe('rows hold their blocks', { timeout: 60_000 }, () => {

@@ -30,12 +30,13 @@ function stamp(d = new Date()) {
   return `${d.getFullYear()}${p(d.getMonth() + 1)}${p(d.getDate())}-${p(d.getHours())}${p(d.getMinutes())}${p(d.getSeconds())}`;
 }
 
-export async function startHostedHarness() {
+/** `extraExports`: further page files' exports, on `window.harness` beside the editor's. */
+export async function startHostedHarness({ extraExports = {} } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-images-'));
   const bundleDir = join(dir, 'bundle');
   mkdirSync(bundleDir);
   const bundle = await bundlePageExports(
-    { 'editor/testing/HostedEditorHarness.tsx': ['mountHostedEditor'] },
+    { 'editor/testing/HostedEditorHarness.tsx': ['mountHostedEditor'], ...extraExports },
     bundleDir,
     { name: 'harness.mjs', platform: 'browser' },
   );

@@ -312,6 +312,27 @@ describe('deleting images', () => {
     });
   }
 
+  it('a deleted image leaves the block it was clicked in at once, so the next Delete takes the image still shown', async () => {
+    const files = { 'docs/attachments/a.png': PNG, 'docs/attachments/b.png': PNG };
+    const { page, host } = await h.open('x ![](attachments/a.png) ![](attachments/b.png) y', { files });
+    const shown = () => page.locator('.block img').evaluateAll((imgs) => imgs.map((i) => decodeURIComponent(i.src).split('/').pop()));
+    await page.locator('.block img').first().click();
+    await page.keyboard.press('Delete');
+    await page.waitForFunction(() => window.ed.markdown() === 'x  ![](attachments/b.png) y');
+    assert.deepEqual(await shown(), ['b.png']);
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'block block--p');
+    await page.keyboard.type('Z');
+    assert.equal(await md(page), 'x Z ![](attachments/b.png) y');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.locator('.block img').first().click();
+    await page.keyboard.press('Delete');
+    await page.waitForFunction(() => window.ed.markdown() === 'x Z  y');
+    assert.deepEqual(
+      host.calls.filter((c) => c.cmd === 'plugin:fs|remove').map((c) => c.args.path),
+      ['a.png', 'b.png'].map((f) => join(host.docs, 'attachments', f)),
+    );
+  });
+
   it('asks with the browser confirm box when the dialog fails', async () => {
     const { page, host } = await h.open('![](attachments/a.png)', { files: attachment });
     host.dialogFails = true;
@@ -443,6 +464,18 @@ describe('drops', () => {
 
   const moves = [
     ['an image alone in its paragraph moves and its paragraph goes', 'A\n\n![](attachments/a.png)\n\nB', 1, 0, 0, 'before', '![](attachments/a.png)\n\nA\n\nB'],
+    [
+      'the only image of a toggle title moves and the toggle keeps its children',
+      '<details open>\n<summary>![](attachments/a.png)</summary>\n\nchild\n\n</details>\n\nB',
+      0, 0, 1, 'after',
+      '<details open>\n<summary></summary>\n\nchild\n\n</details>\n\nB\n\n![](attachments/a.png)',
+    ],
+    [
+      'the only image of an empty toggle title dropped on its hint becomes its child',
+      '<details open>\n<summary>![](attachments/a.png)</summary>\n\n\n\n</details>\n\nB',
+      0, 0, 0, 'hint',
+      '<details open>\n<summary></summary>\n\n![](attachments/a.png)\n\n</details>\n\nB',
+    ],
     ['a resized image keeps its img tag', 'A ![](x.png) <img src="attachments/a.png" width="40">\n\nB', 0, 1, 1, 'after', 'A ![](x.png) \n\nB\n\n<img src="attachments/a.png" width="40">'],
   ];
   for (const [name, source, fromRow, imgIdx, targetRow, where, expected] of moves) {
@@ -454,8 +487,8 @@ describe('drops', () => {
           const img = rows[row].querySelector(`img[data-img-idx="${idx}"]`);
           const dt = new DataTransfer();
           img.dispatchEvent(new DragEvent('dragstart', { dataTransfer: dt, bubbles: true, cancelable: true }));
-          const r = rows[to].getBoundingClientRect();
-          const p = { x: r.x + 100, y: where === 'before' ? r.y + 2 : r.bottom - 2 };
+          const r = (where === 'hint' ? rows[to].querySelector('[data-toggle-empty]') : rows[to]).getBoundingClientRect();
+          const p = { x: r.x + 100, y: where === 'before' ? r.y + 2 : where === 'after' ? r.bottom - 2 : r.y + r.height / 2 };
           const el = document.elementFromPoint(p.x, p.y);
           const init = { dataTransfer: dt, clientX: p.x, clientY: p.y, bubbles: true, cancelable: true };
           el.dispatchEvent(new DragEvent('dragover', init));

@@ -73,10 +73,12 @@ export function handleDrop(rt: EditorRuntime, e: DragEvent): void {
     const markup = block ? imageMarkupAt(block.content, dragged.imgIdx) : null;
     if (!t || !block || markup === null) return;
     const rest = removeImageAt(block.content, dragged.imgIdx);
+    // A toggle emptied of its title keeps its children, and the child the image became.
+    const holdsBlocks = (block.children?.length ?? 0) > 0 || (t.position === 'into-end' && t.blockId === block.id);
     oneStep(api, () => {
       if (rest !== block.content) api.updateContent(block.id, rest);
       api.updateContent(insertAtDropTarget(rt, t), markup);
-      if (rest.trim() === '') api.remove(block.id);
+      if (rest.trim() === '' && !holdsBlocks) api.remove(block.id);
     });
     return;
   }

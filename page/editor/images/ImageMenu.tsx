@@ -4,6 +4,7 @@ import { Copy, ExternalLink, FileCode, Link2, Trash2 } from 'lucide-react';
 import { useT } from '../../i18n';
 import type { ImageMenuState } from '../editorState';
 import { useDismissOnOutside } from './useDismissOnOutside';
+import { useInWindow } from '../../shell/placeInWindow';
 import './images.css';
 
 export interface ImageMenuViewProps {
@@ -20,6 +21,7 @@ export function ImageMenuView({ state, onClose, onCopyImage, onCopyUrl, onCopyMa
   const t = useT();
   const root = useRef<HTMLDivElement>(null);
   useDismissOnOutside(root, onClose);
+  useInWindow(root, () => ({ top: state.top, left: state.left, bottomAbove: state.top, rightBefore: state.left }));
   const item = (cls: string, icon: React.ReactNode, label: string, action: () => void) => (
     <button type="button" role="menuitem" className={`ctx-menu__item${cls}`} onClick={action}>
       <span className="ctx-menu__icon">{icon}</span>
@@ -27,7 +29,7 @@ export function ImageMenuView({ state, onClose, onCopyImage, onCopyUrl, onCopyMa
     </button>
   );
   return (
-    <div ref={root} className="ctx-menu" role="menu" style={{ top: state.top, left: state.left }}>
+    <div ref={root} className="ctx-menu" role="menu">
       {item('', <Copy size={14} />, t('imageMenu.copyImage'), onCopyImage)}
       {item('', <Link2 size={14} />, t('imageMenu.copyUrl'), onCopyUrl)}
       {item('', <FileCode size={14} />, t('imageMenu.copyMarkdown'), onCopyMarkdown)}

@@ -4,6 +4,7 @@ import { Check, ExternalLink, Trash2 } from 'lucide-react';
 import { useT } from '../../i18n';
 import type { LinkPopoverProps } from '../overlays/slots';
 import { useDismissOnOutside } from './useDismissOnOutside';
+import { useInWindow } from '../../shell/placeInWindow';
 import './images.css';
 
 export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onClose }: LinkPopoverProps) {
@@ -11,6 +12,7 @@ export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onC
   const root = useRef<HTMLDivElement>(null);
   const urlInput = useRef<HTMLInputElement>(null);
   useDismissOnOutside(root, onClose);
+  useInWindow(root, () => ({ top: state.top, left: state.left, bottomAbove: state.top, rightBefore: state.left }));
   // Once, when shown: later edits of the fields must keep the caret where it is.
   useEffect(() => {
     urlInput.current?.focus();
@@ -23,7 +25,7 @@ export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onC
     }
   };
   return (
-    <div ref={root} className="link-edit" role="dialog" style={{ top: state.top, left: state.left }}>
+    <div ref={root} className="link-edit" role="dialog">
       <div className="link-edit__field">
         <label className="link-edit__label">{t('linkMenu.text')}</label>
         <input className="link-edit__input" value={state.text} onChange={(e) => onChange({ text: e.target.value })} onKeyDown={enterSaves} />

@@ -4,6 +4,7 @@ import { isHosted } from '../../host/core';
 import { loadDialog, loadFs } from '../../host/plugins';
 import type { EditorRuntime } from '../runtime';
 import { planImageDeletion } from './deletePlan';
+import { showImageRemoved } from './showImageRemoved';
 
 async function ask(rt: EditorRuntime, question: string): Promise<boolean> {
   if (isHosted()) {
@@ -29,7 +30,10 @@ export async function deleteImage(rt: EditorRuntime, blockId: string, imgIdx: nu
   const name = plan.name ?? rt.t('editor.imageFallbackName');
   const question = rt.t(plan.file ? 'editor.deleteImageDisk' : 'editor.deleteImageDoc', { name });
   if (!(await ask(rt, question))) return false;
-  if (plan.nextContent !== plan.content) rt.api().updateContent(plan.blockId, plan.nextContent);
+  if (plan.nextContent !== plan.content) {
+    showImageRemoved(rt, plan.blockId, imgIdx, plan.nextContent);
+    rt.api().updateContent(plan.blockId, plan.nextContent);
+  }
   if (plan.file) {
     try {
       const fs = await loadFs();

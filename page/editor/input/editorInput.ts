@@ -56,8 +56,15 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
     e.preventDefault();
     return;
   }
-  if (targetIsField(e) || insideTable(e)) return;
-  if (type === 'insertParagraph' || type === 'insertLineBreak' || type === 'insertFromDrop') {
+  if (targetIsField(e)) return;
+  // A text drag does nothing, in a table cell too: a dropped text is refused,
+  // so the dragged one must not be taken away either.
+  if (type === 'insertFromDrop' || type === 'deleteByDrag') {
+    e.preventDefault();
+    return;
+  }
+  if (insideTable(e)) return;
+  if (type === 'insertParagraph' || type === 'insertLineBreak') {
     e.preventDefault();
     return;
   }

@@ -39,7 +39,7 @@ export function EditorOverlays({ rt, ui }: { rt: EditorRuntime; ui: EditorUiStat
     <>
       {grip && (
         <BlockMenu
-          positionAbsolute={{ top: grip.top, left: grip.left }}
+          positionAbsolute={{ top: grip.top, left: grip.left, bottomAbove: grip.bottomAbove }}
           currentType={gripBlock?.type}
           onSelect={(type) => rt.api().changeType(grip.id, type)}
           onDelete={() => rt.api().remove(grip.id)}

@@ -1,23 +1,25 @@
 // The block menu: the current type, "Turn into" with its submenu of block types,
 // and (from the grip) the delete item.
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { ChevronRight, Replace, Trash2 } from 'lucide-react';
 import type { BlockType } from '../block';
 import { useT } from '../../i18n';
+import { useInWindow, type Placement } from '../../shell/placeInWindow';
 import { BLOCK_TYPES, blockLabelKey } from './blockTypes';
 
 export interface BlockMenuProps {
   onSelect: (type: BlockType) => void;
   onClose: () => void;
   onDelete?: () => void;
-  positionAbsolute?: { top: number; left: number };
+  /** Fixed in the window there (kept inside it); without it the style sheet places the menu. */
+  positionAbsolute?: Placement;
   currentType?: BlockType;
 }
 
 export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, currentType }: BlockMenuProps) {
   const t = useT();
-  const [submenu, setSubmenu] = useState<{ top: number; left: number } | null>(null);
+  const [submenu, setSubmenu] = useState<Placement | null>(null);
   const menuRef = useRef<HTMLDivElement>(null);
   const itemRef = useRef<HTMLDivElement>(null);
   const subRef = useRef<HTMLDivElement>(null);
@@ -45,18 +47,20 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
   }, []);
 
   const openSubmenu = () => {
+    // On either side it covers the menu's padding, so the pointer goes from the item straight into it.
     const rect = itemRef.current?.getBoundingClientRect();
-    if (rect) setSubmenu({ top: rect.top - 6, left: rect.right + 2 });
+    if (rect) setSubmenu({ top: rect.top - 6, left: rect.right + 2, rightBefore: rect.left - 2 });
   };
   const within = (el: HTMLElement | null, node: EventTarget | null) => !!el && node instanceof Node && el.contains(node);
 
   const current = BLOCK_TYPES.find((e) => e.type === currentType);
-  const style: CSSProperties | undefined = positionAbsolute
-    ? { position: 'fixed', top: positionAbsolute.top, left: positionAbsolute.left }
-    : undefined;
+  // A table's cells have no place in another type: the + menu adds a block below it instead.
+  const canTurnInto = currentType !== 'table';
+  useInWindow(menuRef, positionAbsolute ? () => positionAbsolute : null);
+  useInWindow(subRef, submenu ? () => submenu : null);
 
   return (
-    <div className="block-menu" role="menu" ref={menuRef} style={style}>
+    <div className="block-menu" role="menu" ref={menuRef} style={positionAbsolute ? { position: 'fixed' } : undefined}>
       {current && (
         <>
           <div className="block-menu__current" role="presentation">
@@ -66,24 +70,26 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
           <div className="block-menu__sep" />
         </>
       )}
-      <div
-        ref={itemRef}
-        className="block-menu__item block-menu__item--has-submenu"
-        role="menuitem"
-        aria-haspopup="menu"
-        aria-expanded={submenu !== null}
-        onPointerEnter={openSubmenu}
-        onPointerLeave={(e) => {
-          if (!within(subRef.current, e.relatedTarget)) setSubmenu(null);
-        }}
-      >
-        <Replace size={16} className="block-menu__icon" />
-        <span className="block-menu__label">{t('blockMenu.turnInto')}</span>
-        <ChevronRight size={14} className="block-menu__submenu-arrow" />
-      </div>
+      {canTurnInto && (
+        <div
+          ref={itemRef}
+          className="block-menu__item block-menu__item--has-submenu"
+          role="menuitem"
+          aria-haspopup="menu"
+          aria-expanded={submenu !== null}
+          onPointerEnter={openSubmenu}
+          onPointerLeave={(e) => {
+            if (!within(subRef.current, e.relatedTarget)) setSubmenu(null);
+          }}
+        >
+          <Replace size={16} className="block-menu__icon" />
+          <span className="block-menu__label">{t('blockMenu.turnInto')}</span>
+          <ChevronRight size={14} className="block-menu__submenu-arrow" />
+        </div>
+      )}
       {onDelete && (
         <>
-          <div className="block-menu__sep" />
+          {canTurnInto && <div className="block-menu__sep" />}
           <button
             type="button"
             className="block-menu__item block-menu__item--danger"
@@ -104,7 +110,7 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
             ref={subRef}
             className="block-menu block-menu--submenu"
             role="menu"
-            style={{ position: 'fixed', top: submenu.top, left: submenu.left }}
+            style={{ position: 'fixed' }}
             onPointerLeave={(e) => {
               if (!within(itemRef.current, e.relatedTarget) && !within(menuRef.current, e.relatedTarget)) setSubmenu(null);
             }}

@@ -5,6 +5,7 @@ import type { BlockType } from '../block';
 import { useT } from '../../i18n';
 import { BlockView, type BlockViewProps } from '../views/BlockView';
 import { BlockMenu } from './BlockMenu';
+import type { Placement } from '../../shell/placeInWindow';
 
 export type DropPos = 'before' | 'after' | null;
 
@@ -18,9 +19,10 @@ export interface BlockRowProps extends BlockViewProps {
 function BlockRowImpl(props: BlockRowProps) {
   const { block, isDragging, dropPos, onAddAfter, onGripDown, ...view } = props;
   const t = useT();
-  // The add menu sits 28 px below the top of the action area; it is fixed there,
-  // in the body, so no scrolling block or later row can cut it or paint over it.
-  const [adding, setAdding] = useState<{ top: number; left: number } | null>(null);
+  // The add menu sits 28 px below the top of the action area (above its button
+  // when there is no room below); it is fixed there, in the body, so no
+  // scrolling block or later row can cut it or paint over it.
+  const [adding, setAdding] = useState<Placement | null>(null);
   const actions = useRef<HTMLDivElement>(null);
   let cls = `block-row block-row--${block.type}`;
   if (adding) cls += ' block-row--menu-open';
@@ -48,9 +50,10 @@ function BlockRowImpl(props: BlockRowProps) {
             // The open menu would take this press for one outside it and close; the click decides.
             if (adding) e.stopPropagation();
           }}
-          onClick={() => {
+          onClick={(e) => {
             const box = actions.current?.getBoundingClientRect();
-            setAdding((open) => (open || !box ? null : { top: box.top + 28, left: box.left }));
+            const button = e.currentTarget.getBoundingClientRect();
+            setAdding((open) => (open || !box ? null : { top: box.top + 28, left: box.left, bottomAbove: button.top - 4 }));
           }}
         >
           <span className="block-row__icon" aria-hidden="true" />

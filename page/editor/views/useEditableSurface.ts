@@ -13,7 +13,8 @@ import { verticalCaret } from './verticalCaret';
 
 const written = new WeakMap<Element, string>();
 
-function shownText(block: Block): string {
+/** What the rendered face shows of a block: a definition description without its marker. */
+export function shownText(block: Block): string {
   return block.type === 'p' && isDefDesc(block.content) ? stripDefMarker(block.content) : block.content;
 }
 
