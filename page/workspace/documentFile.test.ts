@@ -56,6 +56,7 @@ function makeFile() {
   confirmDiscard = vi.fn(async () => false);
   file = new DocumentFile(doc, doc.blocks, {
     confirmDiscard: confirmDiscard as unknown as () => Promise<boolean>,
+    askSaveUntitled: async () => 'stay',
     promptName: () => null,
     now: () => new Date(2026, 0, 2, 3, 4, 5),
   });

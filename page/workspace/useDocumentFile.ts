@@ -4,7 +4,7 @@ import { useMemo, useRef, useSyncExternalStore } from 'react';
 import type { Block } from '../editor/block';
 import { useT } from '../i18n';
 import { DocumentFile, type DocumentFileHooks } from './documentFile';
-import { askDiscardEdits } from './leaveQuestion';
+import { askDiscardEdits, askSaveUntitled } from './leaveQuestion';
 
 export interface DocumentFileApi {
   path: string | null;
@@ -44,6 +44,16 @@ export function useDocumentFile(
           title: tr('file.unsavedTitle'),
           stay: tr('file.stay'),
           discard: tr('file.discardEdits'),
+        });
+      },
+      askSaveUntitled: () => {
+        const tr = latest.current.t;
+        return askSaveUntitled({
+          message: tr('file.untitledMessage'),
+          title: tr('file.untitledTitle'),
+          save: tr('file.saveEllipsis'),
+          discard: tr('file.discard'),
+          stay: tr('common.cancel'),
         });
       },
       promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),

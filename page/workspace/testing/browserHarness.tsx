@@ -141,6 +141,7 @@ export async function storeImage(type: string, decodable: boolean) {
     files.put('/d/n.md', 'x');
     const file = new DocumentFile({ replaceAll: () => {} }, [], {
       confirmDiscard: async () => false,
+      askSaveUntitled: async () => 'stay',
       promptName: () => null,
       now: () => new Date(2026, 0, 2, 3, 4, 5),
     });
