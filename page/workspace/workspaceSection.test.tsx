@@ -248,6 +248,28 @@ describe('tabs and the document', () => {
   });
 });
 
+describe('restoring at start', () => {
+  it.each([
+    ['the initial file', () => files.bridge.answer('take_initial_file', () => '/n/init.md')],
+    ['the last file', () => localStorage.setItem('lastFile', '/n/init.md')],
+  ])('is reported until %s is in the store', async (_name, arrange) => {
+    files.put('/n/init.md', 'init');
+    arrange();
+    const release = files.hold('read', '/n/init.md');
+    await start();
+    expect(section.restoring).toBe(true);
+    release();
+    await settle();
+    expect([section.restoring, markdown()]).toEqual([false, 'init']);
+  });
+
+  it('ends when the file to open cannot be read', async () => {
+    files.bridge.answer('take_initial_file', () => '/n/gone.md');
+    await start();
+    expect(section.restoring).toBe(false);
+  });
+});
+
 describe('the window asks before it closes', () => {
   const answers = () =>
     files.bridge.calls.filter((c) => c.cmd === 'plugin:event|emit').map((c) => (c.args as { payload: string }).payload);
