@@ -226,7 +226,7 @@ export class DocumentFile {
 
   // A never-saved document has no file to fall back on: its text exists only here.
   private get untitledWithText(): boolean {
-    return isHosted() && !this.state.path && this.blocks !== this.discarded && this.markdown().trim() !== '';
+    return isHosted() && !this.state.path && this.markdown().trim() !== '';
   }
 
   // Save (through the save dialog), discard or stay; true when the document may be left.
@@ -321,7 +321,7 @@ export class DocumentFile {
     }
     if (token !== this.openToken) return 'dropped';
     // Edits made while the file was read go out before it replaces them.
-    if (this.untitledWithText) {
+    if (this.untitledWithText && this.blocks !== this.discarded) {
       if (!(await this.settleUntitled())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
     } else if (this.edited && this.blocks !== this.discarded && this.state.path && this.markdown() !== this.lastText) {

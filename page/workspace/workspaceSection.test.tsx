@@ -355,6 +355,19 @@ describe('leaving a document that was never saved', () => {
     expect(files.text('/home/u/untitled.md')).toBe(how === 'new' && goesOn ? '' : undefined);
   });
 
+  it('Discard and then a cancelled open dialog: the text stays, and closing asks again', async () => {
+    await start();
+    act(() => store.updateContent(store.blocks[0].id, 'my words'));
+    files.messageAnswers.push('Discard', 'Cancel');
+    files.dialogOpen.push(null);
+    await act(() => section.file.openFile());
+    files.bridge.emit('window:close-requested', null);
+    await settle();
+    expect(files.messages).toHaveLength(2);
+    expect(answers()).toEqual(['asking', 'stay']);
+    expect(markdown()).toBe('my words');
+  });
+
   it('a cancelled save dialog stays on the document with its text', async () => {
     files.put('/n/b.md', 'b');
     await start();
