@@ -1,8 +1,7 @@
 // A document that was never saved, in the real window: closing the window,
 // Ctrl+N, a sidebar click and a restart ask before its text goes, the native
 // question is answered with the keyboard, and the close hand-shake's time
-// limit never cuts the question short. Also: started with a file, the first
-// keys typed land in that file.
+// limit never cuts the question short.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
