@@ -152,6 +152,10 @@ export const enDictionary = {
   'file.unsavedMessage': 'The edits of this document could not be written to its file. Stay on it (Save as... is in the File menu) or leave it and lose the edits?',
   'file.stay': 'Stay on the document',
   'file.discardEdits': 'Leave and lose the edits',
+  'file.untitledTitle': 'Save the new document?',
+  'file.untitledMessage': 'This document has never been saved. Save it to a file, discard its text, or cancel and stay on it?',
+  'file.saveEllipsis': 'Save…',
+  'file.discard': 'Discard',
 
   'app.sidebar': 'Sidebar',
   'app.writeSupport': 'Write to support',

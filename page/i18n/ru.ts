@@ -149,6 +149,10 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'file.unsavedMessage': 'Правки этого документа не удалось записать в файл. Остаться в нём (Сохранить как... есть в меню «Файл») или уйти и потерять правки?',
   'file.stay': 'Остаться в документе',
   'file.discardEdits': 'Уйти и потерять правки',
+  'file.untitledTitle': 'Сохранить новый документ?',
+  'file.untitledMessage': 'Этот документ ещё ни разу не сохранялся. Сохранить его в файл, выбросить его текст или отменить и остаться в нём?',
+  'file.saveEllipsis': 'Сохранить…',
+  'file.discard': 'Не сохранять',
 
   'app.sidebar': 'Боковая панель',
   'app.writeSupport': 'Написать в поддержку',

@@ -111,4 +111,27 @@ describe('the frame', () => {
     fireEvent.keyDown(document.body, { code: 'KeyM', key: 'M', metaKey: true, shiftKey: true });
     expect(document.querySelector('.md-editor__textarea')).toBeNull();
   });
+
+  it('shows no document and no terminal until the start-up restore has decided', () => {
+    const started = { started: true, visible: true, panel: <div className="test-terminal" /> };
+    let restoring = true;
+    const base = sectionsWith();
+    const sections = sectionsWith({
+      useWorkspace: (ctx) => ({ ...base.useWorkspace(ctx), restoring }),
+      useTerminal: () => ({ ...useAbsentTerminal(), ...started }),
+    });
+    const view = mount(sections);
+    const shown = (css: string) => document.querySelector(css) !== null;
+    for (const markdownMode of [false, true]) {
+      if (markdownMode) fireEvent.keyDown(document.body, { code: 'KeyM', key: 'M', ctrlKey: true, shiftKey: true });
+      expect([shown('.editor'), shown('.md-editor__textarea'), shown('.test-terminal')]).toEqual([false, false, false]);
+    }
+    restoring = false;
+    view.rerender(
+      <I18nProvider>
+        <App sections={sections} />
+      </I18nProvider>,
+    );
+    expect([shown('.md-editor__textarea'), shown('.test-terminal')]).toEqual([true, true]);
+  });
 });

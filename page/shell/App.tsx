@@ -101,8 +101,11 @@ export function App({ sections }: { sections: FrameSections }) {
 
   useDragRegionDoublePress();
 
-  const terminalShown = terminal.started && terminal.visible;
-  const terminalCollapsed = terminal.started && !terminal.visible;
+  // The terminal starts in the document's folder, so it waits for the restore too.
+  const restoring = workspace.restoring === true;
+  const terminalMounted = terminal.started && !restoring;
+  const terminalShown = terminalMounted && terminal.visible;
+  const terminalCollapsed = terminalMounted && !terminal.visible;
   const className = rootClasses({ terminalShown, terminalCollapsed, sidebarOpen, fullWidth });
 
   const sidebarToggle = (
@@ -187,10 +190,10 @@ export function App({ sections }: { sections: FrameSections }) {
         )}
         <main className="shell">
           {workspace.tabbar}
-          {documentArea}
+          {!restoring && documentArea}
         </main>
       </div>
-      {terminal.started && (
+      {terminalMounted && (
         <>
           <div
             className={terminalDrag.active ? 'terminal-resizer terminal-resizer--active' : 'terminal-resizer'}

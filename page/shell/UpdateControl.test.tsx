@@ -174,6 +174,25 @@ describe('installing', () => {
     expect(button().textContent).toBe('Update');
   });
 
+  it('goes back to the button, update still known, when the user stays at the restart question', async () => {
+    offered = release('1.1.0');
+    bridge
+      .answer('plugin:updater|download_and_install', (args) => {
+        bridge.emit('updater:progress', { channel: args.onEvent, event: 'Finished' });
+        return null;
+      })
+      .answer('plugin:process|restart', () => false);
+    mount();
+    fireEvent.click(button());
+    await settle();
+    fireEvent.click(screen.getByText('Install and restart'));
+    await settle();
+    expect(bridge.calls.map((c) => c.cmd)).toContain('plugin:process|restart');
+    expect(button().disabled).toBe(false);
+    expect(button().textContent).toBe('Update');
+    expect(button().classList.contains('btn--update')).toBe(true);
+  });
+
   it('shows a failed download as an error', async () => {
     offered = release('1.1.0');
     bridge.answer('plugin:updater|download_and_install', () => {

@@ -51,6 +51,12 @@ export interface WorkspaceSection {
   documentTitle: ReactNode;
   /** When an image tab is active, its viewer replaces the document area. */
   imageViewer: ReactNode | null;
+  /**
+   * True until the start-up restore has decided which document opens: the
+   * frame shows nothing editable meanwhile, so no key lands in a document that
+   * is about to be replaced. Absent means false.
+   */
+  restoring?: boolean;
   /** Text for the status bar's status slot (e.g. a failed save), or undefined. */
   status?: string;
   /** Window focus: reload the document when it changed on disk. */

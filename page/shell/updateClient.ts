@@ -35,15 +35,18 @@ export function progressReporter(report: (progress: number) => void) {
 /**
  * Downloads, verifies and installs the update, then restarts the program.
  * Answers "nothing" when the repeated check no longer finds an update (or
- * outside the host), so the caller can leave the downloading state.
+ * outside the host), and "stayed" when the restart's close question kept the
+ * program (the update then runs from the next start), so the caller can leave
+ * the downloading state.
  */
-export async function installUpdate(onProgress?: (progress: number) => void): Promise<'installed' | 'nothing'> {
+export async function installUpdate(
+  onProgress?: (progress: number) => void,
+): Promise<'installed' | 'nothing' | 'stayed'> {
   if (!isHosted()) return 'nothing';
   const updater = await loadUpdater();
   const update = await updater.check();
   if (!update) return 'nothing';
   await update.downloadAndInstall(progressReporter((p) => onProgress?.(p)));
   const process = await loadProcess();
-  await process.relaunch();
-  return 'installed';
+  return (await process.relaunch()) ? 'installed' : 'stayed';
 }

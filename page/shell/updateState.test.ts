@@ -29,6 +29,7 @@ describe('update state: event -> state', () => {
     ['install fails', { kind: 'downloading', progress: 0.6 }, { type: 'failed', error: new Error('bad signature') }, { kind: 'error', message: 'bad signature' }],
     // The repeated check inside the install found nothing: not stuck at 0 %.
     ['nothing installed', { kind: 'downloading', progress: 0 }, { type: 'upToDate', version: '1.0.0' }, { kind: 'uptodate', version: '1.0.0' }],
+    ['restart declined at the close question', { kind: 'downloading', progress: 1 }, { type: 'restartDeclined' }, IDLE],
     ['error closed', { kind: 'error', message: 'x' }, { type: 'closeError' }, IDLE],
     ['notice over', { kind: 'uptodate', version: '1' }, { type: 'noticeOver' }, IDLE],
     ['notice over after the state moved on', { kind: 'checking' }, { type: 'noticeOver' }, { kind: 'checking' }],

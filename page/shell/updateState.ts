@@ -27,6 +27,8 @@ export type UpdateEvent =
   | { type: 'install' }
   | { type: 'progress'; progress: number }
   | { type: 'cancel' }
+  /** The user chose to stay at the restart's close question. */
+  | { type: 'restartDeclined' }
   | { type: 'closeError' }
   | { type: 'noticeOver' }
   | { type: 'announcement'; known: KnownUpdate };
@@ -66,6 +68,8 @@ export function updateReducer(state: UpdateState, event: UpdateEvent): UpdateSta
       return state.kind === 'downloading' ? { kind: 'downloading', progress: event.progress } : state;
     case 'cancel':
       return state.kind === 'available' ? IDLE : state;
+    case 'restartDeclined':
+      return state.kind === 'downloading' ? IDLE : state;
     case 'closeError':
       return state.kind === 'error' ? IDLE : state;
     case 'noticeOver':

@@ -84,7 +84,11 @@ export function useUpdateFlow() {
     dispatch({ type: 'install' });
     installUpdate((progress) => alive.current && dispatch({ type: 'progress', progress })).then(
       // "installed" restarts the program; nothing more to show.
-      (outcome) => outcome === 'nothing' && alive.current && dispatch({ type: 'upToDate', version }),
+      (outcome) => {
+        if (!alive.current) return;
+        if (outcome === 'nothing') dispatch({ type: 'upToDate', version });
+        else if (outcome === 'stayed') dispatch({ type: 'restartDeclined' });
+      },
       (error) => alive.current && dispatch({ type: 'failed', error }),
     );
   }, [state]);

@@ -59,6 +59,7 @@ function makeFile() {
   file = new DocumentFile(doc, doc.blocks, {
     confirmDiscard: confirmDiscard as unknown as () => Promise<boolean>,
     askOutsideChange: askOutsideChange as unknown as () => Promise<OutsideChangeAnswer>,
+    askSaveUntitled: async () => 'stay',
     promptName: () => null,
     now: () => new Date(2026, 0, 2, 3, 4, 5),
   });

@@ -30,6 +30,7 @@ import {
   separatorOf,
   timeStamp,
 } from './paths';
+import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameSignature } from './signature';
 
 export const AUTOSAVE_DELAY_MS = 200;
@@ -48,6 +49,8 @@ export interface DocumentFileHooks {
   confirmDiscard(): Promise<boolean>;
   /** Asked when the file changed outside while the edits could not be written. */
   askOutsideChange(): Promise<OutsideChangeAnswer>;
+  /** Asked before leaving a never-saved document that holds text. */
+  askSaveUntitled(): Promise<UntitledAnswer>;
   /** The browser's name prompt (outside the host). */
   promptName(defaultName: string): string | null;
   /** After a rename, before the new path is announced. */
@@ -240,11 +243,33 @@ export class DocumentFile {
     }
   }
 
+  // A never-saved document has no file to fall back on: its text exists only here.
+  private get untitledWithText(): boolean {
+    return isHosted() && !this.state.path && this.markdown().trim() !== '';
+  }
+
+  // Save (through the save dialog), discard or stay; true when the document may be left.
+  private async settleUntitled(): Promise<boolean> {
+    const answer = await this.hooks.askSaveUntitled();
+    if (answer === 'discard') {
+      this.discarded = this.blocks;
+      return true;
+    }
+    if (answer === 'stay') return false;
+    try {
+      return await this.save(false);
+    } catch (e) {
+      console.error('[documentFile] save before leaving failed:', e);
+      return false;
+    }
+  }
+
   /**
    * Writes pending edits before another document comes in; when they cannot
-   * be written the user decides whether to leave them behind.
+   * be written, or there is no file yet, the user decides.
    */
   async prepareToLeave(): Promise<boolean> {
+    if (this.untitledWithText) return this.settleUntitled();
     const outcome = await this.writeIfEdited();
     if (outcome !== 'failed' && outcome !== 'conflict') return true;
     const discard = await this.hooks.confirmDiscard();
@@ -259,6 +284,10 @@ export class DocumentFile {
    */
   async answerCloseRequest(answer: (a: CloseAnswer) => void): Promise<void> {
     this.cancelAutosaveWait();
+    if (this.untitledWithText) {
+      answer('asking');
+      return answer((await this.settleUntitled()) ? 'close' : 'stay');
+    }
     // No time limit may close the window under the outside-change question.
     if (this.question) answer('asking');
     const outcome = await this.writeIfEdited();
@@ -314,7 +343,10 @@ export class DocumentFile {
     }
     if (token !== this.openToken) return 'dropped';
     // Edits made while the file was read go out before it replaces them.
-    if (this.edited && this.blocks !== this.discarded && this.state.path && this.markdown() !== this.lastText) {
+    if (this.untitledWithText && this.blocks !== this.discarded) {
+      if (!(await this.settleUntitled())) return 'stayed';
+      if (token !== this.openToken) return 'dropped';
+    } else if (this.edited && this.blocks !== this.discarded && this.state.path && this.markdown() !== this.lastText) {
       if (!(await this.prepareToLeave())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
     }
@@ -378,22 +410,27 @@ export class DocumentFile {
     });
   };
 
-  saveFile = (): Promise<void> => this.save(false);
+  saveFile = async (): Promise<void> => {
+    await this.save(false);
+  };
 
-  saveAs = (): Promise<void> => this.save(true);
+  saveAs = async (): Promise<void> => {
+    await this.save(true);
+  };
 
-  private async save(askForPath: boolean): Promise<void> {
+  // True when the text was written (or downloaded).
+  private async save(askForPath: boolean): Promise<boolean> {
     const text = this.markdown();
     if (!isHosted()) {
       let name = this.state.path ?? 'document.md';
       if (askForPath) {
         const answer = this.hooks.promptName(name);
-        if (!answer) return;
+        if (!answer) return false;
         name = answer;
       }
       downloadText(text, name);
       this.set({ path: name });
-      return;
+      return true;
     }
     let path = askForPath ? null : this.state.path;
     if (!path) {
@@ -401,7 +438,7 @@ export class DocumentFile {
       const name = this.state.path ? baseName(this.state.path) : 'document.md';
       const defaultPath = folder ? joinPath(folder, name) : (this.state.path ?? 'document.md');
       path = await (await loadDialog()).save({ filters: MARKDOWN_FILTERS, defaultPath });
-      if (!path) return;
+      if (!path) return false;
     }
     const target = path;
     const generation = this.generation;
@@ -423,6 +460,7 @@ export class DocumentFile {
       return true;
     });
     if (!ok) console.error('[documentFile] save dropped: another document was opened meanwhile');
+    return ok;
   }
 
   autoSave = async (): Promise<boolean> => {

@@ -1,6 +1,6 @@
-// The question asked when the edits of the open document could not be written
-// before leaving it. Staying is the default button and what closing the
-// dialog answers; only the explicit choice leaves the edits behind.
+// The questions asked before leaving a document whose text would otherwise
+// be lost. Staying is the last button, which makes it the default and what
+// closing the dialog answers; only an explicit choice leaves text behind.
 import { invoke } from '../host/core';
 
 export interface LeaveQuestionTexts {
@@ -10,17 +10,34 @@ export interface LeaveQuestionTexts {
   discard: string;
 }
 
-export async function askDiscardEdits(texts: LeaveQuestionTexts): Promise<boolean> {
+export interface UntitledQuestionTexts extends LeaveQuestionTexts {
+  save: string;
+}
+
+/** save: through the save dialog first; stay: do not leave. */
+export type UntitledAnswer = 'save' | 'discard' | 'stay';
+
+async function ask(texts: LeaveQuestionTexts, buttons: Record<string, string[]>): Promise<string | null> {
   try {
-    const answer = await invoke<string>('plugin:dialog|message', {
+    return await invoke<string>('plugin:dialog|message', {
       message: texts.message,
       title: texts.title,
       kind: 'warning',
-      buttons: { OkCancelCustom: [texts.stay, texts.discard] },
+      buttons,
     });
-    return answer === texts.discard;
   } catch (e) {
     console.error('[documentFile] question failed:', e);
-    return false;
+    return null;
   }
+}
+
+export async function askDiscardEdits(texts: LeaveQuestionTexts): Promise<boolean> {
+  return (await ask(texts, { OkCancelCustom: [texts.discard, texts.stay] })) === texts.discard;
+}
+
+export async function askSaveUntitled(texts: UntitledQuestionTexts): Promise<UntitledAnswer> {
+  const answer = await ask(texts, { YesNoCancelCustom: [texts.save, texts.discard, texts.stay] });
+  if (answer === texts.save) return 'save';
+  if (answer === texts.discard) return 'discard';
+  return 'stay';
 }

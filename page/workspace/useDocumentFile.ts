@@ -4,7 +4,7 @@ import { useMemo, useRef, useSyncExternalStore } from 'react';
 import type { Block } from '../editor/block';
 import { useT } from '../i18n';
 import { DocumentFile, type DocumentFileHooks } from './documentFile';
-import { askDiscardEdits } from './leaveQuestion';
+import { askDiscardEdits, askSaveUntitled } from './leaveQuestion';
 import { askOutsideChange } from './outsideChangeQuestion';
 
 export interface DocumentFileApi {
@@ -55,6 +55,16 @@ export function useDocumentFile(
           saveAs: tr('file.saveMineAs'),
           load: tr('file.loadTheirs'),
           keep: tr('file.keepMine'),
+        });
+      },
+      askSaveUntitled: () => {
+        const tr = latest.current.t;
+        return askSaveUntitled({
+          message: tr('file.untitledMessage'),
+          title: tr('file.untitledTitle'),
+          save: tr('file.saveEllipsis'),
+          discard: tr('file.discard'),
+          stay: tr('common.cancel'),
         });
       },
       promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),

@@ -54,6 +54,7 @@ function readTabs(): TabsState {
 export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
   const t = useT();
   const [tabsState, setTabsState] = useState<TabsState>(readTabs);
+  const [restoring, setRestoring] = useState(isHosted);
   const tabsRef = useRef(tabsState);
   // Every change goes through here, so async operations see the latest tabs.
   const updateTabs = useCallback((change: (s: TabsState) => TabsState) => {
@@ -222,7 +223,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
       }),
     );
     for (const u of unlisteners) u.catch((e) => console.error('[workspace] listen failed:', e));
-    void restoreOnStart();
+    void restoreOnStart().finally(() => setRestoring(false));
 
     async function restoreOnStart() {
       if (file.folder || file.path) return;
@@ -312,6 +313,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
     tabbar,
     documentTitle,
     imageViewer,
+    restoring,
     status: api.saveFailed ? t('file.saveFailed') : undefined,
     onWindowFocus: () => {
       if (isHosted()) void file.reloadIfChanged().catch(() => {});

@@ -248,6 +248,28 @@ describe('tabs and the document', () => {
   });
 });
 
+describe('restoring at start', () => {
+  it.each([
+    ['the initial file', () => files.bridge.answer('take_initial_file', () => '/n/init.md')],
+    ['the last file', () => localStorage.setItem('lastFile', '/n/init.md')],
+  ])('is reported until %s is in the store', async (_name, arrange) => {
+    files.put('/n/init.md', 'init');
+    arrange();
+    const release = files.hold('read', '/n/init.md');
+    await start();
+    expect(section.restoring).toBe(true);
+    release();
+    await settle();
+    expect([section.restoring, markdown()]).toEqual([false, 'init']);
+  });
+
+  it('ends when the file to open cannot be read', async () => {
+    files.bridge.answer('take_initial_file', () => '/n/gone.md');
+    await start();
+    expect(section.restoring).toBe(false);
+  });
+});
+
 describe('the window asks before it closes', () => {
   const answers = () =>
     files.bridge.calls.filter((c) => c.cmd === 'plugin:event|emit').map((c) => (c.args as { payload: string }).payload);
@@ -275,5 +297,86 @@ describe('the window asks before it closes', () => {
     await settle();
     expect(answers()).toEqual(['asking', 'stay']);
     expect(markdown()).toBe('a typed');
+    // Staying is the last button: the default, and what closing the dialog answers.
+    expect(files.messages[0]).toMatchObject({ buttons: { OkCancelCustom: ['Leave and lose the edits', 'Stay on the document'] } });
+  });
+});
+
+describe('leaving a document that was never saved', () => {
+  type Leave = 'close' | 'new' | 'open' | 'hand-over';
+  type Answer = 'Save…' | 'Discard' | 'Cancel';
+  const answers = () =>
+    files.bridge.calls.filter((c) => c.cmd === 'plugin:event|emit').map((c) => (c.args as { payload: string }).payload);
+  const sidebarOpen = (p: string) => (section.sidebar as { props: { onOpenFile(p: string): void } }).props.onOpenFile(p);
+  const leave: Record<Leave, () => void> = {
+    close: () => files.bridge.emit('window:close-requested', null),
+    new: () => section.createNewFile(),
+    open: () => sidebarOpen('/n/b.md'),
+    'hand-over': () => files.bridge.emit('open-file', '/n/b.md'),
+  };
+  // Where each way of leaving ends when it goes on.
+  const arrived: Record<Leave, string | null> = {
+    close: null,
+    new: '/home/u/untitled.md',
+    open: '/n/b.md',
+    'hand-over': '/n/b.md',
+  };
+  const cases = (['', 'my words'] as const).flatMap((text) =>
+    (['close', 'new', 'open', 'hand-over'] as const).flatMap((how) =>
+      (['Save…', 'Discard', 'Cancel'] as const).map((answer) => [text, how, answer] as [string, Leave, Answer]),
+    ),
+  );
+
+  it.each(cases)('untitled %j, %s, answered %s', async (text, how, answer) => {
+    files.put('/n/b.md', 'b');
+    await start();
+    if (text) act(() => store.updateContent(store.blocks[0].id, text));
+    files.messageAnswers.push(answer);
+    files.dialogSave.push('/n/saved.md');
+    leave[how]();
+    await settle();
+    await settle();
+
+    const asked = text !== '';
+    expect(files.messages).toHaveLength(asked ? 1 : 0);
+    if (asked)
+      expect(files.messages[0]).toMatchObject({
+        title: 'Save the new document?',
+        buttons: { YesNoCancelCustom: ['Save…', 'Discard', 'Cancel'] },
+      });
+    const goesOn = !asked || answer !== 'Cancel';
+    expect(files.text('/n/saved.md')).toBe(asked && answer === 'Save…' ? text : undefined);
+    if (how === 'close') expect(answers()).toEqual(asked ? ['asking', goesOn ? 'close' : 'stay'] : ['close']);
+    else {
+      const savedPath = asked && answer === 'Save…' ? '/n/saved.md' : null;
+      expect(section.file.path).toBe(goesOn ? arrived[how] : savedPath);
+      if (!goesOn) expect(markdown()).toBe(text);
+    }
+    expect(files.text('/home/u/untitled.md')).toBe(how === 'new' && goesOn ? '' : undefined);
+  });
+
+  it('Discard and then a cancelled open dialog: the text stays, and closing asks again', async () => {
+    await start();
+    act(() => store.updateContent(store.blocks[0].id, 'my words'));
+    files.messageAnswers.push('Discard', 'Cancel');
+    files.dialogOpen.push(null);
+    await act(() => section.file.openFile());
+    files.bridge.emit('window:close-requested', null);
+    await settle();
+    expect(files.messages).toHaveLength(2);
+    expect(answers()).toEqual(['asking', 'stay']);
+    expect(markdown()).toBe('my words');
+  });
+
+  it('a cancelled save dialog stays on the document with its text', async () => {
+    files.put('/n/b.md', 'b');
+    await start();
+    act(() => store.updateContent(store.blocks[0].id, 'my words'));
+    files.messageAnswers.push('Save…');
+    files.dialogSave.push(null);
+    sidebarOpen('/n/b.md');
+    await settle();
+    expect(section.file.path).toBe(null);
+    expect(markdown()).toBe('my words');
   });
 });

@@ -33,8 +33,11 @@ public:
 
     // Ends the event loop; the exit handler runs, then the process ends with code.
     virtual void request_exit(int code) = 0;
-    // Like request_exit, then execs the program path recorded at start-up.
-    virtual void request_restart() = 0;
+    // Asks the page first, as the window's close button does; when it may close,
+    // ends like request_exit and then execs the program path recorded at
+    // start-up. decided(true) comes before the restart, decided(false) when the
+    // user chose to stay. May be called from any thread.
+    virtual void request_restart(std::function<void(bool restarting)> decided) = 0;
 
     // Main-window operations; each is a no-op when the window does not exist.
     virtual void restore_and_focus_main() = 0;

@@ -22,7 +22,7 @@ public:
     boost::asio::thread_pool& runtime() override { return pool_; }
     void run_on_main(std::function<void()> fn) override { fn(); }
     void request_exit(int) override {}
-    void request_restart() override {}
+    void request_restart(std::function<void(bool)> decided) override { decided(true); }
     void restore_and_focus_main() override {}
     void toggle_maximize_main() override {}
     void* native_main_window() override { return nullptr; }

@@ -21,7 +21,10 @@ public:
         events.emplace_back(std::string(event), payload);
     }
     void request_exit(int code) override { exit_code = code; }
-    void request_restart() override { restarted = true; }
+    void request_restart(std::function<void(bool)> decided) override {
+        restarted = true;
+        decided(true);
+    }
 
     std::mutex mutex;
     std::vector<std::pair<std::string, nlohmann::json>> events;

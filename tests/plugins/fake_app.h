@@ -55,7 +55,10 @@ public:
     boost::asio::thread_pool& runtime() override { return pool_; }
     void run_on_main(std::function<void()> fn) override { fn(); }
     void request_exit(int code) override { exit_code = code; }
-    void request_restart() override { ++restarts; }
+    void request_restart(std::function<void(bool)> decided) override {
+        ++restarts;
+        decided(!stays_on_restart);
+    }
     void restore_and_focus_main() override {}
     void toggle_maximize_main() override { ++maximize_toggles; }
     void* native_main_window() override { return nullptr; }
@@ -67,6 +70,8 @@ public:
 
     std::optional<int> exit_code;
     int restarts = 0;
+    // The page's answer to the restart's close request: the user chose to stay.
+    bool stays_on_restart = false;
     int maximize_toggles = 0;
 
 private:

@@ -129,6 +129,17 @@ TEST_F(GtkUiTest, ClosingTheMessageDialogGivesTheDismissedAnswer) {
     EXPECT_EQ(*answer, "Cancel");
 }
 
+TEST_F(GtkUiTest, EnterOnTheMessageDialogGivesTheSafeAnswer) {
+    std::optional<std::string> answer;
+    ui->message_dialog(app, delete_question(), [&](std::string a) { answer = std::move(a); });
+    auto* dialog = find_toplevel<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), GTK_WIDGET(button_labelled(GTK_WIDGET(dialog), "Cancel")));
+    ASSERT_TRUE(gtk_window_activate_default(GTK_WINDOW(dialog)));
+    ASSERT_TRUE(spin_until([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, "Cancel");
+}
+
 TEST_F(GtkUiTest, OpenDialogReturnsTheChosenFile) {
     const auto file = dir.path() / "notes.MD";
     std::ofstream(file) << "# notes";

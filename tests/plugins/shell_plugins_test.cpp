@@ -94,8 +94,11 @@ TEST_F(ShellPluginsTest, AppProcessAndWindow) {
     EXPECT_EQ(run("plugin:window|internal_toggle_maximize").text, "null");
     EXPECT_EQ(app.maximize_toggles, 1);
 
-    EXPECT_EQ(run("plugin:process|restart").text, "null");
+    EXPECT_EQ(run("plugin:process|restart").text, "true");
     EXPECT_EQ(app.restarts, 1);
+    app.stays_on_restart = true;
+    EXPECT_EQ(run("plugin:process|restart").text, "false");
+    app.stays_on_restart = false;
     EXPECT_FALSE(app.exit_code);
     EXPECT_EQ(run("plugin:process|exit", {{"code", 3}}).text, "null");
     EXPECT_EQ(app.exit_code, 3);

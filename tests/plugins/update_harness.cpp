@@ -20,7 +20,10 @@ namespace {
 class HarnessApp : public testing::FakeApp {
 public:
     using FakeApp::FakeApp;
-    void request_restart() override { restart_requested = true; }
+    void request_restart(std::function<void(bool)> decided) override {
+        restart_requested = true;
+        decided(true);
+    }
     bool restart_requested = false;
 };
 

@@ -142,6 +142,7 @@ export async function storeImage(type: string, decodable: boolean) {
     const file = new DocumentFile({ replaceAll: () => {} }, [], {
       confirmDiscard: async () => false,
       askOutsideChange: async () => 'keep',
+      askSaveUntitled: async () => 'stay',
       promptName: () => null,
       now: () => new Date(2026, 0, 2, 3, 4, 5),
     });

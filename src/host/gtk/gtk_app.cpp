@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "base/xdg_folders.h"
 #include "config/builtin_config.h"
@@ -115,12 +116,14 @@ void GtkApp::request_exit(int code) {
     });
 }
 
-void GtkApp::request_restart() {
-    run_on_main([this] {
-        if (exit_requested_.exchange(true)) return;
-        restart_ = true;
-        if (gtk_main_level() > 0) gtk_main_quit();
-    });
+void GtkApp::request_restart(std::function<void(bool)> decided) {
+    run_on_main([this, decided = std::move(decided)]() mutable { begin_close(true, std::move(decided)); });
+}
+
+void GtkApp::restart_now() {
+    if (exit_requested_.exchange(true)) return;
+    restart_ = true;
+    if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 void GtkApp::restore_and_focus_main() {
@@ -157,9 +160,16 @@ void GtkApp::open_main_window() {
                      this);
 }
 
-void GtkApp::on_close_requested() {
+void GtkApp::on_close_requested() { begin_close(false, {}); }
+
+// The window's close button and a restart take the same road: the page writes
+// the document or asks, then the program ends or restarts. A restart asked for
+// while a close is pending turns that close into a restart.
+void GtkApp::begin_close(bool restart, std::function<void(bool)> decided) {
+    if (restart) close_restarts_ = true;
+    if (decided) close_waiting_.push_back(std::move(decided));
     if (close_pending_) return;
-    if (!events_.listening(kCloseRequested)) return request_exit(0);
+    if (!events_.listening(kCloseRequested)) return finish_close();
     close_pending_ = true;
     emit(kCloseRequested, nullptr);
     cancel_close_deadline();
@@ -168,10 +178,26 @@ void GtkApp::on_close_requested() {
         [](gpointer self) -> gboolean {
             auto* app = static_cast<GtkApp*>(self);
             app->close_deadline_ = 0;
-            app->request_exit(0);
+            app->finish_close();
             return G_SOURCE_REMOVE;
         },
         this);
+}
+
+void GtkApp::finish_close() {
+    cancel_close_deadline();
+    for (auto& decided : std::exchange(close_waiting_, {})) decided(true);
+    if (close_restarts_)
+        restart_now();
+    else
+        request_exit(0);
+}
+
+void GtkApp::stay_open() {
+    cancel_close_deadline();
+    close_pending_ = false;
+    close_restarts_ = false;
+    for (auto& decided : std::exchange(close_waiting_, {})) decided(false);
 }
 
 void GtkApp::cancel_close_deadline() {
@@ -184,14 +210,12 @@ void GtkApp::on_close_answer(const nlohmann::json& answer) {
         if (!close_pending_ || !answer.is_string()) return;
         const auto& text = answer.get_ref<const std::string&>();
         if (text == "close") {
-            cancel_close_deadline();
-            request_exit(0);
+            finish_close();
         } else if (text == "asking") {
             // The user decides; no deadline runs over a question.
             cancel_close_deadline();
         } else if (text == "stay") {
-            cancel_close_deadline();
-            close_pending_ = false;
+            stay_open();
         }
     });
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/asio/thread_pool.hpp>
 
@@ -28,7 +29,7 @@ public:
     boost::asio::thread_pool& runtime() override { return pool_; }
     void run_on_main(std::function<void()> fn) override;
     void request_exit(int code) override;
-    void request_restart() override;
+    void request_restart(std::function<void(bool)> decided) override;
     void restore_and_focus_main() override;
     void toggle_maximize_main() override;
     void* native_main_window() override { return window_; }
@@ -52,7 +53,11 @@ private:
     void schedule_flush();
     // The window's close button: the page flushes the document first, within kCloseWaitMs.
     void on_close_requested();
+    void begin_close(bool restart, std::function<void(bool)> decided);
+    void finish_close();
+    void stay_open();
     void cancel_close_deadline();
+    void restart_now();
     void flush_events();
     static void on_flush_done(GObject* source, GAsyncResult* result, gpointer self);
 
@@ -68,6 +73,8 @@ private:
     WebKitWebView* view_ = nullptr;
     bool flush_in_flight_ = false;
     bool close_pending_ = false;
+    bool close_restarts_ = false;
+    std::vector<std::function<void(bool)>> close_waiting_;
     guint close_deadline_ = 0;
 
     std::atomic<bool> exit_requested_{false};

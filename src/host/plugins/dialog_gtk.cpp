@@ -162,7 +162,10 @@ void gtk_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, 
     // Shown right to left in reading order: the affirmative button sits last.
     for (int i = static_cast<int>(request.buttons.size()) - 1; i >= 0; --i)
         gtk_dialog_add_button(GTK_DIALOG(dialog), request.buttons[i].label.c_str(), i);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    // The last button is the safe one (Cancel, No, Stay): Enter and Escape both give it.
+    const gint safe = static_cast<gint>(request.buttons.size()) - 1;
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), safe);
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), safe)) gtk_widget_grab_focus(button);
 
     struct Call {
         std::vector<std::string> answers;

@@ -1,5 +1,6 @@
 // Exit and restart: the window shell ends its loop, runs the exit handler and
-// then ends the process or execs the program path recorded at start-up.
+// then ends the process or execs the program path recorded at start-up. A
+// restart first goes through the page's close hand-shake.
 
 #include <limits>
 
@@ -21,9 +22,10 @@ void register_process_plugin(PluginRegistry& registry) {
         inv.reply->resolve_null();
         app.request_exit(code);
     });
+    // Answers true when the program goes on to restart, false when the page's
+    // close question kept it (the user chose to stay).
     registry.add("plugin:process|restart", [](App& app, Invocation inv) {
-        inv.reply->resolve_null();
-        app.request_restart();
+        app.request_restart([reply = inv.reply](bool restarting) { reply->resolve_json(restarting ? "true" : "false"); });
     });
 }
 
