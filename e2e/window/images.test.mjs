@@ -77,7 +77,7 @@ describe('images in the real window', { skip: missing !== undefined ? `no progra
       el.focus();
       getSelection().selectAllChildren(el);
       getSelection().collapseToEnd();`);
-    const pressed = spawnSync(pressKeys, [String(driver.programPid()), 'Control_L', 'v'], { env: home.env, encoding: 'utf8' });
+    const pressed = spawnSync(pressKeys, [String(driver.programPid()), 'Control+v'], { env: home.env, encoding: 'utf8' });
     assert.equal(pressed.status, 0, pressed.stderr);
     await driver.waitFor(() => stored().length === 1, 'one stored image');
     const [name] = stored();

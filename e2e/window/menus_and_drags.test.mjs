@@ -93,7 +93,7 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
     const deleteClicked = async () => {
       await driver.click('.editor p.block img');
       await keys(driver, '\uE017');
-      const answered = spawnSync(pressKeys, ['--dialog', String(driver.programPid()), 'Return'], { env: home.env, encoding: 'utf8' });
+      const answered = spawnSync(pressKeys, [String(driver.programPid()), '--dialog', 'Return'], { env: home.env, encoding: 'utf8' });
       assert.equal(answered.status, 0, answered.stderr);
     };
     await deleteClicked();

@@ -11,8 +11,8 @@ import { Driver, isolatedEnv } from '../window/webdriver.mjs';
 import { makeReadOnly, makeWritable } from './lockedFile.mjs';
 
 const bin = process.env.ORADEL_BIN;
-const dialogKeys = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_press_dialog_keys');
-const skip = !bin || !existsSync(bin) ? `no program at ${bin}` : !existsSync(dialogKeys) ? 'no dialog key tool built' : false;
+const pressKeys = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_press_keys');
+const skip = !bin || !existsSync(bin) ? `no program at ${bin}` : !existsSync(pressKeys) ? 'no key tool built' : false;
 const QUESTION = 'File changed on disk';
 
 describe('an outside change to a file whose edits could not be written', { skip, timeout: 120_000 }, () => {
@@ -25,7 +25,7 @@ describe('an outside change to a file whose edits could not be written', { skip,
   const shownText = () => driver.execute("return document.querySelector('.md-editor__textarea')?.value ?? null");
   const status = () => driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? null");
   // Presses the keys on the dialog once it is shown; false while it is not.
-  const pressOn = (title, ...keys) => spawnSync(dialogKeys, [String(driver.programPid()), title, ...keys], { env: home.env }).status === 0;
+  const pressOn = (title, ...keys) => spawnSync(pressKeys, [String(driver.programPid()), '--title', title, ...keys], { env: home.env }).status === 0;
   const answer = (...keys) => pressOn(QUESTION, ...keys);
   const changeOutside = (text) => {
     makeWritable(locked);

@@ -13,7 +13,7 @@ import { Driver, isolatedEnv } from '../window/webdriver.mjs';
 const bin = process.env.ORADEL_BIN;
 const tool = (name) => process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, name);
 const closeTool = tool('oradel_close_window');
-const keysTool = tool('oradel_press_title_keys');
+const keysTool = tool('oradel_press_keys');
 const skip = !bin || !existsSync(bin) ? `no program at ${bin}` : ![closeTool, keysTool].every(existsSync) ? 'no X tools built' : false;
 
 const QUESTION = 'Save the new document?';
@@ -38,7 +38,7 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
 
   // Keys through the X server to the program's window with that title, once it is on screen.
   const pressOn = (title, keys, what = `the window "${title}"`) =>
-    driver.waitFor(() => spawnSync(keysTool, [String(pid), title, ...keys], { env: home.env }).status === 0, what, 10000);
+    driver.waitFor(() => spawnSync(keysTool, [String(pid), '--title', title, ...keys], { env: home.env }).status === 0, what, 10000);
 
   async function startProgram(args = []) {
     await driver.newSession(bin, ['--automation', ...args]);
@@ -118,7 +118,7 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
     await typeUntitled('keep me');
     await chord(driver, CTRL, 'n');
     await pressOn(QUESTION, SAVE);
-    await pressOn('Save', ['ctrl+a', `text:${file('kept.md')}`, 'Return'], 'the save dialog');
+    await pressOn('Save', ['Control+a', `text:${file('kept.md')}`, 'Return'], 'the save dialog');
     await driver.waitFor(() => existsSync(file('kept.md')) && readFileSync(file('kept.md'), 'utf8') === 'keep me', 'the saved text');
     await driver.waitFor(async () => (await path_()) === file('untitled.md'), 'the new file');
     assert.equal(readFileSync(file('untitled.md'), 'utf8'), '');

@@ -29,16 +29,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <pid> <x1> <y1> <x2> <y2>\n", argv[0]);
         return 2;
     }
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        std::fprintf(stderr, "cannot open the display\n");
-        return 2;
-    }
-    const unsigned long pid = std::strtoul(argv[1], nullptr, 10);
-    Window w = oradel_tools::find_window(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WM_PID", False), pid);
+    oradel_tools::ProgramWindows windows;
+    if (!windows.open(argv[1])) return 2;
+    Display* d = windows.display();
+    Window w = windows.find();
     if (!w) {
-        std::fprintf(stderr, "no window of process %lu\n", pid);
-        XCloseDisplay(d);
+        std::fprintf(stderr, "no window of process %lu\n", windows.pid());
         return 1;
     }
     int from[2] = {std::atoi(argv[2]), std::atoi(argv[3])};
@@ -57,6 +53,5 @@ int main(int argc, char** argv) {
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
     usleep(100 * 1000);
-    XCloseDisplay(d);
     return 0;
 }
