@@ -89,11 +89,11 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
     await driver.newSession(bin, ['--automation', file('images.md')]);
     await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor .block img').length")) === 3, 'the images');
     const shown = () => driver.execute("return [...document.querySelectorAll('.editor p.block img')].map((i) => decodeURIComponent(i.src).split('/').pop())");
-    // Delete, and the question answered with its default button, "Delete".
+    // Delete, and the question answered with "Delete", beside the focused Cancel.
     const deleteClicked = async () => {
       await driver.click('.editor p.block img');
       await keys(driver, '\uE017');
-      const answered = spawnSync(pressKeys, [String(driver.programPid()), '--dialog', 'Return'], { env: home.env, encoding: 'utf8' });
+      const answered = spawnSync(pressKeys, [String(driver.programPid()), '--dialog', 'Tab', 'Return'], { env: home.env, encoding: 'utf8' });
       assert.equal(answered.status, 0, answered.stderr);
     };
     await deleteClicked();

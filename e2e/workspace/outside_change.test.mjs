@@ -71,8 +71,8 @@ describe('an outside change to a file whose edits could not be written', { skip,
   it("loads the file's text only when that is chosen, and writes nothing back", async (t) => {
     if (await status() === null) return t.skip('the first case did not run');
     changeOutside('second change\n');
-    // Save mine as... is the default button; the file's version is the one beside it.
-    await driver.waitFor(() => answer('Shift+Tab', 'space'), 'the question', 5000);
+    // Keep mine, the safe button, has the focus; the file's version is the one beside it.
+    await driver.waitFor(() => answer('Tab', 'space'), 'the question', 5000);
     await driver.waitFor(async () => (await shownText()) === 'second change', 'the loaded text', 5000);
     assert.equal(await status(), null);
     const after = { bytes: readFileSync(locked, 'utf8'), mtimeMs: statSync(locked).mtimeMs };
@@ -86,7 +86,8 @@ describe('an outside change to a file whose edits could not be written', { skip,
     await type('.md-editor__textarea', '?');
     await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save', 5000);
     changeOutside('third change\n');
-    await driver.waitFor(() => answer('Return'), 'the question', 5000);
+    // Save mine as… is two buttons on from the focused Keep mine.
+    await driver.waitFor(() => answer('Tab', 'Tab', 'Return'), 'the question', 5000);
     // The save dialog offers the document's name, its stem selected.
     const mine = path.join(home.root, 'mine.md');
     await driver.waitFor(() => pressOn('Save', 'm', 'i', 'n', 'e', 'Return'), 'the save dialog', 5000);
