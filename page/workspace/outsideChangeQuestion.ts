@@ -18,7 +18,7 @@ export async function askOutsideChange(texts: OutsideChangeTexts): Promise<Outsi
       message: texts.message,
       title: texts.title,
       kind: 'warning',
-      // The first is the default button, the last what closing the dialog answers.
+      // The last, keeping the edits, is what Enter, Escape and closing the dialog answer.
       buttons: { YesNoCancelCustom: [texts.saveAs, texts.load, texts.keep] },
     });
     if (answer === texts.saveAs) return 'saveAs';
