@@ -96,9 +96,36 @@ function selectionIn(el: Element): SourceSelection | null {
   };
 }
 
+// Reading the selection lays out the page after every write before it, so a
+// run of writes (the slices that render a long document) reads it once.
+let oneRead = false;
+let ends: (Node | null)[] | null = null;
+
+function mayHoldSelection(el: Element): boolean {
+  if (!oneRead) return true;
+  if (!ends) {
+    const sel = window.getSelection();
+    ends = sel && sel.rangeCount > 0 ? [sel.anchorNode, sel.focusNode] : [];
+  }
+  return ends.some((n) => !!n && el.contains(n));
+}
+
+/** Runs `work`, a run of face writes, reading the selection once for all of them. */
+export function withOneSelectionRead(work: () => void): void {
+  if (oneRead) return work();
+  oneRead = true;
+  try {
+    work();
+  } finally {
+    oneRead = false;
+    ends = null;
+  }
+}
+
 function restoreSelection(el: Element, at: SourceSelection): void {
   const sel = window.getSelection();
   if (!sel) return;
+  ends = null;
   const [an, ao] = pointAtSource(el, at.anchor);
   const [fn, fo] = pointAtSource(el, at.focus);
   try {
@@ -125,10 +152,14 @@ export function switchToRaw(el: HTMLElement): boolean {
   return true;
 }
 
-/** Writes the element's face (rendered markup, or the source as text), keeping a selection inside it. */
+/**
+ * Writes the element's face (rendered markup, or the source as text), keeping a
+ * selection inside it. An element's first write has none to keep: passing
+ * `keepSelection` false then spares a layout of the page per element.
+ */
 export function writeFace(el: HTMLElement, state: SurfaceState, markup: string, keepSelection = true): void {
   const s = surfaces.get(el);
-  const at = keepSelection ? selectionIn(el) : null;
+  const at = keepSelection && mayHoldSelection(el) ? selectionIn(el) : null;
   if (state === 'rendered') el.innerHTML = markup;
   else el.textContent = markup;
   if (s) s.state = state;

@@ -57,7 +57,9 @@ function showContent(el: HTMLElement, block: Block, resolve: (src: string) => st
   } else {
     const html = renderInline(shownText(block), resolve);
     if (surface?.state !== 'rendered' || written.get(el) !== html) {
-      writeFace(el, 'rendered', html);
+      // A new element, never written, holds no selection to keep.
+      const fresh = surface?.state === 'rendered' && !written.has(el);
+      writeFace(el, 'rendered', html, !fresh);
       written.set(el, html);
     }
   }
