@@ -28,7 +28,7 @@ import {
   separatorOf,
   timeStamp,
 } from './paths';
-import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameSignature } from './signature';
+import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
 
 export const AUTOSAVE_DELAY_MS = 200;
 export const RELOAD_POLL_MS = 1500;
@@ -88,6 +88,8 @@ export class DocumentFile {
   private writesQueued = 0;
   private writeSerial = 0;
   private signature = EMPTY_SIGNATURE;
+  /** The list `signature` was taken of. */
+  private signed: Block[] | null = null;
   private autosaveTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
@@ -464,10 +466,17 @@ export class DocumentFile {
   noteChange(): void {
     this.cancelAutosaveWait();
     if (!isHosted() || !this.state.path) return;
-    const before = this.signature;
-    const now = blocksSignature(this.blocks);
-    this.signature = now;
-    const structural = !sameSignature(before, now) && !isWholesaleReplacement(before, now);
+    let structural = false;
+    // Typing keeps the shape: the signature stands without a walk of every block.
+    if (this.signed && sameShape(this.signed, this.blocks)) {
+      this.signed = this.blocks;
+    } else {
+      const before = this.signature;
+      const now = blocksSignature(this.blocks);
+      this.signature = now;
+      this.signed = this.blocks;
+      structural = !sameSignature(before, now) && !isWholesaleReplacement(before, now);
+    }
     if (structural) {
       void this.autoSave();
       return;
