@@ -247,6 +247,30 @@ describe('rows hold their blocks', { timeout: 60_000 }, () => {
   });
 });
 
+describe('long documents', { timeout: 120_000 }, () => {
+  // Each read of the selection lays out the page after the writes before it.
+  it('mounting reads the selection a few times, not once per row', async () => {
+    const count = () => {
+      window.selectionReads = 0;
+      const read = window.getSelection.bind(window);
+      window.getSelection = () => (window.selectionReads++, read());
+      document.getSelection = window.getSelection;
+    };
+    const md = Array.from({ length: 400 }, (_, i) => `row ${i} with **bold** and \`code\``).join('\n\n');
+    const page = await h.open(md, { init: count });
+    await page.waitForFunction(() => document.querySelectorAll('.editor__inner > .block-row').length === 400);
+    const { reads, rows, bold } = await page.evaluate(() => ({
+      reads: (window.ed.flushRendering(), window.selectionReads),
+      rows: document.querySelectorAll('.editor__inner > .block-row').length,
+      bold: document.querySelectorAll('.editor__inner strong').length,
+    }));
+    assert.equal(rows, 400);
+    assert.equal(bold, 400);
+    assert.ok(reads < 20, `${reads} reads of the selection`);
+    await page.close();
+  });
+});
+
 describe('numbering, tables and toasts', { timeout: 60_000 }, () => {
   it('numbered items count per indent level', async () => {
     const page = await h.open('1. a\n\n1. b\n\n    1. c\n\n    1. d\n\np\n\n1. e\n');

@@ -61,7 +61,9 @@ export function renderLater(job: () => void): void {
 
 /** Runs every queued job now (tests and benchmarks). */
 export function flushRenderQueue(): void {
-  while (head < queue.length) queue[head++]();
+  withOneSelectionRead(() => {
+    while (head < queue.length) queue[head++]();
+  });
   queue = [];
   head = 0;
 }
