@@ -35,6 +35,8 @@ export const RELOAD_POLL_MS = 1500;
 export const MARKDOWN_FILTERS: DialogFilter[] = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const NEW_FILE_CANDIDATES = 1000;
 const IMAGE_CANDIDATES = 1001;
+// Documents whose reading is kept, so switching back to an unchanged one skips the parse.
+const PARSES_KEPT = 8;
 
 export interface DocumentPort {
   /** The store's replaceAll. */
@@ -91,6 +93,8 @@ export class DocumentFile {
   /** The list `signature` was taken of. */
   private signed: Block[] | null = null;
   private autosaveTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The last reading of each recent path, by the text it was read from. */
+  private parsed = new Map<string, { text: string; list: Block[] }>();
 
   constructor(
     private readonly doc: DocumentPort,
@@ -140,7 +144,7 @@ export class DocumentFile {
 
   // Brings a text in as the document at path: nothing is written.
   private adopt(path: string, text: string, mtime: number | null): void {
-    const list = markdownToBlocks(text);
+    const list = this.read(path, text);
     this.handed = list;
     this.blocks = list;
     this.generation++;
@@ -149,6 +153,16 @@ export class DocumentFile {
     this.doc.replaceAll(list);
     // A failure belonged to the text now replaced.
     this.set({ path, saveFailed: false });
+  }
+
+  // Lists are immutable, so the list read from the same text before serves again.
+  private read(path: string, text: string): Block[] {
+    const kept = this.parsed.get(path);
+    this.parsed.delete(path);
+    const list = kept && kept.text === text ? kept.list : markdownToBlocks(text);
+    this.parsed.set(path, { text, list });
+    if (this.parsed.size > PARSES_KEPT) this.parsed.delete(this.parsed.keys().next().value!);
+    return list;
   }
 
   // ---- the write queue
