@@ -1,10 +1,12 @@
-// A long document's rows are put in place a slice at a time: the first rows at
+// A long document's rows are put in place a slice at a time: the first screen at
 // once, the rest in transitions between events, so the document paints early
 // and a keystroke interrupts the work instead of waiting for it. All rows are in
 // the document once the slices are done; edits never take rows out again.
 import { startTransition, useEffect, useRef, useState } from 'react';
 
-const FIRST_ROWS = 150;
+// Enough rows to fill a tall screen even with the shortest rows, and no more:
+// every row of the first pass delays the first paint.
+const FIRST_ROWS = 60;
 const ROWS_PER_SLICE = 250;
 
 // Another document: none of its first blocks was in the last list.
