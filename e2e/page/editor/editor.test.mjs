@@ -256,7 +256,9 @@ describe('long documents', { timeout: 120_000 }, () => {
       window.getSelection = () => (window.selectionReads++, read());
       document.getSelection = window.getSelection;
     };
-    const md = Array.from({ length: 400 }, (_, i) => `row ${i} with **bold** and \`code\``).join('\n\n');
+    const md = Array.from({ length: 400 }, (_, i) =>
+      i % 10 === 0 ? `| a | b |\n|---|---|\n| **cell ${i}** | c |` : `row ${i} with **bold** and \`code\``,
+    ).join('\n\n');
     const page = await h.open(md, { init: count });
     await page.waitForFunction(() => document.querySelectorAll('.editor__inner > .block-row').length === 400);
     const { reads, rows, bold } = await page.evaluate(() => ({

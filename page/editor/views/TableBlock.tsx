@@ -90,6 +90,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
   const propsRef = useRef(props);
   propsRef.current = props;
   const lastToken = useRef(syncToken);
+  const wrote = useRef(false);
 
   const attach = useCallback((el: HTMLTableCellElement | null) => {
     ref.current = el;
@@ -110,6 +111,9 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
     if (!el) return;
     const tokenChanged = syncToken !== lastToken.current;
     lastToken.current = syncToken;
+    // A new cell has no selection to keep in its first write.
+    const fresh = !wrote.current;
+    wrote.current = true;
     if (document.activeElement === el) {
       // An undo while the cell is edited: show the restored markdown, so the blur keeps it.
       if (tokenChanged) {
@@ -119,7 +123,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
       return;
     }
     const html = renderInline(text, resolveImageSrc);
-    if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html);
+    if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html, !fresh);
   }, [text, resolveImageSrc, syncToken]);
 
   const edit = () => {
