@@ -165,6 +165,10 @@ function report(engine, r) {
   console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
   console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
   console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  if (r.phases) {
+    const parts = Object.entries(r.phases).map(([p, t]) => `${p} ${ms(t)}`).join(', ');
+    console.log(`${engine}: of a keystroke in the engine's trace, mean: ${parts}`);
+  }
 }
 
 // run(fn, ...args) runs a page function; key() sends one real key press.
@@ -192,6 +196,26 @@ async function measure(run, key) {
   return r;
 }
 
+// Where a keystroke's time goes in Chromium, from the engine's own trace.
+const PHASES = { UpdateLayoutTree: 'style', Layout: 'layout', PrePaint: 'pre-paint', Paint: 'paint', FunctionCall: 'script, with the layouts it forces' };
+
+async function tracePhases(page, keys = 30) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const complete = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  for (let i = 0; i < keys; i++) {
+    await page.keyboard.press('x');
+    await page.evaluate(() => window.benchFrame());
+  }
+  await cdp.send('Tracing.end');
+  await complete;
+  const sums = Object.fromEntries(Object.values(PHASES).map((p) => [p, 0]));
+  for (const e of events) if (e.ph === 'X' && PHASES[e.name]) sums[PHASES[e.name]] += e.dur / 1000 / keys;
+  return sums;
+}
+
 async function chromiumRun(md) {
   const h = await startHarness();
   try {
@@ -203,6 +227,7 @@ async function chromiumRun(md) {
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
     const r = await measure(async (fn, arg) => run(fn, fn === pageMountTextarea || fn === pageMountEditor ? md : arg),
       () => page.keyboard.press('x'));
+    r.phases = await tracePhases(page);
     if (h.errors.length) throw new Error(h.errors.join('\n'));
     return r;
   } finally {
