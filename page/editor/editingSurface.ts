@@ -96,21 +96,32 @@ function selectionIn(el: Element): SourceSelection | null {
   };
 }
 
-// Reading the selection lays out the page after every write before it, so a
-// run of writes (the slices that render a long document) reads it once.
+// Reading the selection lays out the page after every write before it, so the
+// runs of writes that render a long document (one slice after another) keep its
+// ends from one read until the selection, the focus or the user's input changes.
 let oneRead = false;
 let ends: (Node | null)[] | null = null;
+const forgetEnds = () => {
+  ends = null;
+};
+if (typeof document !== 'undefined') {
+  document.addEventListener('selectionchange', forgetEnds);
+  for (const type of ['keydown', 'mousedown', 'pointerdown', 'input', 'focusin', 'focusout']) {
+    document.addEventListener(type, forgetEnds, true);
+  }
+}
 
+// Only a selection with both ends in the element is kept (selectionIn).
 function mayHoldSelection(el: Element): boolean {
   if (!oneRead) return true;
   if (!ends) {
     const sel = window.getSelection();
     ends = sel && sel.rangeCount > 0 ? [sel.anchorNode, sel.focusNode] : [];
   }
-  return ends.some((n) => !!n && el.contains(n));
+  return ends.length === 2 && ends.every((n) => !!n && el.contains(n));
 }
 
-/** Runs `work`, a run of face writes, reading the selection once for all of them. */
+/** Runs `work`, a run of face writes, with the selection read at most once. */
 export function withOneSelectionRead(work: () => void): void {
   if (oneRead) return work();
   oneRead = true;
@@ -118,7 +129,6 @@ export function withOneSelectionRead(work: () => void): void {
     work();
   } finally {
     oneRead = false;
-    ends = null;
   }
 }
 
