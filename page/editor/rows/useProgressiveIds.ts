@@ -29,8 +29,17 @@ export function useProgressiveIds(ids: readonly string[]): readonly string[] {
   });
   useEffect(() => {
     if (limit >= ids.length) return;
-    const timer = setTimeout(() => startTransition(() => setGrow((g) => ({ ...g, limit: g.limit + ROWS_PER_SLICE }))), 0);
-    return () => clearTimeout(timer);
+    // Each slice waits for a frame: WebKitGTK paints only once the tasks queued
+    // before it are done, so slices in plain timers kept the first screen from showing.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const grow = () => {
+      timer = setTimeout(() => startTransition(() => setGrow((g) => ({ ...g, limit: g.limit + ROWS_PER_SLICE }))), 0);
+    };
+    const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(grow) : (grow(), 0);
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [limit, ids.length]);
   return limit >= ids.length ? ids : ids.slice(0, limit);
 }
