@@ -1,7 +1,8 @@
-// Block editor: mount of a 1 MB / 5,000-block document to first paint, one typed
-// character to the next frame (median and 95th percentile over 200 keystrokes),
-// and one undo, in real Chromium and in the real WebKitGTK window, each beside a
-// plain <textarea> holding the same markdown in the same engine.
+// Block editor: mount of a document of 300, 1,500 and 5,000 blocks (60 KB to
+// 1 MB) to first paint, one typed character to the next frame (median and 95th
+// percentile over 200 keystrokes), and one undo, in real Chromium and in the
+// real WebKitGTK window, each beside a plain <textarea> holding the same
+// markdown in the same engine.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,8 +11,9 @@ import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { startHarness } from '../../e2e/page/editor/harness.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 
-const BLOCKS = 5000;
-const KEYSTROKES = 200;
+// ORADEL_BENCH_SIZES=300,5000 measures some sizes only.
+const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number);
+const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
 
 async function loadCore(dir) {
   const out = await bundlePageExports(
@@ -23,14 +25,14 @@ async function loadCore(dir) {
 }
 
 // A deterministic mix of block types and inline markup, about 200 bytes per block.
-function generate({ newBlock, blocksToMarkdown }) {
+function generate({ newBlock, blocksToMarkdown }, count) {
   let seed = 7;
   const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
   const words = ['alpha', 'beta', '**bold words**', '`code span`', '[a link](https://example.org/x)', 'gamma', 'delta',
     '*emphasis*', 'epsilon', '~~gone~~', 'zeta', 'eta', 'theta', 'iota', 'kappa', 'lambda'];
   const sentence = (n) => Array.from({ length: n }, () => words[Math.floor(rand() * words.length)]).join(' ');
   const blocks = [];
-  while (blocks.length < BLOCKS) {
+  while (blocks.length < count) {
     const r = rand();
     if (r < 0.45) blocks.push(newBlock('p', sentence(28)));
     else if (r < 0.52) blocks.push(newBlock('h2', sentence(5)));
@@ -160,9 +162,13 @@ function report(engine, r) {
   const k95 = pct(r.keys, 95);
   console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
   console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
-  console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)})`);
+  console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
   console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
   console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  if (r.phases) {
+    const parts = Object.entries(r.phases).map(([p, t]) => `${p} ${ms(t)}`).join(', ');
+    console.log(`${engine}: of a keystroke in the engine's trace, mean: ${parts}`);
+  }
 }
 
 // run(fn, ...args) runs a page function; key() sends one real key press.
@@ -190,6 +196,26 @@ async function measure(run, key) {
   return r;
 }
 
+// Where a keystroke's time goes in Chromium, from the engine's own trace.
+const PHASES = { UpdateLayoutTree: 'style', Layout: 'layout', PrePaint: 'pre-paint', Paint: 'paint', FunctionCall: 'script, with the layouts it forces' };
+
+async function tracePhases(page, keys = 30) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const complete = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  for (let i = 0; i < keys; i++) {
+    await page.keyboard.press('x');
+    await page.evaluate(() => window.benchFrame());
+  }
+  await cdp.send('Tracing.end');
+  await complete;
+  const sums = Object.fromEntries(Object.values(PHASES).map((p) => [p, 0]));
+  for (const e of events) if (e.ph === 'X' && PHASES[e.name]) sums[PHASES[e.name]] += e.dur / 1000 / keys;
+  return sums;
+}
+
 async function chromiumRun(md) {
   const h = await startHarness();
   try {
@@ -201,6 +227,7 @@ async function chromiumRun(md) {
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
     const r = await measure(async (fn, arg) => run(fn, fn === pageMountTextarea || fn === pageMountEditor ? md : arg),
       () => page.keyboard.press('x'));
+    r.phases = await tracePhases(page);
     if (h.errors.length) throw new Error(h.errors.join('\n'));
     return r;
   } finally {
@@ -247,15 +274,19 @@ async function webkitRun(md, dir) {
 
 const dir = mkdtempSync(join(tmpdir(), 'oradel-bench-editor-'));
 try {
-  const md = generate(await loadCore(dir));
-  if (process.env.ORADEL_BENCH_SAVE) writeFileSync(process.env.ORADEL_BENCH_SAVE, md);
-  console.log(`document: ${BLOCKS} blocks, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB; targets: keystroke <= 16 ms in both engines, mount <= 500 ms in Chromium`);
+  const core = await loadCore(dir);
+  console.log('goals: first paint <= 2x the textarea (<= 250 ms at 300 blocks in WebKitGTK); keystroke median <= 16 ms, p95 <= 33 ms; one undo <= 2x the keystroke median');
   // ORADEL_BENCH_ENGINES=chromium (or webkitgtk) measures one engine only.
   const engines = (process.env.ORADEL_BENCH_ENGINES ?? 'chromium,webkitgtk').split(',');
-  if (engines.includes('chromium')) report('chromium', await chromiumRun(md));
-  if (engines.includes('webkitgtk')) {
-    const wk = await webkitRun(md, dir);
-    if (wk) report('webkitgtk', wk);
+  for (const size of SIZES) {
+    const md = generate(core, size);
+    if (process.env.ORADEL_BENCH_SAVE) writeFileSync(`${process.env.ORADEL_BENCH_SAVE}.${size}.md`, md);
+    console.log(`document: ${size} blocks, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB`);
+    if (engines.includes('chromium')) report('chromium', await chromiumRun(md));
+    if (engines.includes('webkitgtk')) {
+      const wk = await webkitRun(md, dir);
+      if (wk) report('webkitgtk', wk);
+    }
   }
 } catch (e) {
   console.error(e);

@@ -1,23 +1,26 @@
-// The workspace in the real window: opening a 1 MB / 5,000-block file from
-// the sidebar to the first frame that shows it, switching between two such
-// tabs, the file work of one autosave of it, and a reload poll that finds
-// nothing. Each figure stands beside a reference taken in the same run.
+// The workspace in the real window: opening a document of 300, 1,500 and 5,000
+// blocks (60 KB to 1 MB) from the sidebar to the first frame that shows it,
+// switching between two such tabs, and the frame that holds every row, beside
+// a textarea holding the same markdown in the same window; then the file work
+// of one autosave and a reload poll that finds nothing. Each figure stands
+// beside a reference taken in the same run.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const ROUNDS = Number(process.env.WORKSPACE_ROUNDS ?? 5);
+const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// 5,000 paragraphs of about 200 bytes: 1 MB of markdown.
-function documentText(seed) {
+// A heading that names the document, then paragraphs of about 200 bytes.
+function documentText(name, blocks, seed) {
   const words = ['alpha', 'beta', '**bold**', '`code`', 'gamma', 'delta', 'epsilon', '[link](http://x.org)'];
   let s = seed;
   const word = () => words[(s = (s * 1103515245 + 12345) % 2147483648) % words.length];
-  const blocks = [];
-  for (let i = 0; i < 5000; i++) blocks.push(Array.from({ length: 34 }, word).join(' '));
-  return blocks.join('\n\n');
+  const out = [`# ${name}`];
+  for (let i = 1; i < blocks; i++) out.push(Array.from({ length: 34 }, word).join(' '));
+  return out.join('\n\n');
 }
 
 if (!bin || !existsSync(bin)) {
@@ -26,31 +29,49 @@ if (!bin || !existsSync(bin)) {
 }
 
 const home = isolatedEnv();
-const one = path.join(home.root, 'one.md');
-const two = path.join(home.root, 'two.md');
-writeFileSync(one, documentText(1));
-writeFileSync(two, documentText(2));
-const bytes = readFileSync(one).length;
+const files = SIZES.map((n) => {
+  const one = path.join(home.root, `one-${n}.md`);
+  const two = path.join(home.root, `two-${n}.md`);
+  writeFileSync(one, documentText(`one-${n}`, n, 1));
+  writeFileSync(two, documentText(`two-${n}`, n, 2));
+  return { n, one, two };
+});
 const driver = await Driver.start(home.env);
 try {
   await driver.newSession(bin, ['--automation']);
   await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
-  await driver.waitFor(() => driver.execute(`return !!document.querySelector('.sidebar__item[title="${one}"]')`), 'the listing');
+  await driver.waitFor(() => driver.execute(`return !!document.querySelector('.sidebar__item[title="${files[0].one}"]')`), 'the listing');
 
-  // From the click to the first frame after the document's blocks are in.
-  const clickToFrame = (css, file) =>
+  // From the click to the first frame that shows the document, and to the first frame with every row.
+  const clickToFrame = (css, file, name, rows) =>
     driver.executeAsync(
-      `const [css, file, done] = arguments;
+      `const [css, file, name, rows, done] = arguments;
        const start = performance.now();
+       let first = null;
        document.querySelector(css).click();
        const check = () => {
          const tab = document.querySelector('.tabbar__tab--active');
-         const blocks = document.querySelectorAll('.editor__inner > [data-block-id]').length;
-         if (tab && tab.title === file && blocks === 5000) requestAnimationFrame(() => done(performance.now() - start));
+         const inner = document.querySelector('.editor__inner');
+         const head = inner && inner.querySelector(':scope > [data-block-id] h1');
+         const now = performance.now();
+         if (first === null && tab && tab.title === file && head && head.textContent === name) first = now - start;
+         if (first !== null && inner.querySelectorAll(':scope > [data-block-id]').length === rows) done({ first, all: now - start });
          else requestAnimationFrame(check);
        };
-       check();`,
-      [css, file],
+       requestAnimationFrame(check);`,
+      [css, file, name, rows],
+    );
+  // A textarea holding the same markdown, from its filling to the next frame.
+  const textarea = (file) =>
+    driver.executeAsync(
+      `const [md, done] = arguments;
+       const ta = document.createElement('textarea');
+       ta.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:10000';
+       const start = performance.now();
+       ta.value = md;
+       document.body.append(ta);
+       requestAnimationFrame(() => setTimeout(() => { const ms = performance.now() - start; ta.remove(); done(ms); }, 0));`,
+      [readFileSync(file, 'utf8')],
     );
   // One bridge call from the page, timed there.
   const call = (cmd, args) =>
@@ -61,21 +82,42 @@ try {
       [cmd, args],
     );
 
-  const opens = [];
-  const reads = [];
-  const switches = [];
-  for (let i = 0; i < ROUNDS; i++) {
-    // The first round opens; later rounds switch between the two tabs.
-    if (i === 0) {
-      opens.push(await clickToFrame(`.sidebar__item[title="${one}"]`, one));
-      opens.push(await clickToFrame(`.sidebar__item[title="${two}"]`, two));
+  const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
+  const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
+  console.log('goal: open and tab switch to first frame <= 2x the textarea');
+  // The references first, while no document is open.
+  const areasOf = new Map();
+  for (const { n, one } of files) {
+    const areas = [];
+    for (let i = 0; i < ROUNDS; i++) areas.push(await textarea(one));
+    areasOf.set(n, areas);
+  }
+  for (const { n, one, two } of files) {
+    const opens = [];
+    const switches = [];
+    const reads = [];
+    const areas = areasOf.get(n);
+    const rows = n;
+    opens.push(await clickToFrame(`.sidebar__item[title="${one}"]`, one, `one-${n}`, rows));
+    opens.push(await clickToFrame(`.sidebar__item[title="${two}"]`, two, `two-${n}`, rows));
+    for (let i = 0; i < ROUNDS; i++) {
+      switches.push(await clickToFrame(`.tabbar__tab[title="${one}"]`, one, `one-${n}`, rows));
+      switches.push(await clickToFrame(`.tabbar__tab[title="${two}"]`, two, `two-${n}`, rows));
+      reads.push(await call('plugin:fs|read_text_file', { path: one }));
     }
-    switches.push(await clickToFrame(`.tabbar__tab[title="${one}"]`, one));
-    switches.push(await clickToFrame(`.tabbar__tab[title="${two}"]`, two));
-    reads.push(await call('plugin:fs|read_text_file', { path: one }));
+    const ta = median(areas);
+    const line = (what, list) => {
+      const first = median(list.map((x) => x.first));
+      const all = median(list.map((x) => x.all));
+      console.log(`${what}, median of ${list.length}: first frame ${ms(first)}  (textarea ${ms(ta)}, ${ratio(first, ta)}; reading the file through the bridge ${ms(median(reads))}); every row ${ms(all)}`);
+    };
+    console.log(`workspace: documents of ${n} blocks, ${(readFileSync(one).length / 1e6).toFixed(2)} MB`);
+    line('open from the sidebar', opens);
+    line('tab switch', switches);
   }
 
-  const text = readFileSync(one, 'utf8');
+  const big = files[files.length - 1].one;
+  const text = readFileSync(big, 'utf8');
   const scratch = path.join(home.root, 'scratch.md');
   writeFileSync(scratch, text);
   const saves = [];
@@ -94,15 +136,10 @@ try {
       [scratch, text + (i % 2 ? ' ' : '')],
     );
     saves.push(t);
-    polls.push(await call('file_mtime', { path: one }));
-    roundTrips.push(await call('plugin:fs|exists', { path: one }));
+    polls.push(await call('file_mtime', { path: big }));
+    roundTrips.push(await call('plugin:fs|exists', { path: big }));
   }
-
-  const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
-  console.log(`workspace: documents of ${(bytes / 1e6).toFixed(2)} MB, 5,000 blocks`);
-  console.log(`open from the sidebar to first frame, median of ${opens.length}: ${ms(median(opens))}  (reading the file through the bridge: ${ms(median(reads))})`);
-  console.log(`tab switch to first frame, median of ${switches.length}: ${ms(median(switches))}  (reading the file through the bridge: ${ms(median(reads))})`);
-  console.log(`autosave file work (time check, 1 MB replacing write, time read): ${ms(median(saves))}  (one bridge round trip: ${ms(median(roundTrips))})`);
+  console.log(`autosave file work (time check, ${(text.length / 1e6).toFixed(2)} MB replacing write, time read): ${ms(median(saves))}  (one bridge round trip: ${ms(median(roundTrips))})`);
   console.log(`reload poll, nothing changed (one file_mtime): ${ms(median(polls))}  (one bridge round trip: ${ms(median(roundTrips))})`);
 } finally {
   await driver.stop();

@@ -13,6 +13,7 @@ import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
 import { useToast } from './useToast';
 import { useProgressiveIds } from './rows/useProgressiveIds';
+import { refreshFocusedView } from './views/undoRefresh';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
 import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
@@ -106,9 +107,15 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   wiringRef.current = wiring;
 
   const context = useMemo<EditorContextValue>(
-    () => ({ resolveImageSrc, syncToken: api.syncToken, onEditTableCell: api.updateTableCell }),
-    [resolveImageSrc, api.syncToken, api.updateTableCell],
+    () => ({ resolveImageSrc, onEditTableCell: api.updateTableCell }),
+    [resolveImageSrc, api.updateTableCell],
   );
+  const seenToken = useRef(api.syncToken);
+  useLayoutEffect(() => {
+    if (seenToken.current === api.syncToken) return;
+    seenToken.current = api.syncToken;
+    refreshFocusedView();
+  }, [api.syncToken]);
 
   // Rows read their blocks from the feed; the list of rows and the numbers
   // follow only changes of order, type and indent.

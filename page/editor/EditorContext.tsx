@@ -3,13 +3,11 @@ import { createContext, useContext } from 'react';
 
 export interface EditorContextValue {
   resolveImageSrc: (src: string) => string;
-  syncToken: number;
   onEditTableCell: (blockId: string, row: number, col: number, text: string) => void;
 }
 
 export const defaultEditorContext: EditorContextValue = {
   resolveImageSrc: (src) => src,
-  syncToken: 0,
   onEditTableCell: () => {},
 };
 

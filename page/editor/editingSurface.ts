@@ -96,9 +96,46 @@ function selectionIn(el: Element): SourceSelection | null {
   };
 }
 
+// Reading the selection lays out the page after every write before it, so the
+// runs of writes that render a long document (one slice after another) keep its
+// ends from one read until the selection, the focus or the user's input changes.
+let oneRead = false;
+let ends: (Node | null)[] | null = null;
+const forgetEnds = () => {
+  ends = null;
+};
+if (typeof document !== 'undefined') {
+  document.addEventListener('selectionchange', forgetEnds);
+  for (const type of ['keydown', 'mousedown', 'pointerdown', 'input', 'focusin', 'focusout']) {
+    document.addEventListener(type, forgetEnds, true);
+  }
+}
+
+// Only a selection with both ends in the element is kept (selectionIn).
+function mayHoldSelection(el: Element): boolean {
+  if (!oneRead) return true;
+  if (!ends) {
+    const sel = window.getSelection();
+    ends = sel && sel.rangeCount > 0 ? [sel.anchorNode, sel.focusNode] : [];
+  }
+  return ends.length === 2 && ends.every((n) => !!n && el.contains(n));
+}
+
+/** Runs `work`, a run of face writes, with the selection read at most once. */
+export function withOneSelectionRead(work: () => void): void {
+  if (oneRead) return work();
+  oneRead = true;
+  try {
+    work();
+  } finally {
+    oneRead = false;
+  }
+}
+
 function restoreSelection(el: Element, at: SourceSelection): void {
   const sel = window.getSelection();
   if (!sel) return;
+  ends = null;
   const [an, ao] = pointAtSource(el, at.anchor);
   const [fn, fo] = pointAtSource(el, at.focus);
   try {
@@ -125,10 +162,14 @@ export function switchToRaw(el: HTMLElement): boolean {
   return true;
 }
 
-/** Writes the element's face (rendered markup, or the source as text), keeping a selection inside it. */
+/**
+ * Writes the element's face (rendered markup, or the source as text), keeping a
+ * selection inside it. An element's first write has none to keep: passing
+ * `keepSelection` false then spares a layout of the page per element.
+ */
 export function writeFace(el: HTMLElement, state: SurfaceState, markup: string, keepSelection = true): void {
   const s = surfaces.get(el);
-  const at = keepSelection ? selectionIn(el) : null;
+  const at = keepSelection && mayHoldSelection(el) ? selectionIn(el) : null;
   if (state === 'rendered') el.innerHTML = markup;
   else el.textContent = markup;
   if (s) s.state = state;

@@ -36,6 +36,15 @@ function instance(): Purifier | null {
     const cls = el.getAttribute('class');
     if (cls !== null && !(el.tagName === 'SUP' && cls === FOOTNOTE_CLASS)) el.removeAttribute('class');
   });
+  // Set once: a configuration handed to every call is parsed again on every call.
+  p.setConfig({
+    ALLOWED_TAGS: INLINE_TAGS,
+    ALLOWED_ATTR: ATTRIBUTES,
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+    ALLOWED_URI_REGEXP: ALLOWED_URI,
+    RETURN_TRUSTED_TYPE: false,
+  });
   purifier = p;
   return p;
 }
@@ -48,12 +57,5 @@ export function sanitizeInlineHtml(html: string): string {
   const p = instance();
   // Without a working sanitiser nothing of the markup may reach the page.
   if (!p) return escapeHtml(html);
-  return p.sanitize(html, {
-    ALLOWED_TAGS: INLINE_TAGS,
-    ALLOWED_ATTR: ATTRIBUTES,
-    ALLOW_DATA_ATTR: false,
-    ALLOW_ARIA_ATTR: false,
-    ALLOWED_URI_REGEXP: ALLOWED_URI,
-    RETURN_TRUSTED_TYPE: false,
-  }) as string;
+  return p.sanitize(html) as string;
 }

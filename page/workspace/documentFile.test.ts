@@ -539,3 +539,21 @@ describe('outside the host', () => {
     expect(await file.saveImageBlob(new Blob([]))).toBeNull();
   });
 });
+
+describe('switching back to a document', () => {
+  it('an unchanged file serves the reading of its last open; a changed one is read again', async () => {
+    files.put('/d/a.md', '# A\n\none');
+    files.put('/d/b.md', '# B');
+    await open('/d/a.md');
+    const first = doc.blocks;
+    await open('/d/b.md');
+    await open('/d/a.md');
+    expect(doc.blocks).toBe(first);
+    files.changeOutside('/d/a.md', '# A\n\ntwo');
+    await open('/d/b.md');
+    await open('/d/a.md');
+    expect(doc.blocks).not.toBe(first);
+    expect(doc.markdown).toBe('# A\n\ntwo');
+    expect(files.writes).toEqual([]);
+  });
+});

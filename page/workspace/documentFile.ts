@@ -31,13 +31,15 @@ import {
   timeStamp,
 } from './paths';
 import type { UntitledAnswer } from './leaveQuestion';
-import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameSignature } from './signature';
+import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
 
 export const AUTOSAVE_DELAY_MS = 200;
 export const RELOAD_POLL_MS = 1500;
 export const MARKDOWN_FILTERS: DialogFilter[] = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const NEW_FILE_CANDIDATES = 1000;
 const IMAGE_CANDIDATES = 1001;
+// Documents whose reading is kept, so switching back to an unchanged one skips the parse.
+const PARSES_KEPT = 8;
 
 export interface DocumentPort {
   /** The store's replaceAll. */
@@ -100,9 +102,13 @@ export class DocumentFile {
   private writesQueued = 0;
   private writeSerial = 0;
   private signature = EMPTY_SIGNATURE;
+  /** The list `signature` was taken of. */
+  private signed: Block[] | null = null;
   private autosaveTimer: ReturnType<typeof setTimeout> | null = null;
   // The outside-change question on screen, until its answer has been carried out.
   private question: Promise<void> | null = null;
+  /** The last reading of each recent path, by the text it was read from. */
+  private parsed = new Map<string, { text: string; list: Block[] }>();
 
   constructor(
     private readonly doc: DocumentPort,
@@ -157,7 +163,7 @@ export class DocumentFile {
 
   // Brings a text in as the document at path: nothing is written.
   private adopt(path: string, text: string, mtime: number | null): void {
-    const list = markdownToBlocks(text);
+    const list = this.read(path, text);
     this.handed = list;
     this.blocks = list;
     this.generation++;
@@ -166,6 +172,16 @@ export class DocumentFile {
     this.doc.replaceAll(list);
     // A failure belonged to the text now replaced.
     this.set({ path, saveFailed: false });
+  }
+
+  // Lists are immutable, so the list read from the same text before serves again.
+  private read(path: string, text: string): Block[] {
+    const kept = this.parsed.get(path);
+    this.parsed.delete(path);
+    const list = kept && kept.text === text ? kept.list : markdownToBlocks(text);
+    this.parsed.set(path, { text, list });
+    if (this.parsed.size > PARSES_KEPT) this.parsed.delete(this.parsed.keys().next().value!);
+    return list;
   }
 
   // ---- the write queue
@@ -558,10 +574,17 @@ export class DocumentFile {
   noteChange(): void {
     this.cancelAutosaveWait();
     if (!isHosted() || !this.state.path) return;
-    const before = this.signature;
-    const now = blocksSignature(this.blocks);
-    this.signature = now;
-    const structural = !sameSignature(before, now) && !isWholesaleReplacement(before, now);
+    let structural = false;
+    // Typing keeps the shape: the signature stands without a walk of every block.
+    if (this.signed && sameShape(this.signed, this.blocks)) {
+      this.signed = this.blocks;
+    } else {
+      const before = this.signature;
+      const now = blocksSignature(this.blocks);
+      this.signature = now;
+      this.signed = this.blocks;
+      structural = !sameSignature(before, now) && !isWholesaleReplacement(before, now);
+    }
     if (structural) {
       void this.autoSave();
       return;

@@ -36,3 +36,24 @@ export function isWholesaleReplacement(before: BlocksSignature, after: BlocksSig
   for (const id of after.ids) if (before.ids.has(id)) return false;
   return true;
 }
+
+const NONE: Block[] = [];
+
+/**
+ * True when `after` has the signature of `before` (the same ids, types and
+ * states in the same order). Blocks shared by both lists are skipped, so a
+ * keystroke costs one comparison per block instead of a new signature.
+ */
+export function sameShape(before: Block[], after: Block[]): boolean {
+  if (before === after) return true;
+  if (before.length !== after.length) return false;
+  for (let i = 0; i < after.length; i++) {
+    const a = before[i];
+    const b = after[i];
+    if (a === b) continue;
+    if (a.id !== b.id || a.type !== b.type || !!a.collapsed !== !!b.collapsed || !!a.checked !== !!b.checked) return false;
+    if ((a.indent ?? 0) !== (b.indent ?? 0)) return false;
+    if (!sameShape(a.children?.length ? a.children : NONE, b.children?.length ? b.children : NONE)) return false;
+  }
+  return true;
+}

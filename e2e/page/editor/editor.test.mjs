@@ -305,6 +305,77 @@ describe('rows hold their blocks', { timeout: 60_000 }, () => {
   });
 });
 
+describe('long documents', { timeout: 120_000 }, () => {
+  // Each read of the selection lays out the page after the writes before it.
+  it('mounting reads the selection a few times, not once per row', async () => {
+    const count = () => {
+      window.selectionReads = 0;
+      const read = window.getSelection.bind(window);
+      window.getSelection = () => (window.selectionReads++, read());
+      document.getSelection = window.getSelection;
+    };
+    const md = Array.from({ length: 400 }, (_, i) =>
+      i % 10 === 0 ? `| a | b |\n|---|---|\n| **cell ${i}** | c |` : `row ${i} with **bold** and \`code\``,
+    ).join('\n\n');
+    const page = await h.open(md, { init: count });
+    await page.waitForFunction(() => document.querySelectorAll('.editor__inner > .block-row').length === 400);
+    const { reads, rows, bold } = await page.evaluate(() => ({
+      reads: (window.ed.flushRendering(), window.selectionReads),
+      rows: document.querySelectorAll('.editor__inner > .block-row').length,
+      bold: document.querySelectorAll('.editor__inner strong').length,
+    }));
+    assert.equal(rows, 400);
+    assert.equal(bold, 400);
+    assert.ok(reads < 20, `${reads} reads of the selection`);
+    await page.close();
+  });
+});
+
+describe('undo renders what it changed', { timeout: 120_000 }, () => {
+  const countParses = () => {
+    window.parses = 0;
+    const parse = DOMParser.prototype.parseFromString;
+    DOMParser.prototype.parseFromString = function (...args) {
+      window.parses++;
+      return parse.apply(this, args);
+    };
+  };
+  // [where the caret is, the element typed into]
+  const cases = [
+    ['a paragraph', async (page) => {
+      const row = page.locator('p.block').nth(100);
+      await row.scrollIntoViewIfNeeded();
+      await clickEnd(page, row);
+    }, 'p.block >> nth=100'],
+    ['a table cell', (page) => page.locator('.block__table tbody td').first().click(), '.block__table tbody td >> nth=0'],
+  ];
+  for (const [name, focus, css] of cases) {
+    it(`undo while typing in ${name}: the focused element shows the restored text, no other block renders again`, async () => {
+      const md = ['| h |\n|---|\n| cell **b** |', ...Array.from({ length: 200 }, (_, i) => `row ${i} **bold**`)].join('\n\n');
+      const page = await h.open(md, { init: countParses });
+      await page.waitForFunction(() => document.querySelectorAll('.editor__inner > .block-row').length === 201);
+      await page.evaluate(() => window.ed.flushRendering());
+      await focus(page);
+      await page.keyboard.press('End');
+      const before = await page.locator(css).evaluate((el) => el.innerText);
+      await page.keyboard.type('xyz');
+      assert.match(await page.evaluate(() => JSON.stringify(window.ed.api().blocks)), /xyz/);
+      await page.evaluate(() => (window.parses = 0));
+      await page.evaluate(() => window.ed.api().undo());
+      assert.equal(await page.locator(css).evaluate((el) => el.innerText), before);
+      const parses = await page.evaluate(() => window.parses);
+      assert.ok(parses < 5, `${parses} inline renders for one undo`);
+      // The caret is at the end of the restored text, and leaving keeps it.
+      await page.keyboard.type('Q');
+      await blur(page);
+      const blocks = await page.evaluate(() => window.ed.api().blocks);
+      const text = name === 'a paragraph' ? blocks[101].content : blocks[0].rows[1][0];
+      assert.equal(text, name === 'a paragraph' ? 'row 100 **bold**Q' : 'cell **b**Q');
+      await page.close();
+    });
+  }
+});
+
 describe('numbering, tables and toasts', { timeout: 60_000 }, () => {
   it('numbered items count per indent level', async () => {
     const page = await h.open('1. a\n\n1. b\n\n    1. c\n\n    1. d\n\np\n\n1. e\n');

@@ -1,10 +1,12 @@
-// A long document's rows are put in place a slice at a time: the first rows at
+// A long document's rows are put in place a slice at a time: the first screen at
 // once, the rest in transitions between events, so the document paints early
 // and a keystroke interrupts the work instead of waiting for it. All rows are in
 // the document once the slices are done; edits never take rows out again.
 import { startTransition, useEffect, useRef, useState } from 'react';
 
-const FIRST_ROWS = 150;
+// Enough rows to fill a tall screen even with the shortest rows, and no more:
+// every row of the first pass delays the first paint.
+const FIRST_ROWS = 60;
 const ROWS_PER_SLICE = 250;
 
 // Another document: none of its first blocks was in the last list.
@@ -27,8 +29,17 @@ export function useProgressiveIds(ids: readonly string[]): readonly string[] {
   });
   useEffect(() => {
     if (limit >= ids.length) return;
-    const timer = setTimeout(() => startTransition(() => setGrow((g) => ({ ...g, limit: g.limit + ROWS_PER_SLICE }))), 0);
-    return () => clearTimeout(timer);
+    // Each slice waits for a frame: WebKitGTK paints only once the tasks queued
+    // before it are done, so slices in plain timers kept the first screen from showing.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const grow = () => {
+      timer = setTimeout(() => startTransition(() => setGrow((g) => ({ ...g, limit: g.limit + ROWS_PER_SLICE }))), 0);
+    };
+    const frame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(grow) : (grow(), 0);
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [limit, ids.length]);
   return limit >= ids.length ? ids : ids.slice(0, limit);
 }

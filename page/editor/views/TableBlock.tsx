@@ -1,10 +1,10 @@
 // A table block: its cells edited one by one as inline markdown.
-import { memo, useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
+import { memo, useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 import type { Alignment } from '../block';
-import { useEditorContext } from '../EditorContext';
 import { renderInline } from '../renderInline';
 import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
 import { placeCaretAtEnd } from '../caret';
+import { onUndoWhileFocused } from './undoRefresh';
 
 export interface TableBlockProps {
   rows: string[][];
@@ -83,17 +83,23 @@ function keepOneLine(e: InputEvent): void {
 
 const TableCell = memo(function TableCell(props: TableCellProps) {
   const { tag: Tag, text, resolveImageSrc } = props;
-  const { syncToken } = useEditorContext();
+  // Rises with each undo or redo that finds this cell focused.
+  const [syncToken, setSyncToken] = useState(0);
   const ref = useRef<HTMLTableCellElement | null>(null);
   const textRef = useRef(text);
   textRef.current = text;
   const propsRef = useRef(props);
   propsRef.current = props;
   const lastToken = useRef(syncToken);
+  const wrote = useRef(false);
 
+  const unregister = useRef<(() => void) | null>(null);
   const attach = useCallback((el: HTMLTableCellElement | null) => {
     ref.current = el;
+    unregister.current?.();
+    unregister.current = null;
     if (el) {
+      unregister.current = onUndoWhileFocused(el, () => setSyncToken((n) => n + 1));
       el.addEventListener('beforeinput', keepOneLine);
       registerSurface(el, {
         state: 'rendered',
@@ -110,6 +116,9 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
     if (!el) return;
     const tokenChanged = syncToken !== lastToken.current;
     lastToken.current = syncToken;
+    // A new cell has no selection to keep in its first write.
+    const fresh = !wrote.current;
+    wrote.current = true;
     if (document.activeElement === el) {
       // An undo while the cell is edited: show the restored markdown, so the blur keeps it.
       if (tokenChanged) {
@@ -119,7 +128,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
       return;
     }
     const html = renderInline(text, resolveImageSrc);
-    if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html);
+    if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html, !fresh);
   }, [text, resolveImageSrc, syncToken]);
 
   const edit = () => {

@@ -1,6 +1,8 @@
 // Rendering of block content on mount: the first blocks render at once, the
 // rest in short slices between events, so opening a long document paints early
 // and a keystroke never waits behind more than one slice.
+import { withOneSelectionRead } from '../editingSurface';
+
 const IMMEDIATE_PER_TURN = 120;
 const SLICE_MS = 4;
 
@@ -22,7 +24,9 @@ function resetSoon(): void {
 
 function slice(): void {
   const end = performance.now() + SLICE_MS;
-  while (head < queue.length && performance.now() < end) queue[head++]();
+  withOneSelectionRead(() => {
+    while (head < queue.length && performance.now() < end) queue[head++]();
+  });
   if (head < queue.length) next();
   else {
     queue = [];
@@ -57,7 +61,9 @@ export function renderLater(job: () => void): void {
 
 /** Runs every queued job now (tests and benchmarks). */
 export function flushRenderQueue(): void {
-  while (head < queue.length) queue[head++]();
+  withOneSelectionRead(() => {
+    while (head < queue.length) queue[head++]();
+  });
   queue = [];
   head = 0;
 }

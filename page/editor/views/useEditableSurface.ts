@@ -1,7 +1,7 @@
 // The editable element of one block: registers it as an editing surface,
 // writes its content (never while the user types into it), takes the focus
 // when the store asks, and restores the rendered face when the focus leaves.
-import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 import type { Block } from '../block';
 import { useEditorContext } from '../EditorContext';
 import { isDefDesc, isImageOnly, stripDefMarker } from '../inlineText';
@@ -10,6 +10,7 @@ import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from 
 import { placeCaretAtEnd } from '../caret';
 import { mayRenderNow, renderLater } from './renderQueue';
 import { verticalCaret } from './verticalCaret';
+import { onUndoWhileFocused } from './undoRefresh';
 
 const written = new WeakMap<Element, string>();
 
@@ -58,7 +59,9 @@ function showContent(el: HTMLElement, block: Block, resolve: (src: string) => st
   } else {
     const html = renderInline(shownText(block), resolve);
     if (surface?.state !== 'rendered' || written.get(el) !== html) {
-      writeFace(el, 'rendered', html);
+      // A new element, never written, holds no selection to keep.
+      const fresh = surface?.state === 'rendered' && !written.has(el);
+      writeFace(el, 'rendered', html, !fresh);
       written.set(el, html);
     }
   }
@@ -73,7 +76,9 @@ export interface SurfaceHandlers {
 }
 
 export function useEditableSurface(block: Block, isFocused: boolean, onFocusConsumed: () => void): SurfaceHandlers {
-  const { resolveImageSrc, syncToken } = useEditorContext();
+  const { resolveImageSrc } = useEditorContext();
+  // Rises with each undo or redo that finds this element focused.
+  const [syncToken, setSyncToken] = useState(0);
   const elRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef(block);
   blockRef.current = block;
@@ -81,9 +86,13 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
   resolveRef.current = resolveImageSrc;
   const lastToken = useRef(syncToken);
 
+  const unregister = useRef<(() => void) | null>(null);
   const ref = useCallback((el: HTMLElement | null) => {
     elRef.current = el;
+    unregister.current?.();
+    unregister.current = null;
     if (!el) return;
+    unregister.current = onUndoWhileFocused(el, () => setSyncToken((n) => n + 1));
     registerSurface(el, {
       state: 'rendered',
       source: () => blockRef.current.content,
