@@ -170,8 +170,10 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     );
   };
   // A release that ends a drag across blocks was reported by the drag's own listener.
+  let releasedDrag = false;
   on('mouseup', () => {
-    if (!crossRange) completed();
+    if (releasedDrag) releasedDrag = false;
+    else completed();
   });
   on('keyup', completed);
 
@@ -239,6 +241,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     on(
       'mouseup',
       () => {
+        releasedDrag = !!anchor && active && !!crossRange;
         anchor = null;
         anchorBlock = null;
         if (!active || !crossRange) return;
@@ -248,7 +251,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
           endCross();
           return;
         }
-        document.getSelection()?.removeAllRanges();
+        if (releasedDrag) document.getSelection()?.removeAllRanges();
         const placed = place(range, sink.blocks(), false);
         const box = range.getBoundingClientRect();
         sink.select(
