@@ -6,103 +6,20 @@ import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { KEY_CASES } from '../page/editor/keyCases.mjs';
+import { probeScript } from '../page/editor/sessions/probeBundle.mjs';
+import { windowSteps } from './sessionEngine.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
-
-const KEY = {
-  Enter: '\uE007', Backspace: '\uE003', Delete: '\uE017', Tab: '\uE004', Home: '\uE011', End: '\uE010',
-  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
-  Shift: '\uE008', Control: '\uE009',
-};
-const tap = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
-
-// 'Control+KeyZ' or 'Shift+Tab' as key actions, modifiers held around the key.
-function chord(spec) {
-  const parts = spec.split('+');
-  const key = parts.pop();
-  const value = KEY[key] ?? (key.startsWith('Key') ? key.slice(3).toLowerCase() : key);
-  const mods = parts.map((m) => KEY[m]);
-  return [...mods.map((m) => ({ type: 'keyDown', value: m })), ...tap(value), ...mods.reverse().map((m) => ({ type: 'keyUp', value: m }))];
-}
 
 describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) ? `no program at ${bin}` : false }, () => {
   let home;
   let driver;
 
-  const actions = async (list) => {
-    await driver.request('POST', `/session/${driver.session}/actions`, { actions: [{ type: 'key', id: 'kb', actions: list }] });
-    await driver.request('DELETE', `/session/${driver.session}/actions`);
+  let steps;
+  const run = async (list) => {
+    for (const step of list) await steps.run(step);
   };
-  const settle = () =>
-    driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
-  const inTextMode = () => driver.execute("return !!document.querySelector('.md-editor__textarea')");
-
-  async function toggleTextMode(on) {
-    await actions(chord('Control+Shift+KeyM'));
-    await driver.waitFor(async () => (await inTextMode()) === on, on ? 'the text mode' : 'the block editor');
-    if (!on) await driver.waitFor(() => driver.execute("return !!document.querySelector('.editor [data-block-id]')"), 'the blocks');
-  }
-
-  async function seed(markdown) {
-    await toggleTextMode(true);
-    await driver.execute(
-      `const area = document.querySelector('.md-editor__textarea');
-       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, arguments[0]);
-       area.dispatchEvent(new Event('input', { bubbles: true }));`,
-      [markdown],
-    );
-    await toggleTextMode(false);
-    await settle();
-  }
-
-  async function markdown() {
-    await toggleTextMode(true);
-    const text = await driver.execute("return document.querySelector('.md-editor__textarea').value");
-    await toggleTextMode(false);
-    return text;
-  }
-
-  async function clickMarked(script, args) {
-    await driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
-      const el = (${script})(...arguments); el.setAttribute('data-under-test', '');`, args);
-    await driver.click('[data-under-test]');
-  }
-
-  async function run(steps) {
-    for (const step of steps) {
-      if (step.at) {
-        const [row, where, right = 0] = step.at;
-        await clickMarked(
-          "(n) => { const r = document.querySelectorAll('.editor [data-block-id]')[n]; return r.querySelector('.block__text') ?? r.querySelector('.block'); }",
-          [row],
-        );
-        await actions([...tap(where === 'start' ? KEY.Home : KEY.End), ...Array.from({ length: right }, () => tap(KEY.ArrowRight)).flat()]);
-      } else if (step.cell) {
-        await clickMarked('(css) => document.querySelector(".editor " + css)', [step.cell]);
-        await actions(tap(KEY.End));
-      } else if (step.type !== undefined) {
-        await actions([...step.type].flatMap(tap));
-      } else if (step.press) {
-        await actions(chord(step.press));
-      } else if (step.select) {
-        await actions([{ type: 'keyDown', value: KEY.Shift }, ...Array.from({ length: step.select }, () => tap(KEY.ArrowRight)).flat(), { type: 'keyUp', value: KEY.Shift }]);
-      } else if (step.wait) {
-        await new Promise((r) => setTimeout(r, step.wait));
-      } else if (step.outside) {
-        await driver.execute("document.querySelector('.titlebar button').focus()");
-      } else if (step.paste !== undefined) {
-        // The system clipboard, through the window's own clipboard command.
-        await driver.executeAsync(
-          `const done = arguments[arguments.length - 1];
-           window.__ORADEL__.invoke('plugin:clipboard-manager|write_text', { text: arguments[0] }).then(() => done(null), (e) => done(String(e)));`,
-          [step.paste],
-        );
-        await actions(chord('Control+KeyV'));
-      }
-      await settle();
-    }
-  }
 
   before(async () => {
     home = isolatedEnv();
@@ -111,6 +28,9 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', file]);
     await driver.waitFor(() => driver.execute("return !!document.querySelector('.editor [data-block-id]')"), 'the editor');
+    steps = windowSteps(driver);
+    // The probe places the table's clicks and drags at characters.
+    await driver.execute(`${await probeScript()}\nwindow.__sessionProbe = __sessionProbe;`);
   });
 
   after(async () => {
@@ -120,12 +40,12 @@ describe('typing sessions in the real window', { skip: !bin || !existsSync(bin) 
 
   for (const c of KEY_CASES) {
     it(c.name, async () => {
-      await seed(c.seed);
+      await steps.seed(c.seed);
       await run(c.steps);
-      assert.equal(await markdown(), c.md);
+      assert.equal(await steps.markdown(), c.md);
       if (c.then) {
         await run(c.then);
-        assert.equal(await markdown(), c.md2);
+        assert.equal(await steps.markdown(), c.md2);
       }
     });
   }

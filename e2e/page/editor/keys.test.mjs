@@ -4,6 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startHarness } from './harness.mjs';
 import { KEY_CASES } from './keyCases.mjs';
+import { runStep, settle } from './sessions/chromiumEngine.mjs';
+import { probeScript } from './sessions/probeBundle.mjs';
 
 const EXTRA = { 'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
 
@@ -20,6 +22,8 @@ after(async () => {
 
 async function open(markdown, options) {
   const page = await harness.open(markdown, options);
+  // The probe places the table's clicks and drags at characters.
+  await page.evaluate((probe) => (0, eval)(probe), await probeScript());
   await page.evaluate(() => {
     window.harness.mountFrameShortcuts(window.ed);
     const outside = document.createElement('button');
@@ -43,46 +47,8 @@ async function reload(markdown) {
   return shared;
 }
 
-// Two frames: deferred caret placements and the store's re-render have run.
-const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-
-function textSelector(row) {
-  return `[data-block-id] >> nth=${row}`;
-}
-
-// The row's text element: its ".block__text", else its block element.
-async function clickText(page, row) {
-  const rowEl = page.locator(textSelector(row));
-  const text = rowEl.locator('.block__text');
-  await ((await text.count()) > 0 ? text.first() : rowEl.locator('.block').first()).click();
-}
-
 async function run(page, steps) {
-  for (const step of steps) {
-    if (step.at) {
-      const [row, where, right = 0] = step.at;
-      await clickText(page, row);
-      await page.keyboard.press(where === 'start' ? 'Home' : 'End');
-      for (let i = 0; i < right; i++) await page.keyboard.press('ArrowRight');
-    } else if (step.cell) {
-      await page.locator(step.cell).first().click();
-      await page.keyboard.press('End');
-    } else if (step.type !== undefined) {
-      await page.keyboard.type(step.type);
-    } else if (step.press) {
-      await page.keyboard.press(step.press);
-    } else if (step.select) {
-      for (let i = 0; i < step.select; i++) await page.keyboard.press('Shift+ArrowRight');
-    } else if (step.wait) {
-      await page.waitForTimeout(step.wait);
-    } else if (step.outside) {
-      await page.locator('#outside').focus();
-    } else if (step.paste !== undefined) {
-      await page.evaluate((text) => navigator.clipboard.writeText(text), step.paste);
-      await page.keyboard.press('Control+KeyV');
-    }
-    await settle(page);
-  }
+  for (const step of steps) await runStep(page, step);
 }
 
 const markdown = (page) => page.evaluate(() => window.ed.markdown());
