@@ -1,8 +1,13 @@
 // Typing sessions as (seed document, steps, expected markdown), run with real
-// key events in real Chromium and in the real WebKitGTK window. Steps:
+// key and mouse events in real Chromium and in the real WebKitGTK window (a
+// failing random session prints itself as one of these). Steps:
 //   { at: [row, 'start' | 'end', right] }  click the row's text, Home or End, then ArrowRight `right` times
 //   { cell: css }                           click a table cell, then End
-//   { type: text }                          type the text key by key
+//   { type: text, home? }                   type the text key by key (after Home when `home`)
+//   { click: [row, unit] }                  a click that puts the caret before the row's unit-th shown character
+//   { dblclick: [row, unit] }               a double click there
+//   { drag: [[row, unit], [row, unit]] }    a mouse drag from one such place to another
+//   { menu: ['add' | 'grip', row, type] }   the row's + or grip menu, "Turn into", then the block type
 //   { press: key }                          one key press, with modifiers as 'Control+KeyB'
 //   { select: n }                           Shift+ArrowRight n times
 //   { wait: ms }                            a pause
