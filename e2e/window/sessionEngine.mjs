@@ -49,6 +49,14 @@ export function windowSteps(driver) {
     await driver.click('[data-under-test]');
   };
 
+  // The system clipboard, through the window's own clipboard command.
+  const clipboard = (text) =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__ORADEL__.invoke('plugin:clipboard-manager|write_text', { text: arguments[0] }).then(() => done(null), (e) => done(String(e)));`,
+      [text],
+    );
+
   async function run(step) {
     if (step.at) {
       const [row, where, right = 0] = step.at;
@@ -90,12 +98,7 @@ export function windowSteps(driver) {
     } else if (step.outside) {
       await driver.execute("document.querySelector('.titlebar button').focus()");
     } else if (step.paste !== undefined) {
-      // The system clipboard, through the window's own clipboard command.
-      await driver.executeAsync(
-        `const done = arguments[arguments.length - 1];
-         window.__ORADEL__.invoke('plugin:clipboard-manager|write_text', { text: arguments[0] }).then(() => done(null), (e) => done(String(e)));`,
-        [step.paste],
-      );
+      await clipboard(step.paste);
       await keys(chord('Control+KeyV'));
     }
     await settle();
@@ -112,6 +115,7 @@ export function windowSteps(driver) {
     run,
     settle,
     keys,
+    clipboard,
     probe,
     async seed(markdown) {
       await toggleTextMode(true);
@@ -158,8 +162,10 @@ export async function windowEngine(driver) {
     return steps.probe('snapshot');
   };
   return {
+    // The clipboard starts the same for every session, so a seed replays alike.
     async load(md) {
       if (await driver.execute('return !window.__sessionProbe')) await inject();
+      await steps.clipboard('clip');
       await driver.execute('document.activeElement?.blur(); window.getSelection()?.removeAllRanges();');
       await steps.seed(md);
     },

@@ -58,7 +58,9 @@ export async function runStep(page, step) {
     await mouse.move(p.x, p.y);
     await clickCentre(page, `.editor .block-row__btn--${kind}`, row);
     await clickCentre(page, '.block-menu__item--has-submenu');
-    await clickCentre(page, `.block-menu--submenu [data-type="${type}"]`);
+    const choice = `.block-menu--submenu [data-type="${type}"]`;
+    await page.waitForSelector(choice, { timeout: 3000 });
+    await clickCentre(page, choice);
   } else if (step.type !== undefined) {
     if (step.home) await keyboard.press('Home');
     await keyboard.type(step.type);
@@ -90,7 +92,9 @@ export function chromiumEngine(page) {
     return now;
   };
   return {
+    // The clipboard starts the same for every session, so a seed replays alike.
     async load(md) {
+      await page.evaluate(() => navigator.clipboard.writeText('clip'));
       await page.evaluate((text) => {
         document.activeElement?.blur();
         window.getSelection()?.removeAllRanges();
