@@ -1,6 +1,7 @@
 // The steps of the typing table and of generated sessions as real key and
 // pointer actions through WebDriver in the real window, and the session engine
 // on top of them (documents seeded through the markdown text mode, as a user would).
+import { plainStep } from '../page/editor/sessions/chromiumEngine.mjs';
 import { probeScript } from '../page/editor/sessions/probeBundle.mjs';
 
 export const KEY = {
@@ -57,7 +58,8 @@ export function windowSteps(driver) {
       [text],
     );
 
-  async function run(step) {
+  async function run(given) {
+    const step = plainStep(given);
     if (step.at) {
       const [row, where, right = 0] = step.at;
       await clickMarked(

@@ -7,6 +7,8 @@
 //   { click: [row, unit] }                  a click that puts the caret before the row's unit-th shown character
 //   { dblclick: [row, unit] }               a double click there
 //   { drag: [[row, unit], [row, unit]] }    a mouse drag from one such place to another
+//   { drag: [row, from, to] }               the same inside one row
+//   { turnInto: [row, type] }               the row's grip menu, "Turn into", the type
 //   { menu: ['add' | 'grip', row, type] }   the row's + or grip menu, "Turn into", then the block type
 //   { press: key }                          one key press, with modifiers as 'Control+KeyB'
 //   { select: n }                           Shift+ArrowRight n times

@@ -26,7 +26,18 @@ async function point(page, [row, unit]) {
   return p;
 }
 
-export async function runStep(page, step) {
+// A drag inside one row written as [row, from, to]; the grip menu's Turn into as turnInto: [row, type].
+export function plainStep(step) {
+  if (step.drag && typeof step.drag[0] === 'number') {
+    const [row, from, to] = step.drag;
+    return { drag: [[row, from], [row, to]] };
+  }
+  if (step.turnInto) return { menu: ['grip', step.turnInto[0], step.turnInto[1]] };
+  return step;
+}
+
+export async function runStep(page, given) {
+  const step = plainStep(given);
   const { keyboard, mouse } = page;
   if (step.at) {
     const [row, where, right = 0] = step.at;
