@@ -106,8 +106,8 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   wiringRef.current = wiring;
 
   const context = useMemo<EditorContextValue>(
-    () => ({ resolveImageSrc, syncToken: api.syncToken, onEditTableCell: api.updateTableCell }),
-    [resolveImageSrc, api.syncToken, api.updateTableCell],
+    () => ({ resolveImageSrc, syncToken: api.syncToken, currentBlock: rt.block, onEditTableCell: api.updateTableCell }),
+    [resolveImageSrc, api.syncToken, rt, api.updateTableCell],
   );
 
   // Rows read their blocks from the feed; the list of rows and the numbers

@@ -193,14 +193,16 @@ describe('operations', () => {
     ['after a code block', (s, ids) => s.mergeWithPrevious(ids.afterCode)],
     ['after a toggle', (s, ids) => s.mergeWithPrevious(ids.code)],
     ['unknown id', (s) => s.mergeWithPrevious('nope')],
+    ['lines into a block written on one line', (s, ids) => s.mergeWithPrevious(ids.lines)],
   ])('mergeWithPrevious refuses: %s', (_name, run) => {
     const child = newBlock('p', 'c');
     const toggle = newBlock('toggle', 't', { children: [child] });
     const code = newBlock('code', 'x');
     const afterCode = newBlock('p', 'y');
-    const store = storeOf(toggle, code, afterCode);
+    const lines = newBlock('code', 'l1\nl2');
+    const store = storeOf(toggle, code, afterCode, lines);
     const before = store.blocks;
-    expect(run(store, { child: child.id, code: code.id, afterCode: afterCode.id })).toBeNull();
+    expect(run(store, { child: child.id, code: code.id, afterCode: afterCode.id, lines: lines.id })).toBeNull();
     expect(store.blocks).toBe(before);
   });
 

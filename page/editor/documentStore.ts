@@ -274,6 +274,8 @@ export class DocumentStore {
     const prev = loc.container[loc.index - 1];
     if (UNMERGEABLE.has(prev.type)) return null;
     const block = loc.container[loc.index];
+    // Lines joined into a block the file holds on one line would come back as blocks of their own.
+    if (block.content.includes('\n') && prev.type !== 'quote') return null;
     const caretOffset = prev.content.length;
     const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: p.content + block.content }));
     this.setList(deleteBlock(merged, id));

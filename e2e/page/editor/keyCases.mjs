@@ -1,17 +1,22 @@
 // Typing sessions as (seed document, steps, expected markdown), run with real
-// key events in real Chromium and in the real WebKitGTK window. After each
-// case every row must show what a fresh editor on the same document shows;
-// `clip` is the text the case leaves on the system clipboard. Steps:
+// key and mouse events in real Chromium and in the real WebKitGTK window (a
+// failing random session prints itself as one of these). After each case
+// every row must show what a fresh editor on the same document shows; `clip`
+// is the text the case leaves on the system clipboard. Steps:
 //   { at: [row, 'start' | 'end', right] }  click the row's text, Home or End, then ArrowRight `right` times
 //   { cell: css }                           click a table cell, then End
-//   { type: text }                          type the text key by key
+//   { type: text, home? }                   type the text key by key (after Home when `home`)
+//   { click: [row, unit] }                  a click that puts the caret before the row's unit-th shown character
+//   { dblclick: [row, unit] }               a double click there
+//   { drag: [[row, unit], [row, unit]] }    a mouse drag from one such place to another
+//   { drag: [row, from, to] }               the same inside one row: over its shown characters [from, to)
+//   { turnInto: [row, type] }               the row's grip menu, "Turn into", the type
+//   { menu: ['add' | 'grip', row, type] }   the row's + or grip menu, "Turn into", then the block type
 //   { press: key }                          one key press, with modifiers as 'Control+KeyB'
 //   { select: n }                           Shift+ArrowRight n times
 //   { wait: ms }                            a pause
 //   { outside: true }                       give the focus to a button outside the editor
 //   { paste: text }                         put the text on the system clipboard, then Ctrl+V
-//   { drag: [row, from, to] }               mouse drag over the visible characters [from, to) of the row's text
-//   { turnInto: [row, type] }               grip menu of the row, Turn into, the type
 export const KEY_CASES = [
   { name: '"# " in an empty paragraph gives an empty heading', seed: '', steps: [{ at: [0, 'end'] }, { type: '# ' }], md: '# ' },
   { name: '"## " typed before Notes, then X', seed: 'Notes', steps: [{ at: [0, 'start'] }, { type: '## X' }], md: '## XNotes' },
@@ -23,6 +28,7 @@ export const KEY_CASES = [
   { name: 'Enter on an empty bullet item makes another', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { press: 'Enter' }, { type: 'c' }], md: '* a\n\n* \n\n* c' },
   { name: 'Backspace at the start joins with the paragraph before', seed: 'Hello\n\nWorld', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { type: '-' }], md: 'Hello-World' },
   { name: 'Backspace at the start after a code block changes nothing', seed: '```\ncode\n```\n\nText', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }], md: '```\ncode\n```\n\nText' },
+  { name: 'Backspace at the start of a code block of two lines after a bullet item changes nothing', seed: '* a\n\n```\nb\nc\n```', steps: [{ click: [1, 0] }, { press: 'Backspace' }], md: '* a\n\n```\nb\nc\n```' },
   { name: 'Backspace at the start of a bullet item gives a paragraph', seed: '* abc', steps: [{ at: [0, 'start'] }, { press: 'Backspace' }], md: 'abc' },
   { name: 'Backspace on an indented bullet item: paragraph, outdent, join', seed: '* a\n\n    * abc', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }, { type: '|' }], md: '* a|abc' },
   { name: 'Delete at the end of a block joins nothing', seed: 'a\n\nb', steps: [{ at: [0, 'end'] }, { press: 'Delete' }, { type: 'x' }], md: 'ax\n\nb' },
@@ -32,6 +38,8 @@ export const KEY_CASES = [
   { name: 'ArrowUp from a paragraph moves to the block above', seed: 'a\n\nb', steps: [{ at: [1, 'end'] }, { press: 'ArrowUp' }, { press: 'End' }, { type: '!' }], md: 'a!\n\nb' },
   { name: 'Shift+Enter inserts nothing', seed: 'ab', steps: [{ at: [0, 'start', 1] }, { press: 'Shift+Enter' }, { type: 'x' }], md: 'axb' },
   { name: 'fast typing is one undo step, redo brings it back', seed: '', steps: [{ at: [0, 'end'] }, { type: 'abc' }, { press: 'Control+KeyZ' }, { type: '' }], md: '', then: [{ press: 'Control+KeyY' }], md2: 'abc' },
+  { name: 'Ctrl+Z in the block being typed in shows the restored text, arrows move in it', seed: 'ab', steps: [{ at: [0, 'end'] }, { type: 'xyz' }, { press: 'Control+KeyZ' }, { press: 'ArrowLeft' }, { press: 'ArrowLeft' }, { type: 'Q' }], md: 'Qab' },
+  { name: 'Ctrl+Z in the table cell being typed in shows the restored text', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { type: 'x' }, { press: 'Control+KeyZ' }, { type: 'y' }], md: '| a | b |\n| :--- | :--- |\n| cy | d |' },
   { name: 'a pause starts a new undo step', seed: '', steps: [{ at: [0, 'end'] }, { type: 'a' }, { wait: 700 }, { type: 'b' }, { press: 'Control+KeyZ' }], md: 'a' },
   { name: 'Ctrl+Z with the focus outside the editor undoes the document', seed: 'x', steps: [{ at: [0, 'end'] }, { type: 'yz' }, { outside: true }, { press: 'Control+KeyZ' }], md: 'x' },
   { name: 'Ctrl+B wraps the selection, spaces stay outside', seed: 'a word b', steps: [{ at: [0, 'start', 2] }, { select: 5 }, { press: 'Control+KeyB' }], md: 'a **word** b' },

@@ -83,7 +83,7 @@ function keepOneLine(e: InputEvent): void {
 
 const TableCell = memo(function TableCell(props: TableCellProps) {
   const { tag: Tag, text, resolveImageSrc } = props;
-  const { syncToken } = useEditorContext();
+  const { syncToken, currentBlock } = useEditorContext();
   const ref = useRef<HTMLTableCellElement | null>(null);
   const textRef = useRef(text);
   textRef.current = text;
@@ -113,7 +113,9 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
     if (document.activeElement === el) {
       // An undo while the cell is edited: show the restored markdown, so the blur keeps it.
       if (tokenChanged) {
-        writeFace(el, 'raw', text);
+        // This render may come before the table hands the cell its restored text.
+        const restored = currentBlock(props.blockId)?.rows?.[props.row]?.[props.col] ?? text;
+        writeFace(el, 'raw', restored);
         placeCaretAtEnd(el);
       }
       return;

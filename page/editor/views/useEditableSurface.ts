@@ -73,7 +73,7 @@ export interface SurfaceHandlers {
 }
 
 export function useEditableSurface(block: Block, isFocused: boolean, onFocusConsumed: () => void): SurfaceHandlers {
-  const { resolveImageSrc, syncToken } = useEditorContext();
+  const { resolveImageSrc, syncToken, currentBlock } = useEditorContext();
   const elRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef(block);
   blockRef.current = block;
@@ -113,7 +113,10 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
       });
       return;
     }
-    showContent(el, block, resolveImageSrc, focused);
+    // A new token (undo, redo) re-renders this view before its row hands it the
+    // new block, and the focused element is written only now: write the store's.
+    const shown = tokenChanged ? (currentBlock(block.id) ?? block) : block;
+    showContent(el, shown, resolveImageSrc, focused);
   }, [block.content, block.type, resolveImageSrc, syncToken]);
 
   useLayoutEffect(() => {
