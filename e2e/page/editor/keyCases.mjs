@@ -44,6 +44,7 @@ export const KEY_CASES = [
   { name: 'Ctrl+Z with the focus outside the editor undoes the document', seed: 'x', steps: [{ at: [0, 'end'] }, { type: 'yz' }, { outside: true }, { press: 'Control+KeyZ' }], md: 'x' },
   { name: 'Ctrl+B wraps the selection, spaces stay outside', seed: 'a word b', steps: [{ at: [0, 'start', 2] }, { select: 5 }, { press: 'Control+KeyB' }], md: 'a **word** b' },
   { name: 'Ctrl+I then typing keeps the markers', seed: 'a word b', steps: [{ at: [0, 'start', 2] }, { select: 4 }, { press: 'Control+KeyI' }, { press: 'End' }, { type: '!' }], md: 'a *word* b!' },
+  { name: 'Ctrl+I over two lines of a code block changes nothing', seed: '```\nab\ncd\n```', steps: [{ drag: [[0, 1], [0, 4]] }, { press: 'Control+KeyI' }], md: '```\nab\ncd\n```' },
   { name: 'Ctrl+B without a selection does nothing', seed: 'ab', steps: [{ at: [0, 'end'] }, { press: 'Control+KeyB' }, { type: 'c' }], md: 'abc' },
   { name: 'typing at the end keeps bold and link markup', seed: 'a **b** [l](u)', steps: [{ at: [0, 'end'] }, { type: 'x' }], md: 'a **b** [l](u)x' },
   { name: 'typing inside bold text keeps its markers', seed: 'a **bc** d', steps: [{ at: [0, 'start', 3] }, { type: 'X' }], md: 'a **bXc** d' },
