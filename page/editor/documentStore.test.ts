@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
 import { DocumentStore, HISTORY_LIMIT } from './documentStore';
+import { markdownToBlocks } from './markdownReader';
+import { blocksToMarkdown } from './markdownWriter';
 
 // One page event: the operations, then the store's one observation.
 function event(store: DocumentStore, run: () => void): void {
@@ -316,6 +318,20 @@ describe('operations', () => {
     expect(store.focusId).toBe(t.id);
     store.undo();
     expect(store.blocks).toEqual([t]);
+  });
+
+  it('changeType of a block of several lines into a type written on one line makes a block per line', () => {
+    const code = newBlock('code', 'a = 1;\nb()');
+    const store = storeOf(code);
+    event(store, () => store.changeType(code.id, 'h1'));
+    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([['h1', 'a = 1;'], ['h1', 'b()']]);
+    expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => [b.type, b.content])).toEqual([['h1', 'a = 1;'], ['h1', 'b()']]);
+    store.undo();
+    expect(store.blocks).toEqual([code]);
+    const quote = newBlock('quote', 'q\nr');
+    store.replaceAll([quote]);
+    store.changeType(quote.id, 'code');
+    expect(store.blocks).toEqual([{ ...quote, type: 'code' }]);
   });
 
   it('changeType keeps fields and clears content on request; a table keeps its type and cells', () => {

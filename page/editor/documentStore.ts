@@ -50,6 +50,9 @@ function subtreeIds(block: Block): Set<string> {
   return ids;
 }
 
+// Types written with their line breaks (a divider writes no content).
+const KEEPS_LINES: ReadonlySet<BlockType> = new Set<BlockType>(['code', 'quote', 'divider']);
+
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
@@ -188,6 +191,12 @@ export class DocumentStore {
         if (b.type === 'toggle' && type !== 'toggle' && b.children && b.children.length > 0) {
           const { children, ...rest } = b;
           return [{ ...rest, type, content }, ...children];
+        }
+        // The file holds other types on one line: each further line comes back as a block of its own.
+        if (content.includes('\n') && !KEEPS_LINES.has(type)) {
+          const [first, ...more] = content.split('\n');
+          const extra = b.indent ? { indent: b.indent } : undefined;
+          return [{ ...b, type, content: first }, ...more.map((line) => newBlock(type, line, extra))];
         }
         return [{ ...b, type, content }];
       }),

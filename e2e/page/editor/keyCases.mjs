@@ -74,6 +74,7 @@ export const KEY_CASES = [
   { name: '"- " at the start of a quote gives a bullet item alone', seed: 'Hello', steps: [{ at: [0, 'start'] }, { type: '" - ' }], md: '* Hello' },
   { name: 'a quote turned into a bullet item by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'ul'] }], md: '* Hello' },
   { name: 'a callout turned into a to-do by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'todo'] }], md: '- [ ] Hello' },
+  { name: 'a code block of two lines turned into a heading by the grip menu gives a heading per line', seed: '```\na = 1;\nb()\n```', steps: [{ turnInto: [0, 'h1'] }], md: '# a = 1;\n\n# b()' },
   { name: 'a quote turned into a toggle by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'toggle'] }], md: '<details open>\n<summary>Hello</summary>\n\n\n\n</details>' },
   { name: 'a callout turned into a numbered item by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'ol'] }], md: '1. Hello' },
   { name: 'a bullet item turned into a quote by the grip menu', seed: '* Hello', steps: [{ turnInto: [0, 'quote'] }], md: '<blockquote>Hello</blockquote>' },

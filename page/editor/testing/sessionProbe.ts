@@ -144,6 +144,8 @@ export interface Snapshot {
   rendered: string[];
   /** Per row: the element showed the source (being edited). */
   raw: boolean[];
+  /** Per row: its block's type. */
+  types: string[];
   /** The document selection inside one row's text: row and unit offsets, anchor ordered first. */
   selection: { row: number; start: number; end: number } | null;
   cross: string | null;
@@ -176,8 +178,10 @@ export function snapshot(): Snapshot {
   const texts: string[] = [];
   const rendered: string[] = [];
   const raw: boolean[] = [];
+  const types: string[] = [];
   for (const row of list) {
     const block = byId.get(row.getAttribute('data-block-id') ?? '');
+    types.push(block?.type ?? '');
     const el = rowText(row);
     texts.push(el && block?.type !== 'table' ? readRendered(el).text.replace(/\n$/, '') : '');
     rendered.push(block && block.type !== 'table' ? renderedText(block) : '');
@@ -197,7 +201,7 @@ export function snapshot(): Snapshot {
   } catch {
     cross = null;
   }
-  return { markdown, texts, rendered, raw, selection: selectionIn(list), cross, problems };
+  return { markdown, texts, rendered, raw, types, selection: selectionIn(list), cross, problems };
 }
 
 /** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */

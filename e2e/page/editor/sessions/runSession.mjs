@@ -23,7 +23,9 @@ function resolve(step, snap) {
   }
   if (step.menu) {
     const [kind, r, type] = step.menu;
-    return { menu: [kind, r % rows, type] };
+    const row = r % rows;
+    // A table's grip menu has no "Turn into"; its + menu still has.
+    return { menu: [snap.types[row] === 'table' ? 'add' : kind, row, type] };
   }
   return step;
 }
