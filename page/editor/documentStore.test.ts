@@ -247,14 +247,19 @@ describe('operations', () => {
     expect(store.focusId).toBe(id);
   });
 
-  it.each<[BlockType, string, string, string]>([
-    ['p', 'a **bc** d', 'a **b**', '**c** d'],
-    ['code', 'a **bc** d', 'a **b', 'c** d'],
-  ])('splitBlock in markup of a %s block', (type, content, kept, moved) => {
+  it.each<[BlockType, string, string[]]>([
+    ['p', 'a **bc** d', ['a **b**', '**c** d']],
+    ['code', 'a **bc** d', ['a **b', 'c** d']],
+    // Lines split off a code block into paragraphs: one paragraph per line.
+    ['code', 'a = 1;\nb()\nc', ['a = 1', ';', 'b()', 'c']],
+  ])('splitBlock in markup of a %s block', (type, content, contents) => {
     const block = newBlock(type, content);
     const store = storeOf(block);
-    store.splitBlock(block.id, 5, 'p');
-    expect(store.blocks.map((b) => b.content)).toEqual([kept, moved]);
+    const id = store.splitBlock(block.id, 5, 'p');
+    expect(store.blocks.map((b) => b.content)).toEqual(contents);
+    expect(store.blocks.slice(1).map((b) => b.type)).toEqual(contents.slice(1).map(() => 'p'));
+    expect(store.focusId).toBe(id);
+    expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => b.content)).toEqual(contents);
   });
 
   it('focusNeighbor walks visible blocks only', () => {

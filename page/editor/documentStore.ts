@@ -53,6 +53,15 @@ function subtreeIds(block: Block): Set<string> {
 // Types written with their line breaks (a divider writes no content).
 const KEEPS_LINES: ReadonlySet<BlockType> = new Set<BlockType>(['code', 'quote', 'divider']);
 
+// The file holds other types on one line, so each further line would come
+// back as a block of its own: it becomes one now, of the same type.
+function blockPerLine(block: Block): Block[] {
+  if (KEEPS_LINES.has(block.type) || !block.content.includes('\n')) return [block];
+  const [first, ...more] = block.content.split('\n');
+  const extra = block.indent ? { indent: block.indent } : undefined;
+  return [{ ...block, content: first }, ...more.map((line) => newBlock(block.type, line, extra))];
+}
+
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
@@ -192,13 +201,7 @@ export class DocumentStore {
           const { children, ...rest } = b;
           return [{ ...rest, type, content }, ...children];
         }
-        // The file holds other types on one line: each further line comes back as a block of its own.
-        if (content.includes('\n') && !KEEPS_LINES.has(type)) {
-          const [first, ...more] = content.split('\n');
-          const extra = b.indent ? { indent: b.indent } : undefined;
-          return [{ ...b, type, content: first }, ...more.map((line) => newBlock(type, line, extra))];
-        }
-        return [{ ...b, type, content }];
+        return blockPerLine({ ...b, type, content });
       }),
     );
     this.focus(id);
@@ -269,8 +272,9 @@ export class DocumentStore {
     const { head, tail } = block?.type === 'code' ? { head: text.slice(0, at), tail: text.slice(at) } : splitInline(text, at);
     const created = newBlock(type, tail, listIndent(type, block));
     if (block) {
-      const kept = mapBlock(this.blocks, id, (b) => ({ ...b, content: head }));
-      this.setList(insertSibling(kept, id, 'after', created));
+      let list = mapBlock(this.blocks, id, (b) => ({ ...b, content: head }));
+      for (const part of blockPerLine(created).reverse()) list = insertSibling(list, id, 'after', part);
+      this.setList(list);
     }
     this.focus(created.id);
     this.changed();

@@ -28,6 +28,7 @@ export const KEY_CASES = [
   { name: 'Enter on an empty bullet item makes another', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { press: 'Enter' }, { type: 'c' }], md: '* a\n\n* \n\n* c' },
   { name: 'Backspace at the start joins with the paragraph before', seed: 'Hello\n\nWorld', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { type: '-' }], md: 'Hello-World' },
   { name: 'Backspace at the start after a code block changes nothing', seed: '```\ncode\n```\n\nText', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }], md: '```\ncode\n```\n\nText' },
+  { name: 'Enter at the start of a code block of two lines moves each line into a paragraph', seed: '* a\n\n```\nb\nc\n```', steps: [{ click: [1, 0] }, { press: 'Enter' }], md: '* a\n\n```\n\n```\n\nb\n\nc' },
   { name: 'Backspace at the start of a code block of two lines after a bullet item changes nothing', seed: '* a\n\n```\nb\nc\n```', steps: [{ click: [1, 0] }, { press: 'Backspace' }], md: '* a\n\n```\nb\nc\n```' },
   { name: 'Backspace at the start of a bullet item gives a paragraph', seed: '* abc', steps: [{ at: [0, 'start'] }, { press: 'Backspace' }], md: 'abc' },
   { name: 'Backspace on an indented bullet item: paragraph, outdent, join', seed: '* a\n\n    * abc', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }, { type: '|' }], md: '* a|abc' },
