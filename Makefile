@@ -11,7 +11,7 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	minisign chromium chromium-driver webkit2gtk-driver \
 	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev
 
-.PHONY: all deps page native build run test test-native test-page test-e2e test-sanitize bench clean
+.PHONY: all deps page native build run test test-native test-page test-e2e test-sessions test-sanitize bench clean
 
 all: build
 
@@ -49,6 +49,15 @@ test-native: build
 
 test-e2e: build
 	bash e2e/run.sh $(CURDIR)/$(BUILD)
+
+# Random editing sessions in Chromium and in the real window, more and longer
+# than the fixed seeds of test-e2e: make test-sessions SEEDS=1-500 STEPS=40
+SEEDS ?= 1-100
+STEPS ?= 32
+test-sessions: build
+	cd e2e && SESSION_SEEDS=$(SEEDS) SESSION_STEPS=$(STEPS) ORADEL_BUILD=$(CURDIR)/$(BUILD) ORADEL_BIN=$(CURDIR)/$(BUILD)/oradel \
+	  ORADEL_ROOT=$(CURDIR) xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 \
+	  page/editor/sessions.test.mjs window/sessions.test.mjs
 
 # The native tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report ends the test with a failure.

@@ -75,7 +75,12 @@ describe('selection tracking on the editor markup', () => {
       const box = r.getBoundingClientRect();
       return { x: box.left + 1, y: box.top + box.height / 2 };
     }, [index, offset]);
-  const highlight = (name) => page.evaluate((name) => CSS.highlights.get(name)?.values().next().value?.toString() ?? null, name);
+  // The highlight's text: its ranges (one per block it touches) in order.
+  const highlight = (name) =>
+    page.evaluate((name) => {
+      const h = CSS.highlights.get(name);
+      return h ? [...h].map((r) => r.toString()).join('') : null;
+    }, name);
   const drag = async (from, ...to) => {
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();

@@ -1,10 +1,10 @@
 // The terminal panel and the agent integration in the real window, on the
 // real pty: a login shell, /bin/sh and a stub agent program first on PATH.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { WebSocket } from 'ws';
+import { connectClient } from './endpoint.mjs';
 import { childPids, Driver, isolatedEnv } from './webdriver.mjs';
 
 const binary = process.env.ORADEL_BIN;
@@ -87,12 +87,6 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
        return range.toString();`,
       [index, from, to],
     );
-
-  const lockFile = () => {
-    const dir = path.join(home.root, '.claude', 'ide');
-    const name = readdirSync(dir).find((f) => f.endsWith('.lock'));
-    return { port: Number(name.slice(0, -5)), ...JSON.parse(readFileSync(path.join(dir, name), 'utf8')) };
-  };
 
   before(async () => {
     home = isolatedEnv();
@@ -218,14 +212,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
   });
 
   it('a selection dragged across two blocks reaches the agent as one paste, and the endpoint answers it', async () => {
-    const lock = lockFile();
-    const ws = new WebSocket(`ws://127.0.0.1:${lock.port}/`, { headers: { 'x-claude-code-ide-authorization': lock.authToken } });
-    const inbox = [];
-    ws.on('message', (d) => inbox.push(JSON.parse(d.toString())));
-    await new Promise((resolve, reject) => {
-      ws.once('open', resolve);
-      ws.once('error', reject);
-    });
+    const { inbox, call, close } = await connectClient(home, driver);
     try {
       const points = await driver.execute(`
         const at = (index, offset) => {
@@ -254,7 +241,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
         ],
       });
       await driver.request('DELETE', `${s()}/actions`);
-      const dragged = await driver.execute(`return CSS.highlights.get('editor-cross-select')?.values().next().value?.toString() ?? null`);
+      const dragged = await driver.execute(`const h = CSS.highlights.get('editor-cross-select'); return h ? [...h].map((r) => r.toString()).join('') : null`);
       assert.match(dragged ?? '', /^paragraphsecond /, 'the highlight covers the drag across the blocks');
       const text = dragged.trim();
       await clickText('.selection-popup__btn', 'To Claude');
@@ -264,12 +251,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       await driver.waitFor(() => existsSync(input) && readFileSync(input, 'latin1').length >= Buffer.byteLength(expected), 'the paste in the agent');
       assert.equal(readFileSync(input, 'utf8'), expected);
 
-      const call = async (id, name) => {
-        ws.send(JSON.stringify({ jsonrpc: '2.0', id, method: 'tools/call', params: { name, arguments: {} } }));
-        const answer = await driver.waitFor(async () => inbox.find((m) => m.id === id), `the answer to ${name}`);
-        return JSON.parse(answer.result.content[0].text);
-      };
-      const selection = await call(1, 'getCurrentSelection');
+      const selection = await call('getCurrentSelection');
       assert.equal(selection.text, text);
       assert.deepEqual([selection.selection.start.line, selection.selection.end.line, selection.lineCount], [1, 3, 3]);
 
@@ -278,11 +260,11 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       const changed = await driver.waitFor(async () => inbox.find((m) => m.method === 'selection_changed'), 'selection_changed');
       assert.equal(changed.params.text, 'echo PWNED');
       assert.equal(changed.params.filePath, docPath);
-      const inCode = await call(2, 'getCurrentSelection');
+      const inCode = await call('getCurrentSelection');
       const written = readFileSync(docPath, 'utf8').split('\n');
       assert.equal(written[inCode.selection.start.line - 1], 'echo PWNED > x', 'the line an agent reads holds the selection');
     } finally {
-      ws.close();
+      close();
     }
   });
 });

@@ -46,15 +46,33 @@ function removeHighlight(name: string): void {
   }
 }
 
-function setHighlight(name: string, range: Range): boolean {
+function setHighlight(name: string, ...ranges: Range[]): boolean {
   const registry = highlights();
   if (!registry) return false;
   try {
-    registry.set(name, new Highlight(range));
+    registry.set(name, new Highlight(...ranges));
     return true;
   } catch {
     return false;
   }
+}
+
+// The part of the range inside each block it touches: WebKit paints a
+// highlight range that runs from one editable block into another only in the
+// first.
+function perBlock(range: Range): Range[] {
+  const parts: Range[] = [];
+  for (const block of blockList()) {
+    // A toggle's own part is its header; its children are blocks of their own.
+    const own = block.classList.contains('block--toggle') ? block.querySelector('.block__toggle-header') : block;
+    if (!own || !range.intersectsNode(own)) continue;
+    const part = document.createRange();
+    part.selectNodeContents(own);
+    if (part.compareBoundaryPoints(Range.START_TO_START, range) < 0) part.setStart(range.startContainer, range.startOffset);
+    if (part.compareBoundaryPoints(Range.END_TO_END, range) > 0) part.setEnd(range.endContainer, range.endOffset);
+    if (!part.collapsed) parts.push(part);
+  }
+  return parts.length > 0 ? parts : [range];
 }
 
 interface Placed {
@@ -117,7 +135,12 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
 
   // --- ordinary selections ---
   on('selectionchange', () => {
-    if (crossRange) return;
+    if (crossRange) {
+      // WebKit goes on extending its own selection under a drag whose moves were
+      // prevented; only the page's highlight may show it.
+      if (anchor && active) document.getSelection()?.removeAllRanges();
+      return;
+    }
     const sel = document.getSelection();
     if (sel && !sel.isCollapsed && sel.rangeCount > 0) return;
     sink.hidePopup();
@@ -146,7 +169,12 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
       { text, x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, blockType, blockIndex: placed.blockIndex },
     );
   };
-  on('mouseup', completed);
+  // A release that ends a drag across blocks was reported by the drag's own listener.
+  let releasedDrag = false;
+  on('mouseup', () => {
+    if (releasedDrag) releasedDrag = false;
+    else completed();
+  });
   on('keyup', completed);
 
   const registry = highlights();
@@ -201,7 +229,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
         } catch {
           return;
         }
-        if (!setHighlight(CROSS_HIGHLIGHT, range)) return;
+        if (!setHighlight(CROSS_HIGHLIGHT, ...perBlock(range))) return;
         crossRange = range;
         active = true;
         document.getSelection()?.removeAllRanges();
@@ -213,6 +241,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     on(
       'mouseup',
       () => {
+        releasedDrag = !!anchor && active && !!crossRange;
         anchor = null;
         anchorBlock = null;
         if (!active || !crossRange) return;
@@ -222,6 +251,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
           endCross();
           return;
         }
+        if (releasedDrag) document.getSelection()?.removeAllRanges();
         const placed = place(range, sink.blocks(), false);
         const box = range.getBoundingClientRect();
         sink.select(

@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
 import { DocumentStore, HISTORY_LIMIT } from './documentStore';
+import { markdownToBlocks } from './markdownReader';
+import { blocksToMarkdown } from './markdownWriter';
 
 // One page event: the operations, then the store's one observation.
 function event(store: DocumentStore, run: () => void): void {
@@ -193,14 +195,16 @@ describe('operations', () => {
     ['after a code block', (s, ids) => s.mergeWithPrevious(ids.afterCode)],
     ['after a toggle', (s, ids) => s.mergeWithPrevious(ids.code)],
     ['unknown id', (s) => s.mergeWithPrevious('nope')],
+    ['lines into a block written on one line', (s, ids) => s.mergeWithPrevious(ids.lines)],
   ])('mergeWithPrevious refuses: %s', (_name, run) => {
     const child = newBlock('p', 'c');
     const toggle = newBlock('toggle', 't', { children: [child] });
     const code = newBlock('code', 'x');
     const afterCode = newBlock('p', 'y');
-    const store = storeOf(toggle, code, afterCode);
+    const lines = newBlock('code', 'l1\nl2');
+    const store = storeOf(toggle, code, afterCode, lines);
     const before = store.blocks;
-    expect(run(store, { child: child.id, code: code.id, afterCode: afterCode.id })).toBeNull();
+    expect(run(store, { child: child.id, code: code.id, afterCode: afterCode.id, lines: lines.id })).toBeNull();
     expect(store.blocks).toBe(before);
   });
 
@@ -243,14 +247,19 @@ describe('operations', () => {
     expect(store.focusId).toBe(id);
   });
 
-  it.each<[BlockType, string, string, string]>([
-    ['p', 'a **bc** d', 'a **b**', '**c** d'],
-    ['code', 'a **bc** d', 'a **b', 'c** d'],
-  ])('splitBlock in markup of a %s block', (type, content, kept, moved) => {
+  it.each<[BlockType, string, string[]]>([
+    ['p', 'a **bc** d', ['a **b**', '**c** d']],
+    ['code', 'a **bc** d', ['a **b', 'c** d']],
+    // Lines split off a code block into paragraphs: one paragraph per line.
+    ['code', 'a = 1;\nb()\nc', ['a = 1', ';', 'b()', 'c']],
+  ])('splitBlock in markup of a %s block', (type, content, contents) => {
     const block = newBlock(type, content);
     const store = storeOf(block);
-    store.splitBlock(block.id, 5, 'p');
-    expect(store.blocks.map((b) => b.content)).toEqual([kept, moved]);
+    const id = store.splitBlock(block.id, 5, 'p');
+    expect(store.blocks.map((b) => b.content)).toEqual(contents);
+    expect(store.blocks.slice(1).map((b) => b.type)).toEqual(contents.slice(1).map(() => 'p'));
+    expect(store.focusId).toBe(id);
+    expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => b.content)).toEqual(contents);
   });
 
   it('focusNeighbor walks visible blocks only', () => {
@@ -314,6 +323,20 @@ describe('operations', () => {
     expect(store.focusId).toBe(t.id);
     store.undo();
     expect(store.blocks).toEqual([t]);
+  });
+
+  it('changeType of a block of several lines into a type written on one line makes a block per line', () => {
+    const code = newBlock('code', 'a = 1;\nb()');
+    const store = storeOf(code);
+    event(store, () => store.changeType(code.id, 'h1'));
+    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([['h1', 'a = 1;'], ['h1', 'b()']]);
+    expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => [b.type, b.content])).toEqual([['h1', 'a = 1;'], ['h1', 'b()']]);
+    store.undo();
+    expect(store.blocks).toEqual([code]);
+    const quote = newBlock('quote', 'q\nr');
+    store.replaceAll([quote]);
+    store.changeType(quote.id, 'code');
+    expect(store.blocks).toEqual([{ ...quote, type: 'code' }]);
   });
 
   it('changeType keeps fields and clears content on request; a table keeps its type and cells', () => {

@@ -50,6 +50,18 @@ function subtreeIds(block: Block): Set<string> {
   return ids;
 }
 
+// Types written with their line breaks (a divider writes no content).
+const KEEPS_LINES: ReadonlySet<BlockType> = new Set<BlockType>(['code', 'quote', 'divider']);
+
+// The file holds other types on one line, so each further line would come
+// back as a block of its own: it becomes one now, of the same type.
+function blockPerLine(block: Block): Block[] {
+  if (KEEPS_LINES.has(block.type) || !block.content.includes('\n')) return [block];
+  const [first, ...more] = block.content.split('\n');
+  const extra = block.indent ? { indent: block.indent } : undefined;
+  return [{ ...block, content: first }, ...more.map((line) => newBlock(block.type, line, extra))];
+}
+
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
@@ -189,7 +201,7 @@ export class DocumentStore {
           const { children, ...rest } = b;
           return [{ ...rest, type, content }, ...children];
         }
-        return [{ ...b, type, content }];
+        return blockPerLine({ ...b, type, content });
       }),
     );
     this.focus(id);
@@ -260,8 +272,9 @@ export class DocumentStore {
     const { head, tail } = block?.type === 'code' ? { head: text.slice(0, at), tail: text.slice(at) } : splitInline(text, at);
     const created = newBlock(type, tail, listIndent(type, block));
     if (block) {
-      const kept = mapBlock(this.blocks, id, (b) => ({ ...b, content: head }));
-      this.setList(insertSibling(kept, id, 'after', created));
+      let list = mapBlock(this.blocks, id, (b) => ({ ...b, content: head }));
+      for (const part of blockPerLine(created).reverse()) list = insertSibling(list, id, 'after', part);
+      this.setList(list);
     }
     this.focus(created.id);
     this.changed();
@@ -274,6 +287,8 @@ export class DocumentStore {
     const prev = loc.container[loc.index - 1];
     if (UNMERGEABLE.has(prev.type)) return null;
     const block = loc.container[loc.index];
+    // Lines joined into a block the file holds on one line would come back as blocks of their own.
+    if (block.content.includes('\n') && prev.type !== 'quote') return null;
     const caretOffset = prev.content.length;
     const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: p.content + block.content }));
     this.setList(deleteBlock(merged, id));

@@ -1,17 +1,22 @@
 // Typing sessions as (seed document, steps, expected markdown), run with real
-// key events in real Chromium and in the real WebKitGTK window. After each
-// case every row must show what a fresh editor on the same document shows;
-// `clip` is the text the case leaves on the system clipboard. Steps:
+// key and mouse events in real Chromium and in the real WebKitGTK window (a
+// failing random session prints itself as one of these). After each case
+// every row must show what a fresh editor on the same document shows; `clip`
+// is the text the case leaves on the system clipboard. Steps:
 //   { at: [row, 'start' | 'end', right] }  click the row's text, Home or End, then ArrowRight `right` times
 //   { cell: css }                           click a table cell, then End
-//   { type: text }                          type the text key by key
+//   { type: text, home? }                   type the text key by key (after Home when `home`)
+//   { click: [row, unit] }                  a click that puts the caret before the row's unit-th shown character
+//   { dblclick: [row, unit] }               a double click there
+//   { drag: [[row, unit], [row, unit]] }    a mouse drag from one such place to another
+//   { drag: [row, from, to] }               the same inside one row: over its shown characters [from, to)
+//   { turnInto: [row, type] }               the row's grip menu, "Turn into", the type
+//   { menu: ['add' | 'grip', row, type] }   the row's + or grip menu, "Turn into", then the block type
 //   { press: key }                          one key press, with modifiers as 'Control+KeyB'
 //   { select: n }                           Shift+ArrowRight n times
 //   { wait: ms }                            a pause
 //   { outside: true }                       give the focus to a button outside the editor
 //   { paste: text }                         put the text on the system clipboard, then Ctrl+V
-//   { drag: [row, from, to] }               mouse drag over the visible characters [from, to) of the row's text
-//   { turnInto: [row, type] }               grip menu of the row, Turn into, the type
 export const KEY_CASES = [
   { name: '"# " in an empty paragraph gives an empty heading', seed: '', steps: [{ at: [0, 'end'] }, { type: '# ' }], md: '# ' },
   { name: '"## " typed before Notes, then X', seed: 'Notes', steps: [{ at: [0, 'start'] }, { type: '## X' }], md: '## XNotes' },
@@ -23,6 +28,8 @@ export const KEY_CASES = [
   { name: 'Enter on an empty bullet item makes another', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { press: 'Enter' }, { type: 'c' }], md: '* a\n\n* \n\n* c' },
   { name: 'Backspace at the start joins with the paragraph before', seed: 'Hello\n\nWorld', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { type: '-' }], md: 'Hello-World' },
   { name: 'Backspace at the start after a code block changes nothing', seed: '```\ncode\n```\n\nText', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }], md: '```\ncode\n```\n\nText' },
+  { name: 'Enter at the start of a code block of two lines moves each line into a paragraph', seed: '* a\n\n```\nb\nc\n```', steps: [{ click: [1, 0] }, { press: 'Enter' }], md: '* a\n\n```\n\n```\n\nb\n\nc' },
+  { name: 'Backspace at the start of a code block of two lines after a bullet item changes nothing', seed: '* a\n\n```\nb\nc\n```', steps: [{ click: [1, 0] }, { press: 'Backspace' }], md: '* a\n\n```\nb\nc\n```' },
   { name: 'Backspace at the start of a bullet item gives a paragraph', seed: '* abc', steps: [{ at: [0, 'start'] }, { press: 'Backspace' }], md: 'abc' },
   { name: 'Backspace on an indented bullet item: paragraph, outdent, join', seed: '* a\n\n    * abc', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }, { type: '|' }], md: '* a|abc' },
   { name: 'Delete at the end of a block joins nothing', seed: 'a\n\nb', steps: [{ at: [0, 'end'] }, { press: 'Delete' }, { type: 'x' }], md: 'ax\n\nb' },
@@ -32,10 +39,13 @@ export const KEY_CASES = [
   { name: 'ArrowUp from a paragraph moves to the block above', seed: 'a\n\nb', steps: [{ at: [1, 'end'] }, { press: 'ArrowUp' }, { press: 'End' }, { type: '!' }], md: 'a!\n\nb' },
   { name: 'Shift+Enter inserts nothing', seed: 'ab', steps: [{ at: [0, 'start', 1] }, { press: 'Shift+Enter' }, { type: 'x' }], md: 'axb' },
   { name: 'fast typing is one undo step, redo brings it back', seed: '', steps: [{ at: [0, 'end'] }, { type: 'abc' }, { press: 'Control+KeyZ' }, { type: '' }], md: '', then: [{ press: 'Control+KeyY' }], md2: 'abc' },
+  { name: 'Ctrl+Z in the block being typed in shows the restored text, arrows move in it', seed: 'ab', steps: [{ at: [0, 'end'] }, { type: 'xyz' }, { press: 'Control+KeyZ' }, { press: 'ArrowLeft' }, { press: 'ArrowLeft' }, { type: 'Q' }], md: 'Qab' },
+  { name: 'Ctrl+Z in the table cell being typed in shows the restored text', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { type: 'x' }, { press: 'Control+KeyZ' }, { type: 'y' }], md: '| a | b |\n| :--- | :--- |\n| cy | d |' },
   { name: 'a pause starts a new undo step', seed: '', steps: [{ at: [0, 'end'] }, { type: 'a' }, { wait: 700 }, { type: 'b' }, { press: 'Control+KeyZ' }], md: 'a' },
   { name: 'Ctrl+Z with the focus outside the editor undoes the document', seed: 'x', steps: [{ at: [0, 'end'] }, { type: 'yz' }, { outside: true }, { press: 'Control+KeyZ' }], md: 'x' },
   { name: 'Ctrl+B wraps the selection, spaces stay outside', seed: 'a word b', steps: [{ at: [0, 'start', 2] }, { select: 5 }, { press: 'Control+KeyB' }], md: 'a **word** b' },
   { name: 'Ctrl+I then typing keeps the markers', seed: 'a word b', steps: [{ at: [0, 'start', 2] }, { select: 4 }, { press: 'Control+KeyI' }, { press: 'End' }, { type: '!' }], md: 'a *word* b!' },
+  { name: 'Ctrl+I over two lines of a code block changes nothing', seed: '```\nab\ncd\n```', steps: [{ drag: [[0, 1], [0, 4]] }, { press: 'Control+KeyI' }], md: '```\nab\ncd\n```' },
   { name: 'Ctrl+B without a selection does nothing', seed: 'ab', steps: [{ at: [0, 'end'] }, { press: 'Control+KeyB' }, { type: 'c' }], md: 'abc' },
   { name: 'typing at the end keeps bold and link markup', seed: 'a **b** [l](u)', steps: [{ at: [0, 'end'] }, { type: 'x' }], md: 'a **b** [l](u)x' },
   { name: 'typing inside bold text keeps its markers', seed: 'a **bc** d', steps: [{ at: [0, 'start', 3] }, { type: 'X' }], md: 'a **bXc** d' },
@@ -65,6 +75,7 @@ export const KEY_CASES = [
   { name: '"- " at the start of a quote gives a bullet item alone', seed: 'Hello', steps: [{ at: [0, 'start'] }, { type: '" - ' }], md: '* Hello' },
   { name: 'a quote turned into a bullet item by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'ul'] }], md: '* Hello' },
   { name: 'a callout turned into a to-do by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'todo'] }], md: '- [ ] Hello' },
+  { name: 'a code block of two lines turned into a heading by the grip menu gives a heading per line', seed: '```\na = 1;\nb()\n```', steps: [{ turnInto: [0, 'h1'] }], md: '# a = 1;\n\n# b()' },
   { name: 'a quote turned into a toggle by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'toggle'] }], md: '<details open>\n<summary>Hello</summary>\n\n\n\n</details>' },
   { name: 'a callout turned into a numbered item by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'ol'] }], md: '1. Hello' },
   { name: 'a bullet item turned into a quote by the grip menu', seed: '* Hello', steps: [{ turnInto: [0, 'quote'] }], md: '<blockquote>Hello</blockquote>' },

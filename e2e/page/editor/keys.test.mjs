@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startHarness } from './harness.mjs';
 import { KEY_CASES } from './keyCases.mjs';
-import { dragPoints, rowsMarkup } from './keyProbes.mjs';
+import { clipboardText, rowsShownAndFresh, runStep, settle } from './sessions/chromiumEngine.mjs';
+import { probeScript } from './sessions/probeBundle.mjs';
 
 const EXTRA = { 'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
 
@@ -21,6 +22,8 @@ after(async () => {
 
 async function open(markdown, options) {
   const page = await harness.open(markdown, options);
+  // The probe places the table's clicks and drags at characters.
+  await page.evaluate((probe) => (0, eval)(probe), await probeScript());
   await page.evaluate(() => {
     window.harness.mountFrameShortcuts(window.ed);
     const outside = document.createElement('button');
@@ -29,7 +32,6 @@ async function open(markdown, options) {
     document.body.prepend(outside);
     window.ed.flushRendering();
   });
-  await page.evaluate(`window.dragPoints = ${dragPoints}; window.rowsMarkup = ${rowsMarkup};`);
   return page;
 }
 
@@ -45,77 +47,11 @@ async function reload(markdown) {
   return shared;
 }
 
-// Two frames: deferred caret placements and the store's re-render have run.
-const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-
-function textSelector(row) {
-  return `[data-block-id] >> nth=${row}`;
-}
-
-// The row's text element: its ".block__text", else its block element.
-async function clickText(page, row) {
-  const rowEl = page.locator(textSelector(row));
-  const text = rowEl.locator('.block__text');
-  await ((await text.count()) > 0 ? text.first() : rowEl.locator('.block').first()).click();
-}
-
 async function run(page, steps) {
-  for (const step of steps) {
-    if (step.at) {
-      const [row, where, right = 0] = step.at;
-      await clickText(page, row);
-      await page.keyboard.press(where === 'start' ? 'Home' : 'End');
-      for (let i = 0; i < right; i++) await page.keyboard.press('ArrowRight');
-    } else if (step.cell) {
-      await page.locator(step.cell).first().click();
-      await page.keyboard.press('End');
-    } else if (step.type !== undefined) {
-      await page.keyboard.type(step.type);
-    } else if (step.press) {
-      await page.keyboard.press(step.press);
-    } else if (step.select) {
-      for (let i = 0; i < step.select; i++) await page.keyboard.press('Shift+ArrowRight');
-    } else if (step.wait) {
-      await page.waitForTimeout(step.wait);
-    } else if (step.outside) {
-      await page.locator('#outside').focus();
-    } else if (step.paste !== undefined) {
-      await page.evaluate((text) => navigator.clipboard.writeText(text), step.paste);
-      await page.keyboard.press('Control+KeyV');
-    } else if (step.drag) {
-      const { from, to } = await page.evaluate(([row, a, b]) => window.dragPoints(row, a, b), step.drag);
-      await page.mouse.move(from.x, from.y);
-      await page.mouse.down();
-      await page.mouse.move(to.x, to.y, { steps: 5 });
-      await page.mouse.up();
-    } else if (step.turnInto) {
-      const [row, type] = step.turnInto;
-      const rowEl = page.locator(textSelector(row));
-      await rowEl.hover();
-      await rowEl.locator('.block-row__btn--grip').first().click();
-      await page.locator('.block-menu .block-menu__item--has-submenu').first().hover();
-      await page.locator(`.block-menu--submenu [data-type="${type}"]`).click();
-    }
-    await settle(page);
-  }
+  for (const step of steps) await runStep(page, step);
 }
 
 const markdown = (page) => page.evaluate(() => window.ed.markdown());
-
-// With the focus gone, every row must show what a fresh editor on the same document shows.
-async function assertFreshRender(page) {
-  await page.locator('#outside').focus();
-  await settle(page);
-  const shown = await page.evaluate(() => window.rowsMarkup());
-  await page.evaluate(() => {
-    // The same blocks under new ids: every row is mounted anew.
-    const renew = (list) => list.map((b) => ({ ...b, id: `${b.id}~`, ...(b.children ? { children: renew(b.children) } : {}) }));
-    window.ed.api().replaceAll(renew(window.ed.api().blocks));
-    window.ed.flushRendering();
-  });
-  await settle(page);
-  assert.deepEqual(shown, await page.evaluate(() => window.rowsMarkup()), 'the rows as a fresh render shows them');
-}
 
 describe('typing sessions in Chromium', () => {
   for (const c of KEY_CASES) {
@@ -123,12 +59,13 @@ describe('typing sessions in Chromium', () => {
       const page = await reload(c.seed);
       await run(page, c.steps);
       assert.equal(await markdown(page), c.md);
-      if (c.clip !== undefined) assert.equal(await page.evaluate(() => navigator.clipboard.readText()), c.clip);
+      if (c.clip !== undefined) assert.equal(await clipboardText(page), c.clip);
       if (c.then) {
         await run(page, c.then);
         assert.equal(await markdown(page), c.md2);
       }
-      await assertFreshRender(page);
+      const { shown, fresh } = await rowsShownAndFresh(page);
+      assert.deepEqual(shown, fresh, 'the rows as a fresh render shows them');
     });
   }
 });

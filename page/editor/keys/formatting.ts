@@ -23,6 +23,8 @@ function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
   const anchorEl = anchor && (anchor.nodeType === Node.ELEMENT_NODE ? (anchor as Element) : anchor.parentElement);
   const inner = rt.inner();
   if (!anchorEl || !inner || !inner.contains(anchorEl)) return true;
+  // Code shows its text as written: markers would only be more code.
+  if (anchorEl.closest('pre')) return true;
   const [lead, core, trail] = splitEdges(sel.toString());
   if (core === '') return true;
   const editable =
@@ -32,7 +34,6 @@ function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
     // A table cell shows its markdown while it has the focus; a block shows the wrap rendered.
     if (!editable || !editable.isConnected || editable.closest('.block--table')) return true;
     const surfaceEl = surfaceElementOf(editable) ?? editable;
-    if (surfaceEl.nodeName === 'PRE') return true;
     const html = renderInline(surfaceEl.innerText, rt.resolveImageSrc);
     if (html !== surfaceEl.innerHTML) {
       writeFace(surfaceEl, 'rendered', html);

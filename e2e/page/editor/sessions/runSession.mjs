@@ -1,0 +1,95 @@
+// Runs one generated session in an engine (real Chromium or the real window)
+// and checks every step: the screen against a fresh render of the store, what
+// a typed or deleted selection leaves, the written markdown read back, and at
+// the end undo to the start and redo to the end. A failure carries the steps
+// taken so far as one case of the typing table.
+
+const REPLACING = new Set(['Backspace', 'Delete', 'Control+KeyX']);
+const PLAIN = /^[A-Za-z0-9 ]+$/;
+
+/** The step with its numbers fitted to what is on screen now. */
+function resolve(step, snap) {
+  const rows = snap.texts.length;
+  const at = ([r, c], fallbackRow) => {
+    const row = r === 'same' ? fallbackRow : r % rows;
+    return [row, c % (snap.texts[row].length + 1)];
+  };
+  if (step.click) return { click: at(step.click) };
+  if (step.dblclick) return { dblclick: at(step.dblclick) };
+  if (step.drag) {
+    const from = at(step.drag[0]);
+    const to = step.drag[1] === 'same' ? at([0, step.drag[0][1] * 7 + 3], from[0]) : at(step.drag[1]);
+    return { drag: [from, to] };
+  }
+  if (step.menu) {
+    const [kind, r, type] = step.menu;
+    const row = r % rows;
+    // A table's grip menu has no "Turn into"; its + menu still has.
+    return { menu: [snap.types[row] === 'table' ? 'add' : kind, row, type] };
+  }
+  return step;
+}
+
+// What a step over a selection in one row must leave in that row: [visible text, typed].
+function expectedReplace(step, before) {
+  const sel = before.selection;
+  if (!sel || sel.start === sel.end) return null;
+  let typed;
+  if (step.type !== undefined && !step.home && PLAIN.test(step.type)) typed = step.type;
+  else if (step.press && REPLACING.has(step.press)) typed = '';
+  else return null;
+  const text = before.texts[sel.row];
+  return { row: sel.row, text: text.slice(0, sel.start) + typed + text.slice(sel.end), caret: sel.start + typed.length, typed };
+}
+
+function checkReplace(want, before, after) {
+  // A block shown rendered before the edit shows its source afterwards; compare what it renders to.
+  const shown = before.raw[want.row] ? after.texts[want.row] : after.rendered[want.row];
+  if (shown !== want.text) return `the row shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want.text)} (the selection replaced)`;
+  const caret = after.selection;
+  if (!caret || caret.row !== want.row || caret.start !== caret.end) return `the caret is not in row ${want.row} after the edit: ${JSON.stringify(caret)}`;
+  if (before.raw[want.row] && caret.start !== want.caret) return `the caret is at ${caret.start}, expected ${want.caret}`;
+  if (want.typed && !after.texts[want.row].slice(0, caret.start).endsWith(want.typed)) {
+    return `the caret is not right after the typed ${JSON.stringify(want.typed)}: ${JSON.stringify(after.texts[want.row])} at ${caret.start}`;
+  }
+  return null;
+}
+
+/** The session's steps as one case of the typing table (the markdown it ended with as `md`). */
+export function asCase(session, steps, md) {
+  return { name: `session seed ${session.seed}`, seed: session.markdown, steps, md };
+}
+
+/**
+ * engine: { load(markdown), snapshot(), run(step), undo(), redo() }.
+ * Answers { ok: true } or { ok: false, message, case }.
+ */
+export async function runSession(engine, session) {
+  const taken = [];
+  await engine.load(session.markdown);
+  let before = await engine.snapshot();
+  const first = before.markdown;
+  const fail = (message, snap) => ({ ok: false, message: `seed ${session.seed}, step ${taken.length}: ${message}`, case: asCase(session, taken, snap.markdown) });
+  if (before.problems.length) return fail(before.problems.join('\n'), before);
+  for (const raw of session.steps) {
+    const step = resolve(raw, before);
+    taken.push(step);
+    try {
+      await engine.run(step);
+    } catch (e) {
+      return fail(`the step could not be taken: ${e.message}`, await engine.snapshot());
+    }
+    const after = await engine.snapshot();
+    if (after.problems.length) return fail(after.problems.join('\n'), after);
+    const want = expectedReplace(step, before);
+    const wrong = want && checkReplace(want, before, after);
+    if (wrong) return fail(wrong, after);
+    before = after;
+  }
+  const last = before.markdown;
+  const back = await engine.undoAll(first);
+  if (back !== first) return fail(`undo to the start gives ${JSON.stringify(back)}, the start was ${JSON.stringify(first)}`, before);
+  const forward = await engine.redoAll(last);
+  if (forward !== last) return fail(`redo to the end gives ${JSON.stringify(forward)}, the end was ${JSON.stringify(last)}`, before);
+  return { ok: true };
+}

@@ -1,0 +1,200 @@
+// The steps of the typing table and of generated sessions as real key and
+// pointer actions through WebDriver in the real window, and the session engine
+// on top of them (documents seeded through the markdown text mode, as a user would).
+import { rowsMarkup } from '../page/editor/keyProbes.mjs';
+import { plainStep } from '../page/editor/sessions/chromiumEngine.mjs';
+import { probeScript } from '../page/editor/sessions/probeBundle.mjs';
+
+export const KEY = {
+  Enter: '\uE007', Backspace: '\uE003', Delete: '\uE017', Tab: '\uE004', Home: '\uE011', End: '\uE010',
+  ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
+  Shift: '\uE008', Control: '\uE009',
+};
+const tap = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
+
+// 'Control+KeyZ' or 'Shift+Tab' as key actions, modifiers held around the key.
+export function chord(spec) {
+  const parts = spec.split('+');
+  const key = parts.pop();
+  const value = KEY[key] ?? (key.startsWith('Key') ? key.slice(3).toLowerCase() : key);
+  const mods = parts.map((m) => KEY[m]);
+  return [...mods.map((m) => ({ type: 'keyDown', value: m })), ...tap(value), ...mods.reverse().map((m) => ({ type: 'keyUp', value: m }))];
+}
+
+export function windowSteps(driver) {
+  const perform = async (actions) => {
+    await driver.request('POST', `/session/${driver.session}/actions`, { actions });
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+  };
+  const keys = (list) => perform([{ type: 'key', id: 'kb', actions: list }]);
+  const pointer = (list) => perform([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: list }]);
+  const move = (p, duration = 0) => ({ type: 'pointerMove', x: p.x, y: p.y, origin: 'viewport', duration });
+  const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+  const settle = () =>
+    driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)));');
+  const probe = (name, ...args) => driver.execute(`return window.__sessionProbe[arguments[0]](...arguments[1])`, [name, args]);
+  // A point scrolled out by placing another one is held at the window's edge, as a dragging hand is.
+  const point = async ([row, unit]) => {
+    const p = await probe('pointAt', row, unit);
+    if (!p) throw new Error(`no row ${row} on screen`);
+    const [w, h] = await driver.execute('return [innerWidth, innerHeight]');
+    return { x: Math.min(Math.max(p.x, 1), w - 2), y: Math.min(Math.max(p.y, 1), h - 2) };
+  };
+  const clickCentre = async (css, nth = 0) => {
+    const p = await probe('centreOf', css, nth);
+    if (!p) throw new Error(`nothing to click at ${css}`);
+    await pointer([move(p), ...press]);
+  };
+  const clickMarked = async (script, args) => {
+    await driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
+      const el = (${script})(...arguments); el.setAttribute('data-under-test', '');`, args);
+    await driver.click('[data-under-test]');
+  };
+
+  // The system clipboard, through the window's own clipboard command.
+  const clipboard = (text) =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__ORADEL__.invoke('plugin:clipboard-manager|write_text', { text: arguments[0] }).then(() => done(null), (e) => done(String(e)));`,
+      [text],
+    );
+  const clipboardText = () =>
+    driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__ORADEL__.invoke('plugin:clipboard-manager|read_text', {}).then(done, (e) => done('error: ' + e));`,
+    );
+
+  async function run(given) {
+    const step = plainStep(given);
+    if (step.at) {
+      const [row, where, right = 0] = step.at;
+      await clickMarked(
+        "(n) => { const r = document.querySelectorAll('.editor [data-block-id]')[n]; return r.querySelector('.block__text') ?? r.querySelector('.block'); }",
+        [row],
+      );
+      await keys([...tap(where === 'start' ? KEY.Home : KEY.End), ...Array.from({ length: right }, () => tap(KEY.ArrowRight)).flat()]);
+    } else if (step.cell) {
+      await clickMarked('(css) => document.querySelector(".editor " + css)', [step.cell]);
+      await keys(tap(KEY.End));
+    } else if (step.click) {
+      await pointer([move(await point(step.click)), ...press]);
+    } else if (step.dblclick) {
+      await pointer([move(await point(step.dblclick)), ...press, ...press]);
+    } else if (step.drag) {
+      let a = await point(step.drag[0]);
+      const b = await point(step.drag[1]);
+      // Placing the far end may have scrolled the near one.
+      Object.assign(a, await point(step.drag[0]));
+      await pointer([move(a), { type: 'pointerDown', button: 0 }, move({ x: a.x + 2, y: a.y }, 30), move(b, 120), { type: 'pointerUp', button: 0 }]);
+    } else if (step.menu) {
+      const [kind, row, type] = step.menu;
+      await pointer([move(await point([row, 0]))]);
+      await clickCentre(`.editor .block-row__btn--${kind}`, row);
+      const item = await probe('centreOf', '.block-menu__item--has-submenu');
+      if (item) await pointer([move({ x: item.x - 10, y: item.y }), move(item, 50)]);
+      const choice = `.block-menu--submenu [data-type="${type}"]`;
+      await driver.waitFor(() => probe('centreOf', choice), 'the "Turn into" submenu', 3000);
+      await clickCentre(choice);
+    } else if (step.type !== undefined) {
+      await keys([...(step.home ? tap(KEY.Home) : []), ...[...step.type].flatMap(tap)]);
+    } else if (step.press) {
+      await keys(chord(step.press));
+    } else if (step.select) {
+      await keys([{ type: 'keyDown', value: KEY.Shift }, ...Array.from({ length: step.select }, () => tap(KEY.ArrowRight)).flat(), { type: 'keyUp', value: KEY.Shift }]);
+    } else if (step.wait) {
+      await new Promise((r) => setTimeout(r, step.wait));
+    } else if (step.outside) {
+      await driver.execute("document.querySelector('.titlebar button').focus()");
+    } else if (step.paste !== undefined) {
+      await clipboard(step.paste);
+      await keys(chord('Control+KeyV'));
+    }
+    await settle();
+  }
+
+  const inTextMode = () => driver.execute("return !!document.querySelector('.md-editor__textarea')");
+  async function toggleTextMode(on) {
+    await keys(chord('Control+Shift+KeyM'));
+    await driver.waitFor(async () => (await inTextMode()) === on, on ? 'the text mode' : 'the block editor');
+    if (!on) await driver.waitFor(() => driver.execute("return !!document.querySelector('.editor [data-block-id]')"), 'the blocks');
+  }
+
+  const rowsShown = () =>
+    driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
+      return (${rowsMarkup})()`);
+  async function markdown() {
+    await toggleTextMode(true);
+    const text = await driver.execute("return document.querySelector('.md-editor__textarea').value");
+    await toggleTextMode(false);
+    return text;
+  }
+
+  return {
+    run,
+    settle,
+    keys,
+    clipboard,
+    clipboardText,
+    probe,
+    markdown,
+    // With the focus gone: each row's markup, the text read through the text
+    // mode, and the rows of the fresh editor the text mode's return mounts.
+    async rowsShownAndFresh() {
+      await driver.execute("document.querySelector('.titlebar button').focus()");
+      await settle();
+      const shown = await rowsShown();
+      const text = await markdown();
+      return { markdown: text, shown, fresh: await rowsShown() };
+    },
+    async seed(markdown) {
+      await toggleTextMode(true);
+      await driver.execute(
+        `const area = document.querySelector('.md-editor__textarea');
+         Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, arguments[0]);
+         area.dispatchEvent(new Event('input', { bubbles: true }));`,
+        [markdown],
+      );
+      await toggleTextMode(false);
+      await settle();
+    },
+  };
+}
+
+/** The session engine in the real window; the probe is injected into the shipped page. */
+export async function windowEngine(driver) {
+  const steps = windowSteps(driver);
+  const script = await probeScript();
+  const inject = () => driver.execute(`${script}\nwindow.__sessionProbe = __sessionProbe;`);
+  await inject();
+  const markdown = () => steps.probe('storeMarkdown');
+  const repeat = async (key, target) => {
+    let now = await markdown();
+    for (let i = 0; i < 150 && now !== target; i++) {
+      await steps.keys(chord(key));
+      await steps.settle();
+      now = await markdown();
+    }
+    return now;
+  };
+  // A page that lost the probe was loaded anew under the session.
+  const snapshot = async () => {
+    if (await driver.execute('return !window.__sessionProbe')) {
+      await inject();
+      return { ...(await steps.probe('snapshot')), problems: ['the page was loaded anew'] };
+    }
+    return steps.probe('snapshot');
+  };
+  return {
+    // The clipboard starts the same for every session, so a seed replays alike.
+    async load(md) {
+      if (await driver.execute('return !window.__sessionProbe')) await inject();
+      await steps.clipboard('clip');
+      await driver.execute('document.activeElement?.blur(); window.getSelection()?.removeAllRanges();');
+      await steps.seed(md);
+    },
+    snapshot,
+    run: steps.run,
+    undoAll: (first) => repeat('Control+KeyZ', first),
+    redoAll: (last) => repeat('Control+KeyY', last),
+  };
+}

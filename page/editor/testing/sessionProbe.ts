@@ -1,0 +1,251 @@
+// Test probe for random editing sessions, injected into a running editor (the
+// harness in Chromium or the shipped page in the real window). It reads the
+// store's blocks from the editor's React props and checks the screen against a
+// fresh render of every block's stored text.
+import type { Block } from '../block';
+import { visibleBlocks } from '../blockTree';
+import { isDefDesc, stripDefMarker } from '../inlineText';
+import { markdownToBlocks } from '../markdownReader';
+import { blocksToMarkdown } from '../markdownWriter';
+import { readRendered, unitOffsetAt } from '../renderedDom';
+import { renderInline } from '../renderInline';
+
+interface StoreApi {
+  blocks: Block[];
+}
+
+type Fiber = { memoizedProps?: { api?: StoreApi } | null; child: Fiber | null; sibling: Fiber | null };
+
+// The first component of the current React tree whose props hold the store
+// (a DOM node's own fiber may be the stale one of the two React keeps).
+function storeApi(): StoreApi | null {
+  for (const el of document.querySelectorAll('body, body > *')) {
+    const key = Object.keys(el).find((k) => k.startsWith('__reactContainer$'));
+    const container = key ? (el as unknown as Record<string, { stateNode?: { current?: Fiber } }>)[key] : undefined;
+    const stack: Fiber[] = container?.stateNode?.current ? [container.stateNode.current] : [];
+    while (stack.length > 0) {
+      const f = stack.pop()!;
+      if (f.memoizedProps?.api?.blocks) return f.memoizedProps.api;
+      if (f.sibling) stack.push(f.sibling);
+      if (f.child) stack.push(f.child);
+    }
+  }
+  return null;
+}
+
+export function storeBlocks(): Block[] {
+  return storeApi()?.blocks ?? [];
+}
+
+export function storeMarkdown(): string {
+  return blocksToMarkdown(storeBlocks());
+}
+
+/** The rows on screen, in document order. */
+function rows(): HTMLElement[] {
+  return Array.from(document.querySelectorAll<HTMLElement>('.editor [data-block-id]'));
+}
+
+function own(row: Element, el: Element | null): boolean {
+  return !!el && el.closest('[data-block-id]') === row;
+}
+
+/** The row's editable text element (its own, not a nested row's), or its block element. */
+export function rowText(row: Element): HTMLElement | null {
+  const text = Array.from(row.querySelectorAll<HTMLElement>('.block__text')).find((el) => own(row, el));
+  return text ?? Array.from(row.querySelectorAll<HTMLElement>('.block')).find((el) => own(row, el)) ?? null;
+}
+
+// Tags and text, attributes left out (image addresses differ per host).
+function structure(node: Node): string {
+  let out = '';
+  for (let c = node.firstChild; c; c = c.nextSibling) {
+    if (c.nodeType === Node.TEXT_NODE) out += (c as Text).data;
+    else if (c.nodeType === Node.ELEMENT_NODE) {
+      const tag = c.nodeName.toLowerCase();
+      out += tag === 'img' || tag === 'br' ? `<${tag}>` : `<${tag}>${structure(c)}</${tag}>`;
+    }
+  }
+  return out;
+}
+
+function fresh(markup: string): string {
+  const div = document.createElement('div');
+  div.innerHTML = markup;
+  return structure(div);
+}
+
+function shownText(block: Block): string {
+  return block.type === 'p' && isDefDesc(block.content) ? stripDefMarker(block.content) : block.content;
+}
+
+/** What the block shows when nobody edits it. */
+function renderedText(block: Block): string {
+  if (block.type === 'code') return block.content;
+  const div = document.createElement('div');
+  div.innerHTML = renderInline(shownText(block));
+  return readRendered(div).text;
+}
+
+function checkRow(row: HTMLElement, block: Block, problems: string[]): void {
+  const where = `row ${rows().indexOf(row)} (${block.type} ${JSON.stringify(block.content)})`;
+  if (block.type === 'divider') return;
+  if (block.type === 'table') {
+    const cells = Array.from(row.querySelectorAll('th, td'));
+    const want = (block.rows ?? []).flat();
+    if (cells.length !== want.length) problems.push(`${where}: ${cells.length} cells shown, ${want.length} stored`);
+    cells.forEach((cell, i) => {
+      const focused = document.activeElement === cell && cell.textContent === want[i];
+      if (!focused && structure(cell) !== fresh(renderInline(want[i] ?? ''))) {
+        problems.push(`${where}: cell ${i} shows ${JSON.stringify(structure(cell))}, stored ${JSON.stringify(want[i])}`);
+      }
+    });
+    return;
+  }
+  const el = rowText(row);
+  if (!el) {
+    problems.push(`${where}: no text element`);
+    return;
+  }
+  if (block.type === 'code') {
+    if (el.textContent !== block.content) problems.push(`${where}: shows ${JSON.stringify(el.textContent)}`);
+    return;
+  }
+  // The source as text is the face of the block being edited, and only of it.
+  const raw = document.activeElement === el && el.textContent === block.content;
+  const shown = structure(el).replace(/<br>$/, '');
+  if (!raw && shown !== fresh(renderInline(shownText(block)))) {
+    problems.push(`${where}: shows ${JSON.stringify(shown)}, a fresh render ${JSON.stringify(fresh(renderInline(shownText(block))))}`);
+  }
+}
+
+const TRIMMED: ReadonlySet<Block['type']> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo']);
+
+// What the reader is documented to give back for a written block: no empty
+// paragraph, text blocks without blanks at their ends, an empty marker line
+// as a paragraph of the marker (the trailing blank is compared away).
+function asReadBack(blocks: Block[]): Block[] {
+  return blocks
+    .filter((b) => !(b.type === 'p' && b.content.trim() === ''))
+    .map((b) => {
+      if (b.type === 'toggle') return { ...b, children: asReadBack(b.children ?? []) };
+      if (TRIMMED.has(b.type)) return { ...b, content: b.content.trim() };
+      return b;
+    });
+}
+
+const trimLines = (text: string) => text.split('\n').map((l) => l.trimEnd()).join('\n');
+
+export interface Snapshot {
+  markdown: string;
+  /** Per row: the text it shows, as units (U+FFFC per image, "\n" per line break). */
+  texts: string[];
+  /** Per row: the text its stored content shows when rendered. */
+  rendered: string[];
+  /** Per row: the element showed the source (being edited). */
+  raw: boolean[];
+  /** Per row: its block's type. */
+  types: string[];
+  /** The document selection inside one row's text: row and unit offsets, anchor ordered first. */
+  selection: { row: number; start: number; end: number } | null;
+  cross: string | null;
+  problems: string[];
+}
+
+function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0) return null;
+  const range = sel.getRangeAt(0);
+  for (let i = 0; i < list.length; i++) {
+    const el = rowText(list[i]);
+    if (!el || !el.contains(range.startContainer) || !el.contains(range.endContainer)) continue;
+    return { row: i, start: unitOffsetAt(el, range.startContainer, range.startOffset), end: unitOffsetAt(el, range.endContainer, range.endOffset) };
+  }
+  return null;
+}
+
+/** Everything the session checker compares, with the problems found on screen now. */
+export function snapshot(): Snapshot {
+  const blocks = storeBlocks();
+  const problems: string[] = [];
+  const list = rows();
+  const visible = visibleBlocks(blocks);
+  const ids = list.map((r) => r.getAttribute('data-block-id'));
+  if (ids.join() !== visible.map((b) => b.id).join()) {
+    problems.push(`rows on screen ${JSON.stringify(ids)} are not the stored blocks ${JSON.stringify(visible.map((b) => b.id))}`);
+  }
+  const byId = new Map(visible.map((b) => [b.id, b]));
+  const texts: string[] = [];
+  const rendered: string[] = [];
+  const raw: boolean[] = [];
+  const types: string[] = [];
+  for (const row of list) {
+    const block = byId.get(row.getAttribute('data-block-id') ?? '');
+    types.push(block?.type ?? '');
+    const el = rowText(row);
+    texts.push(el && block?.type !== 'table' ? readRendered(el).text.replace(/\n$/, '') : '');
+    rendered.push(block && block.type !== 'table' ? renderedText(block) : '');
+    raw.push(!!el && !!block && block.type !== 'code' && document.activeElement === el && el.textContent === block.content);
+    if (block) checkRow(row, block, problems);
+  }
+  const markdown = blocksToMarkdown(blocks);
+  const back = blocksToMarkdown(markdownToBlocks(markdown));
+  if (trimLines(back) !== trimLines(blocksToMarkdown(asReadBack(blocks)))) {
+    problems.push(`written and read back differs: ${JSON.stringify(markdown)} → ${JSON.stringify(back)}`);
+  }
+  let cross: string | null = null;
+  try {
+    const h = CSS.highlights?.get('editor-cross-select');
+    const r = h ? (h.values().next().value as Range | undefined) : undefined;
+    cross = r ? r.toString() : null;
+  } catch {
+    cross = null;
+  }
+  return { markdown, texts, rendered, raw, types, selection: selectionIn(list), cross, problems };
+}
+
+/** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */
+export function pointAt(row: number, unit: number): { x: number; y: number } | null {
+  const r = rows()[row];
+  const el = r && rowText(r);
+  if (!el) return null;
+  el.scrollIntoView({ block: 'center' });
+  const text = readRendered(el).text;
+  const box = el.getBoundingClientRect();
+  if (text.length === 0) return { x: Math.round(box.left + 2), y: Math.round(box.top + box.height / 2) };
+  const at = Math.min(Math.max(unit, 0), text.length);
+  const range = document.createRange();
+  const pick = (u: number): DOMRect | null => {
+    const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    let acc = 0;
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (n.nodeType === Node.TEXT_NODE) {
+        const len = (n as Text).length;
+        if (u < acc + len) {
+          range.setStart(n, u - acc);
+          range.setEnd(n, u - acc + 1);
+          return range.getBoundingClientRect();
+        }
+        acc += len;
+      } else if (n.nodeName === 'IMG' || n.nodeName === 'BR') {
+        if (u === acc) return (n as Element).getBoundingClientRect();
+        acc += 1;
+      }
+    }
+    return null;
+  };
+  const before = at < text.length ? pick(at) : null;
+  if (before && before.width > 0 && text[at] !== '\n') return { x: Math.round(before.left + 1), y: Math.round(before.top + before.height / 2) };
+  const prev = pick(at - 1);
+  if (prev && prev.width > 0) return { x: Math.round(prev.right - 1), y: Math.round(prev.top + prev.height / 2) };
+  return { x: Math.round(box.left + 2), y: Math.round(box.top + box.height / 2) };
+}
+
+/** Centre of the nth visible element matching `css` (menus, grips, cells). */
+export function centreOf(css: string, nth = 0): { x: number; y: number } | null {
+  const el = Array.from(document.querySelectorAll(css)).filter((e) => e.getClientRects().length > 0)[nth];
+  if (!el) return null;
+  el.scrollIntoView({ block: 'center' });
+  const box = el.getBoundingClientRect();
+  return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+}
