@@ -33,7 +33,8 @@ function resolve(step, snap) {
 // What a step over a selection in one row must leave in that row: [visible text, typed].
 function expectedReplace(step, before) {
   const sel = before.selection;
-  if (!sel || sel.start === sel.end) return null;
+  // A table's row shows no one text; its cells are checked against a fresh render only.
+  if (!sel || sel.start === sel.end || before.types[sel.row] === 'table') return null;
   let typed;
   if (step.type !== undefined && !step.home && PLAIN.test(step.type)) typed = step.type;
   else if (step.press && REPLACING.has(step.press)) typed = '';
