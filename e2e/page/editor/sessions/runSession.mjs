@@ -40,6 +40,8 @@ function expectedReplace(step, before) {
   else if (step.press && REPLACING.has(step.press)) typed = '';
   else return null;
   const text = before.texts[sel.row];
+  // A block holding only images takes no typed text.
+  if (step.type !== undefined && /^[\uFFFC\s]*$/.test(text)) return null;
   return { row: sel.row, text: text.slice(0, sel.start) + typed + text.slice(sel.end), typed };
 }
 
