@@ -31,6 +31,8 @@ function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
     anchorEl.closest<HTMLElement>('[contenteditable="true"]') ?? (document.activeElement as HTMLElement | null);
   document.execCommand('insertText', false, lead + marker + core + marker + trail);
   try {
+    // A refused wrap (a selection beyond one block) leaves the element as it was shown.
+    if (!editable?.textContent?.includes(marker + core + marker)) return true;
     // A table cell shows its markdown while it has the focus; a block shows the wrap rendered.
     if (!editable || !editable.isConnected || editable.closest('.block--table')) return true;
     const surfaceEl = surfaceElementOf(editable) ?? editable;

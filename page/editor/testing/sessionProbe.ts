@@ -122,13 +122,15 @@ function checkRow(row: HTMLElement, block: Block, problems: string[]): void {
 const TRIMMED: ReadonlySet<Block['type']> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo']);
 
 // What the reader is documented to give back for a written block: no empty
-// paragraph, text blocks without blanks at their ends, an empty marker line
-// as a paragraph of the marker (the trailing blank is compared away).
+// paragraph, text blocks and table cells without blanks at their ends, an
+// empty marker line as a paragraph of the marker (the trailing blank is
+// compared away).
 function asReadBack(blocks: Block[]): Block[] {
   return blocks
     .filter((b) => !(b.type === 'p' && b.content.trim() === ''))
     .map((b) => {
       if (b.type === 'toggle') return { ...b, children: asReadBack(b.children ?? []) };
+      if (b.type === 'table') return { ...b, rows: b.rows?.map((row) => row.map((cell) => cell.trim())) };
       if (TRIMMED.has(b.type)) return { ...b, content: b.content.trim() };
       return b;
     });
