@@ -88,7 +88,7 @@ export const KEY_CASES = [
   { name: 'typing over a selection that crosses out of a code span', seed: 'a `code` b', steps: [{ drag: [0, 4, 7] }, { type: 'X' }], md: 'a `coX`b' },
   { name: 'typing over a selection that crosses into struck text', seed: 'x ~~gone~~ y', steps: [{ drag: [0, 0, 4] }, { type: 'X' }], md: 'X~~ne~~ y' },
   { name: 'typing over a selection that holds an escaped star', seed: 'a \\*b\\* c', steps: [{ drag: [0, 1, 3] }, { type: 'X' }], md: 'aXb\\* c' },
-  { name: 'typing over a selection of the source crossing bold markers', seed: 'hello **world** end', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 4, 11] }, { type: 'X' }], md: 'hellX**ld** end!' },
+  { name: 'typing over a selection of the source replaces exactly the selected characters', seed: 'hello **world** end', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 4, 11] }, { type: 'X' }], md: 'hellXld** end!' },
   { name: 'a paste over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { paste: 'P' }], md: 'hellP**ld** end' },
   // A block split inside markup keeps the markup around both parts.
   { name: 'Enter inside bold text keeps both parts bold', seed: 'hello **world** end', steps: [{ at: [0, 'start', 8] }, { press: 'Enter' }], md: 'hello **wo**\n\n**rld** end' },
@@ -99,7 +99,7 @@ export const KEY_CASES = [
   { name: 'Ctrl+X in a paragraph not yet typed in', seed: 'one two', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two' },
   { name: 'Ctrl+X right after typing is its own undo step', seed: 'one two', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two!', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two!' },
   { name: 'Ctrl+X across bold in a bullet item', seed: '* a **bold** c', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: '* **ld** c', clip: 'a bo' },
-  { name: 'Ctrl+X over bold markers in the source', seed: 'a **bold** c', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 5] }, { press: 'Control+KeyX' }], md: '**old** c!', clip: 'a **b' },
+  { name: 'Ctrl+X in the source cuts exactly the selected characters', seed: 'a **bold** c', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 5] }, { press: 'Control+KeyX' }], md: 'old** c!', clip: 'a **b' },
   { name: 'Ctrl+X in a code block', seed: '```\nab cd\n```', steps: [{ drag: [0, 0, 3] }, { press: 'Control+KeyX' }], md: '```\ncd\n```', clip: 'ab ' },
   { name: 'Ctrl+X in a table cell', seed: '| a | b |\n|---|---|\n| cde | f |', steps: [{ drag: [0, 2, 4] }, { press: 'Control+KeyX' }], md: '| a | b |\n| :--- | :--- |\n| e | f |', clip: 'cd' },
   { name: 'Ctrl+X in a heading not yet typed in', seed: '## one *two*', steps: [{ drag: [0, 2, 5] }, { press: 'Control+KeyX' }], md: '## on*wo*', clip: 'e t' },

@@ -1,7 +1,8 @@
-// Typing, deleting or cutting over a selection inside one block: the selected
-// part of the block's source is replaced by the rule of `replaceSelection`, so
-// markup the selection cuts through stays balanced; the browser's own edit
-// would drop one marker and keep the other.
+// Typing, deleting or cutting over a selection inside one block. On the rendered
+// face the markers are hidden, so the selected part of the source is replaced by
+// the rule of `replaceSelection` and markup the selection cuts through stays
+// balanced (the browser's own edit would drop one marker and keep the other).
+// On the source face every character is seen, so exactly the selected ones go.
 import { placeCaret } from '../caret';
 import { sourceOffsetAt, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
 import { selectionSurface } from '../keys/firstEdit';
@@ -26,13 +27,17 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   if (text === null || !sel || sel.rangeCount === 0 || sel.isCollapsed) return false;
   const el = selectionSurface();
   const surface = el ? surfaceOf(el) : undefined;
-  if (!el || !surface || surface.literal || !switchToRaw(el)) return false;
+  if (!el || !surface || surface.literal) return false;
+  const sourceShown = surface.state === 'raw';
+  if (!switchToRaw(el)) return false;
   e.preventDefault();
   const range = sel.getRangeAt(0);
   const source = el.textContent ?? '';
   const from = sourceOffsetAt(el, range.startContainer, range.startOffset);
   const to = sourceOffsetAt(el, range.endContainer, range.endOffset);
-  const { content, caret } = replaceSelection(source, from, to, text);
+  const { content, caret } = sourceShown
+    ? { content: source.slice(0, from) + text + source.slice(to), caret: from + text.length }
+    : replaceSelection(source, from, to, text);
   writeFace(el, 'raw', content, false);
   placeCaret(el, caret);
   const input = () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: e.inputType, data: e.data }));

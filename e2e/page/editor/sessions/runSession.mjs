@@ -42,21 +42,16 @@ function expectedReplace(step, before) {
   const text = before.texts[sel.row];
   // A block holding only images takes no typed text.
   if (step.type !== undefined && /^[\uFFFC\s]*$/.test(text)) return null;
-  return { row: sel.row, text: text.slice(0, sel.start) + typed + text.slice(sel.end), typed };
+  return { row: sel.row, text: text.slice(0, sel.start) + typed + text.slice(sel.end), caret: sel.start + typed.length, typed };
 }
-
-// Markup characters: a selection of the source that cuts through markup keeps
-// it balanced around what remains, so the source is compared without them.
-const withoutMarkup = (text) => text.replace(/[*_~`]/g, '');
 
 function checkReplace(want, before, after) {
   // A block shown rendered before the edit shows its source afterwards; compare what it renders to.
-  const source = before.raw[want.row];
-  const shown = source ? withoutMarkup(after.texts[want.row]) : after.rendered[want.row];
-  const wanted = source ? withoutMarkup(want.text) : want.text;
-  if (shown !== wanted) return `the row shows ${JSON.stringify(shown)}, expected ${JSON.stringify(wanted)} (the selection replaced)`;
+  const shown = before.raw[want.row] ? after.texts[want.row] : after.rendered[want.row];
+  if (shown !== want.text) return `the row shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want.text)} (the selection replaced)`;
   const caret = after.selection;
   if (!caret || caret.row !== want.row || caret.start !== caret.end) return `the caret is not in row ${want.row} after the edit: ${JSON.stringify(caret)}`;
+  if (before.raw[want.row] && caret.start !== want.caret) return `the caret is at ${caret.start}, expected ${want.caret}`;
   if (want.typed && !after.texts[want.row].slice(0, caret.start).endsWith(want.typed)) {
     return `the caret is not right after the typed ${JSON.stringify(want.typed)}: ${JSON.stringify(after.texts[want.row])} at ${caret.start}`;
   }
