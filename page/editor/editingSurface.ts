@@ -159,7 +159,18 @@ export function switchToRaw(el: HTMLElement): boolean {
   el.textContent = s.source();
   s.state = 'raw';
   if (at) restoreSelection(el, at);
+  // Until the next frame paints it, the user still sees the rendered face.
+  unpaintedSource.add(el);
+  requestAnimationFrame(() => unpaintedSource.delete(el));
   return true;
+}
+
+const unpaintedSource = new WeakSet<Element>();
+
+/** Whether the element shows its source and the user has seen it: its markers are on screen. */
+export function sourceOnScreen(el: HTMLElement): boolean {
+  const s = surfaces.get(el);
+  return !!s && s.state === 'raw' && !unpaintedSource.has(el);
 }
 
 /**

@@ -4,7 +4,7 @@
 // balanced (the browser's own edit would drop one marker and keep the other).
 // On the source face every character is seen, so exactly the selected ones go.
 import { placeCaret } from '../caret';
-import { sourceOffsetAt, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
+import { sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
 import { selectionSurface } from '../keys/firstEdit';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
@@ -28,7 +28,7 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const el = selectionSurface();
   const surface = el ? surfaceOf(el) : undefined;
   if (!el || !surface || surface.literal) return false;
-  const sourceShown = surface.state === 'raw';
+  const sourceShown = sourceOnScreen(el);
   if (!switchToRaw(el)) return false;
   e.preventDefault();
   const range = sel.getRangeAt(0);
