@@ -227,7 +227,8 @@ describe('workspace components in Chromium', { timeout: 120_000 }, () => {
       await page.fill(title, ' Fresh ');
       await page.press(title, 'Enter');
       await page.waitForFunction(() => document.querySelector('.tabbar__tab').title === '/n/Fresh.md');
-      assert.equal(await page.inputValue(title), 'Fresh');
+      // The title takes the new name in the render after the tab's.
+      await page.waitForFunction(() => document.querySelector('.document-title').value === 'Fresh');
       assert.deepEqual(await calls(), [['rename', 'Taken'], ['rename', 'Fresh']]);
     });
 
