@@ -97,17 +97,36 @@ async function pageMountEditor(md) {
   window.benchEditorRoot = root;
   await window.benchFrame();
   const ms = performance.now() - t0;
-  // Let the rows and their rendering finish in the background before the keystrokes are measured.
+  // The end of the document, reached by scrolling straight there: the last block's row on screen.
   const total = window.benchEditor.api().blocks.length;
+  const lastId = window.benchEditor.api().blocks[total - 1].id;
+  const scroller = root;
+  const t1 = performance.now();
+  scroller.scrollTop = scroller.scrollHeight;
   const start = performance.now();
-  while (root.querySelectorAll('.editor__inner > .block-row').length < total && performance.now() - start < 60000) {
-    await new Promise((r) => setTimeout(r, 100));
+  const lastShown = () => {
+    const row = root.querySelector(`[data-block-id="${lastId}"]`);
+    if (!row) return false;
+    const r = row.getBoundingClientRect();
+    return r.bottom > 0 && r.top < root.clientHeight;
+  };
+  while (!lastShown() && performance.now() - start < 60000) {
+    scroller.scrollTop = scroller.scrollHeight;
+    await window.benchFrame();
   }
-  const allRows = performance.now() - t0;
+  await window.benchFrame();
+  const allRows = performance.now() - t1;
   await new Promise((r) => setTimeout(r, 1000));
   window.benchEditor.flushRendering();
-  const blocks = root.querySelectorAll('p.block');
-  const el = blocks[blocks.length >> 1];
+  // The caret at the end of a paragraph in the middle of the document.
+  scroller.scrollTop = scroller.scrollHeight / 2;
+  await window.benchFrame();
+  await window.benchFrame();
+  const inView = [...root.querySelectorAll('p.block')].filter((p) => {
+    const r = p.getBoundingClientRect();
+    return r.top > 0 && r.bottom < root.clientHeight;
+  });
+  const el = inView[inView.length >> 1];
   el.scrollIntoView({ block: 'center' });
   el.focus();
   const range = document.createRange();
@@ -157,7 +176,7 @@ const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
 
 function report(engine, r) {
   console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
-  console.log(`${engine}: every row in the document after ${ms(r.allRows)}`);
+  console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}`);
   const km = pct(r.keys, 50);
   const k95 = pct(r.keys, 95);
   console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);

@@ -12,7 +12,7 @@ import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
 import { useToast } from './useToast';
-import { useProgressiveIds } from './rows/useProgressiveIds';
+import { useRowWindow } from './rows/useRowWindow';
 import { refreshFocusedView } from './views/undoRefresh';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
@@ -128,7 +128,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   }, [feedView]);
 
   const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;
-  const mountedIds = useProgressiveIds(feedView.ids);
+  const rowWindow = useRowWindow(feedView, wiring.feed, innerRef, api.focusId);
 
   const rowsState = useMemo<RowsState>(
     () => ({ focusId: api.focusId, numbers, draggingId: ui.draggingBlockId, dropTarget }),
@@ -189,7 +189,14 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
               rt.refs.dropLine = el;
             }}
           />
-          <RowList ids={mountedIds} version={feedView} state={rowsState} wiring={wiring} />
+          <RowList
+            ids={rowWindow.ids}
+            gapsBefore={rowWindow.gapsBefore}
+            gapAfter={rowWindow.gapAfter}
+            version={feedView}
+            state={rowsState}
+            wiring={wiring}
+          />
         </div>
         <EditorOverlays rt={rt} ui={ui} />
       </div>

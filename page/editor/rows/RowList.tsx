@@ -42,12 +42,21 @@ interface RowListProps {
   ids: readonly string[];
   state: RowsState;
   wiring: RowWiring;
+  /** Blank height standing for rows that are not built, before the row with that id and after the last. */
+  gapsBefore?: ReadonlyMap<string, number>;
+  gapAfter?: number;
 }
 
-function RowListImpl({ ids, state, wiring }: RowListProps) {
+function Gap({ height }: { height: number }) {
+  return <div className="editor__gap" contentEditable={false} aria-hidden="true" style={{ height }} />;
+}
+
+function RowListImpl({ ids, state, wiring, gapsBefore, gapAfter }: RowListProps) {
   return (
     <>
-      {ids.map((id) => (
+      {/* One flat keyed list: a row keeps its element when gaps come and go around it. */}
+      {ids.flatMap((id) => [
+        ...(gapsBefore?.has(id) ? [<Gap key={`gap:${id}`} height={gapsBefore.get(id)!} />] : []),
         <WiredRow
           key={id}
           id={id}
@@ -58,8 +67,9 @@ function RowListImpl({ ids, state, wiring }: RowListProps) {
           // Only toggles draw rows of their own, so only they follow every change of the state.
           childState={wiring.feed.get(id)?.type === 'toggle' ? state : null}
           wiring={wiring}
-        />
-      ))}
+        />,
+      ])}
+      {gapAfter ? <Gap key="gap:end" height={gapAfter} /> : null}
     </>
   );
 }

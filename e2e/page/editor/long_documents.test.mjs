@@ -1,0 +1,204 @@
+// Long documents in real Chromium: only the rows near the screen are built,
+// and the column behaves as if every row were there.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { startHarness } from './harness.mjs';
+
+let h;
+before(async () => {
+  h = await startHarness();
+});
+after(async () => {
+  await h?.close();
+});
+
+// Every kind of row, with margins of every size and rows of several lines.
+function longDocument(count) {
+  const out = [];
+  for (let i = 0; i < count; i++) {
+    const k = i % 12;
+    if (k === 0) out.push(`## Heading ${i}`);
+    else if (k === 3) out.push(`- item ${i} ${'with words '.repeat(i % 5)}`);
+    else if (k === 5) out.push(`| a ${i} | b |\n|---|---|\n| **cell ${i}** | c |`);
+    else if (k === 7) out.push('```\ncode ' + i + '\nsecond line\n```');
+    else if (k === 9) out.push(`> quote ${i}`);
+    else if (k === 10) out.push('---');
+    else out.push(`row ${i} with **bold** and \`code\` ${'and more text to wrap '.repeat(i % 9)}`);
+  }
+  return out.join('\n\n');
+}
+
+const frame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+const settle = async (page) => {
+  for (let i = 0; i < 4; i++) await frame(page);
+};
+const scrollTo = (page, y) => page.evaluate((top) => (document.getElementById('root').scrollTop = top), y);
+
+// The built rows: id, top relative to the column, and whether on screen.
+const builtRows = (page) =>
+  page.evaluate(() => {
+    const inner = document.querySelector('.editor__inner');
+    const top = inner.getBoundingClientRect().top;
+    const root = document.getElementById('root').getBoundingClientRect();
+    return [...inner.children]
+      .filter((el) => el.hasAttribute('data-block-id'))
+      .map((el) => {
+        const r = el.getBoundingClientRect();
+        return { id: el.getAttribute('data-block-id'), y: r.top - top, onScreen: r.bottom > root.top && r.top < root.bottom };
+      });
+  });
+
+const storeIds = (page) => page.evaluate(() => window.ed.api().blocks.map((b) => b.id));
+
+describe('long documents', { timeout: 180_000 }, () => {
+  it('builds about a screen of rows on open, reading the selection a few times, not once per row', async () => {
+    const count = () => {
+      window.selectionReads = 0;
+      const read = window.getSelection.bind(window);
+      window.getSelection = () => (window.selectionReads++, read());
+      document.getSelection = window.getSelection;
+    };
+    const page = await h.open(longDocument(400), { init: count });
+    await settle(page);
+    const { reads, rows, bold } = await page.evaluate(() => ({
+      reads: (window.ed.flushRendering(), window.selectionReads),
+      rows: document.querySelectorAll('.editor__inner > .block-row').length,
+      bold: document.querySelectorAll('.editor__inner > .block-row p.block strong').length,
+    }));
+    assert.ok(rows > 10 && rows < 150, `${rows} rows built`);
+    assert.ok(bold > 0, 'the built rows show their markup');
+    assert.ok(reads < 20, `${reads} reads of the selection`);
+    await page.close();
+  });
+
+  it('every row stands where the whole column puts it, at any scroll position', async () => {
+    const md = longDocument(300);
+    // The whole column, built at once in a window taller than the document.
+    const tall = await h.open(md, { height: 60000 });
+    await settle(tall);
+    const full = new Map((await builtRows(tall)).map((r) => [r.id, r.y]));
+    const height = await tall.evaluate(() => document.querySelector('.editor__inner').getBoundingClientRect().height);
+    const ids = await storeIds(tall);
+    await tall.close();
+    assert.equal(full.size, 300, 'the tall window builds every row');
+
+    // The same document in an ordinary window, on the same ids.
+    const page = await h.open('');
+    await page.evaluate((text) => window.ed.load(text), md);
+    await settle(page);
+    const mine = await storeIds(page);
+    const pos = (id) => full.get(ids[mine.indexOf(id)]);
+    const offSeen = [];
+    for (let y = 0; y < height; y += 700) {
+      await scrollTo(page, y);
+      await settle(page);
+      const rows = await builtRows(page);
+      assert.ok(rows.some((r) => r.onScreen), `a row on screen at ${y}`);
+      // Built rows keep the document's order, and sit where the whole column has them.
+      const order = rows.map((r) => mine.indexOf(r.id));
+      assert.deepEqual(order, [...order].sort((a, b) => a - b), `rows in order at ${y}`);
+      for (const r of rows) offSeen.push(Math.abs(r.y - pos(r.id)));
+    }
+    // Every row has been built once, so the column is as tall as the whole one.
+    const column = await page.evaluate(() => document.querySelector('.editor__inner').getBoundingClientRect().height);
+    assert.ok(Math.abs(column - height) < 2, `column ${column} px, the whole one ${height} px`);
+    await scrollTo(page, 0);
+    await settle(page);
+    for (let y = 0; y < height; y += 1900) {
+      await scrollTo(page, y);
+      await settle(page);
+      for (const r of await builtRows(page)) assert.ok(Math.abs(r.y - pos(r.id)) < 2, `row ${mine.indexOf(r.id)} at ${r.y}, the whole column has ${pos(r.id)}`);
+    }
+    await page.close();
+  });
+
+  it('scrolling straight to the end shows the last block; scrolling back keeps the row on screen in place', async () => {
+    const page = await h.open(longDocument(2000));
+    await settle(page);
+    await page.evaluate(() => {
+      const root = document.getElementById('root');
+      root.scrollTop = root.scrollHeight;
+    });
+    await settle(page);
+    const last = (await storeIds(page)).at(-1);
+    const rows = await builtRows(page);
+    assert.ok(rows.find((r) => r.id === last)?.onScreen, 'the last block on screen');
+    // Upward in steps: rows built above replace estimates, the first row on screen stays put.
+    for (let i = 0; i < 6; i++) {
+      await page.mouse.move(600, 400);
+      await page.mouse.wheel(0, -1500);
+      await frame(page);
+      const first = (await builtRows(page)).find((r) => r.onScreen);
+      const at = await page.evaluate((id) => document.querySelector(`[data-block-id="${id}"]`).getBoundingClientRect().top, first.id);
+      await settle(page);
+      const now = await page.evaluate((id) => document.querySelector(`[data-block-id="${id}"]`)?.getBoundingClientRect().top, first.id);
+      assert.ok(now !== undefined && Math.abs(now - at) < 2, `the row on screen moved from ${at} to ${now}`);
+    }
+    await page.close();
+  });
+
+  it('the focused block stays built while scrolled away, and the next keys go into it', async () => {
+    const page = await h.open(longDocument(1500));
+    await settle(page);
+    const box = await page.locator('p.block', { hasText: /^row 1 with bold/ }).boundingBox();
+    await page.mouse.click(box.x + 5, box.y + box.height / 2);
+    await page.evaluate(() => document.activeElement.setAttribute('data-typed-into', ''));
+    const target = page.locator('[data-typed-into]');
+    await page.keyboard.press('End');
+    await page.keyboard.type('A');
+    await scrollTo(page, 200000);
+    await settle(page);
+    assert.equal(await target.count(), 1, 'the focused row is still built');
+    await page.keyboard.type('B');
+    await settle(page);
+    const blocks = await page.evaluate(() => window.ed.api().blocks);
+    assert.match(blocks[1].content, /AB$/);
+    // Typing scrolled the caret back into view.
+    const rows = await builtRows(page);
+    assert.ok(rows.find((r) => r.id === blocks[1].id)?.onScreen, 'the typed-into row on screen');
+    await page.close();
+  });
+
+  it('an edit undone while its row is far from the screen shows once scrolled back', async () => {
+    const page = await h.open(longDocument(1500));
+    await settle(page);
+    const target = page.locator('p.block', { hasText: /^row 2 with bold/ });
+    const box = await target.boundingBox();
+    await page.mouse.click(box.x + 5, box.y + box.height / 2);
+    await page.keyboard.press('End');
+    await page.keyboard.type('Z');
+    await page.evaluate(() => {
+      document.activeElement.blur();
+      getSelection().removeAllRanges();
+    });
+    await scrollTo(page, 150000);
+    await settle(page);
+    assert.equal(await target.count(), 0, 'the row left with the screen');
+    assert.equal(await page.evaluate(() => window.ed.api().undo()), true);
+    await scrollTo(page, 0);
+    await settle(page);
+    assert.equal(await page.evaluate(() => window.ed.api().blocks[2].content), 'row 2 with **bold** and `code` and more text to wrap and more text to wrap');
+    assert.equal(await target.evaluate((el) => el.innerText), 'row 2 with bold and code and more text to wrap and more text to wrap');
+    await page.close();
+  });
+
+  it('Enter at the end of the last block of a long document adds a row below it and types there', async () => {
+    const page = await h.open(longDocument(1200));
+    await settle(page);
+    await scrollTo(page, 1e7);
+    await settle(page);
+    const last = page.locator('.editor__inner > .block-row').last().locator('.block').first();
+    const box = await last.boundingBox();
+    await page.mouse.click(box.x + box.width - 2, box.y + box.height / 2);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('the new end');
+    await settle(page);
+    const blocks = await page.evaluate(() => window.ed.api().blocks.map((b) => b.content));
+    assert.equal(blocks.length, 1201);
+    assert.equal(blocks.at(-1), 'the new end');
+    const rows = await builtRows(page);
+    assert.ok(rows.at(-1).onScreen, 'the new row on screen');
+    await page.close();
+  });
+});

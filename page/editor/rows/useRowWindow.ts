@@ -1,0 +1,316 @@
+// Builds only the rows on and near the screen, so opening, switching to and
+// typing in a long document cost what one screen costs. The rows that hold
+// the focus, the store's focus request or the selection stay built wherever
+// they are, so keys, carets and the agent's selection never lose their
+// elements. Rows are measured as they are built; the rest is estimated, and
+// when built rows replace an estimate, the first row on screen is kept where
+// it was.
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import type { Block } from '../block';
+import type { BlockFeed, FeedView } from './blockFeed';
+import { RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
+
+export interface RowWindow {
+  ids: readonly string[];
+  gapsBefore: ReadonlyMap<string, number>;
+  gapAfter: number;
+}
+
+// Built beyond each edge of the screen, in screen heights; a scroll builds
+// again only once less than half of that is left.
+const AHEAD = 1;
+
+interface Anchor {
+  id: string;
+  top: number;
+}
+
+// Test DOMs without layout have nothing to measure.
+class NoResizeObserver {
+  constructor(_cb: ResizeObserverCallback) {}
+  observe(): void {}
+  unobserve(): void {}
+  disconnect(): void {}
+}
+
+function scrollerOf(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if (y === 'auto' || y === 'scroll') return p;
+  }
+  return null;
+}
+
+/** The top-level row that holds `node`. */
+export function topRowOf(node: Node | null, inner: HTMLElement): string | null {
+  let el: Node | null = node;
+  while (el && el.parentNode !== inner) el = el.parentNode;
+  return el instanceof HTMLElement ? el.getAttribute('data-block-id') : null;
+}
+
+function readMargins(inner: HTMLElement | null, type: string): Margins | null {
+  if (!inner?.isConnected) return null;
+  const probe = document.createElement('div');
+  probe.className = `block-row block-row--${type}`;
+  probe.style.display = 'none';
+  inner.append(probe);
+  const style = getComputedStyle(probe);
+  const margins = { top: parseFloat(style.marginTop) || 0, bottom: parseFloat(style.marginBottom) || 0 };
+  probe.remove();
+  return margins;
+}
+
+function indexOfBlocks(list: readonly Block[]): Map<string, number> {
+  const out = new Map<string, number>();
+  const add = (blocks: Block[] | undefined, top: number) => {
+    for (const b of blocks ?? []) {
+      out.set(b.id, top);
+      add(b.children, top);
+    }
+  };
+  list.forEach((b, i) => {
+    out.set(b.id, i);
+    add(b.children, i);
+  });
+  return out;
+}
+
+export function useRowWindow(
+  view: FeedView,
+  feed: BlockFeed,
+  innerRef: RefObject<HTMLElement | null>,
+  focusId: string | null,
+): RowWindow {
+  const geometry = useMemo(() => new RowGeometry((type) => readMargins(innerRef.current, type)), [innerRef]);
+  // The part of the column to build, in pixels from its top: the screen and some.
+  // The first pass builds one screen; the rows ahead come after it has painted.
+  const range = useRef({ from: 0, to: typeof window !== 'undefined' ? window.innerHeight : 1000 });
+  const pins = useRef({ focused: null as string | null, selection: [] as string[], request: focusId });
+  pins.current.request = focusId;
+  const anchor = useRef<Anchor | null>(null);
+  const [tick, setTick] = useState(0);
+  const latest = useRef<{ plan: RowPlan | null; view: FeedView }>({ plan: null, view });
+
+  // The blocks of a list of rows, taken once per list: built rows are measured,
+  // and a hidden row's text changes only by way of the store's focus request.
+  const listCache = useRef<{ view: FeedView | null; blocks: Block[]; index: Map<string, number> }>({
+    view: null,
+    blocks: [],
+    index: new Map(),
+  });
+  const listOf = (v: FeedView) => {
+    const c = listCache.current;
+    if (c.view !== v) {
+      const blocks = v.ids.map((id) => feed.get(id)!);
+      listCache.current = { view: v, blocks, index: indexOfBlocks(blocks) };
+    }
+    return listCache.current;
+  };
+
+  const planFor = (v: FeedView): RowPlan => {
+    const { blocks, index } = listOf(v);
+    const p = pins.current;
+    const pinned: number[] = [];
+    for (const id of [p.focused, p.request, ...p.selection]) {
+      const i = id ? index.get(id) : undefined;
+      if (i !== undefined) pinned.push(i);
+    }
+    // A selection across rows keeps every row between its ends.
+    if (p.selection.length === 2) {
+      const a = index.get(p.selection[0]);
+      const b = index.get(p.selection[1]);
+      if (a !== undefined && b !== undefined) for (let i = Math.min(a, b); i <= Math.max(a, b); i++) pinned.push(i);
+    }
+    return geometry.plan(blocks, range.current.from, range.current.to, pinned);
+  };
+
+  const lastIds = useRef<readonly string[] | null>(null);
+  const plan = useMemo(() => {
+    if (lastIds.current !== view.ids) {
+      lastIds.current = view.ids;
+      geometry.retain(view.ids);
+    }
+    return planFor(view);
+    // `tick` is how a scroll, a measurement or a pin asks for a new plan.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [view, tick, focusId]);
+  latest.current = { plan, view };
+
+  const window_ = useMemo<RowWindow>(() => {
+    const ids: string[] = [];
+    const gapsBefore = new Map<string, number>();
+    plan.segments.forEach((s, k) => {
+      const first = view.ids[s.from];
+      if (plan.gapsBefore[k] > 0 || k > 0) gapsBefore.set(first, plan.gapsBefore[k]);
+      for (let i = s.from; i < s.to; i++) ids.push(view.ids[i]);
+    });
+    return { ids, gapsBefore, gapAfter: plan.gapAfter };
+  }, [plan, view]);
+
+  // The screen, the rows' sizes and the pins, followed from the DOM.
+  const refresh = useRef<(now?: boolean) => void>(() => {});
+  useLayoutEffect(() => {
+    const inner = innerRef.current;
+    if (!inner) return;
+    const scroller = scrollerOf(inner);
+    let frame = 0;
+    let lastWidth = -1;
+
+    const screen = () => {
+      const box = inner.getBoundingClientRect();
+      const top = scroller ? Math.max(scroller.getBoundingClientRect().top, 0) : 0;
+      const bottom = Math.min(scroller ? scroller.getBoundingClientRect().bottom : window.innerHeight, window.innerHeight);
+      return { top: top - box.top, bottom: bottom - box.top, height: Math.max(bottom - top, 1), box };
+    };
+
+    const firstRowOnScreen = (top: number): Anchor | null => {
+      for (let el = inner.firstElementChild; el; el = el.nextElementSibling) {
+        const id = el.getAttribute('data-block-id');
+        if (!id) continue;
+        const r = el.getBoundingClientRect();
+        if (r.bottom > top) return { id, top: r.top };
+      }
+      return null;
+    };
+
+    let painted = false;
+    const update = () => {
+      frame = 0;
+      if (!inner.isConnected) return;
+      const s = screen();
+      if (s.box.width !== lastWidth) {
+        lastWidth = s.box.width;
+        geometry.setWidth(s.box.width);
+      }
+      const ahead = painted ? s.height * AHEAD : 0;
+      const cur = range.current;
+      // Still well inside what is built: keep it.
+      const inside = cur.from <= Math.max(0, s.top - ahead / 2) && cur.to >= s.bottom + ahead / 2;
+      if (!inside) range.current = { from: Math.max(0, s.top - ahead), to: s.bottom + ahead };
+      const next = planFor(latest.current.view);
+      if (latest.current.plan && samePlan(next, latest.current.plan)) return;
+      anchor.current = firstRowOnScreen(s.box.top + s.top);
+      setTick((t) => t + 1);
+    };
+    const schedule = (now?: boolean) => {
+      if (now) {
+        if (frame) cancelAnimationFrame(frame);
+        update();
+      } else if (!frame) frame = requestAnimationFrame(update);
+    };
+    refresh.current = schedule;
+
+    const sizes = new (typeof ResizeObserver !== 'undefined' ? ResizeObserver : NoResizeObserver)((entries) => {
+      let changed = false;
+      for (const e of entries) {
+        const el = e.target as HTMLElement;
+        if (el === scroller || el === inner) {
+          changed = true;
+          continue;
+        }
+        const block = feed.get(el.getAttribute('data-block-id') ?? '');
+        const h = e.borderBoxSize?.[0]?.blockSize ?? el.offsetHeight;
+        if (block && el.isConnected && geometry.measure(block, h)) changed = true;
+      }
+      if (changed) schedule();
+    });
+    if (scroller) sizes.observe(scroller);
+    sizes.observe(inner);
+    observeRows.current = (rows) => {
+      for (const el of rows) sizes.observe(el);
+    };
+    unobserveRow.current = (el) => sizes.unobserve(el);
+
+    const onScroll = () => schedule();
+    const target: EventTarget = scroller ?? window;
+    target.addEventListener('scroll', onScroll, { passive: true });
+    window.addEventListener('resize', onScroll);
+
+    const setPin = (key: 'focused', id: string | null) => {
+      if (pins.current[key] === id) return;
+      pins.current[key] = id;
+      schedule();
+    };
+    const onFocusIn = (e: FocusEvent) => setPin('focused', topRowOf(e.target as Node, inner));
+    const onFocusOut = (e: FocusEvent) => {
+      if (!e.relatedTarget || !inner.contains(e.relatedTarget as Node)) setPin('focused', null);
+    };
+    // The selection's rows, kept while the focus is elsewhere (the agent still reads it).
+    const onSelection = () => {
+      const sel = document.getSelection();
+      if (sel && sel.rangeCount > 0 && sel.anchorNode && !inner.contains(sel.anchorNode)) return;
+      const a = sel?.anchorNode ? topRowOf(sel.anchorNode, inner) : null;
+      const b = sel?.focusNode ? topRowOf(sel.focusNode, inner) : a;
+      const next = a && b && a !== b ? [a, b] : a ? [a] : [];
+      const old = pins.current.selection;
+      if (next.length === old.length && next.every((id, i) => id === old[i])) return;
+      pins.current.selection = next;
+      schedule();
+    };
+    inner.addEventListener('focusin', onFocusIn);
+    inner.addEventListener('focusout', onFocusOut);
+    document.addEventListener('selectionchange', onSelection);
+    schedule(true);
+    let afterPaint: ReturnType<typeof setTimeout> | undefined;
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      afterPaint = setTimeout(() => {
+        painted = true;
+        update();
+      }, 0);
+    });
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      clearTimeout(afterPaint);
+      sizes.disconnect();
+      target.removeEventListener('scroll', onScroll);
+      window.removeEventListener('resize', onScroll);
+      inner.removeEventListener('focusin', onFocusIn);
+      inner.removeEventListener('focusout', onFocusOut);
+      document.removeEventListener('selectionchange', onSelection);
+      refresh.current = () => {};
+      observeRows.current = () => {};
+    };
+    // One set of listeners for the editor's life.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const observeRows = useRef<(rows: Element[]) => void>(() => {});
+  const unobserveRow = useRef<(el: Element) => void>(() => {});
+  const observed = useRef(new Set<Element>());
+
+  // After each new plan: measure the new rows, let go of the removed ones, and
+  // keep the first row on screen where it was.
+  useLayoutEffect(() => {
+    const inner = innerRef.current;
+    if (!inner) return;
+    const fresh: Element[] = [];
+    for (let el = inner.firstElementChild; el; el = el.nextElementSibling) {
+      if (el.hasAttribute('data-block-id') && !observed.current.has(el)) {
+        observed.current.add(el);
+        fresh.push(el);
+      }
+    }
+    for (const el of observed.current) {
+      if (!el.isConnected) {
+        observed.current.delete(el);
+        unobserveRow.current(el);
+      }
+    }
+    observeRows.current(fresh);
+    const a = anchor.current;
+    anchor.current = null;
+    if (a) {
+      const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(a.id)}"]`);
+      const scroller = scrollerOf(inner);
+      if (el && scroller) {
+        const delta = el.getBoundingClientRect().top - a.top;
+        if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
+      }
+    }
+    // A new list (another document, blocks added or gone) may need other rows than it got.
+    refresh.current();
+  }, [window_, innerRef]);
+
+  return window_;
+}
