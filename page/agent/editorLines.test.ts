@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { flattenBlocks } from '../editor/blockTree';
+import { DocumentStore } from '../editor/documentStore';
 import { markdownToBlocks } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
-import { blockLineMap, selectionLines, type BlockPoint } from './editorLines';
+import { editorReport } from './editorReport';
+import { blockLineMap, linesOfBlocks, selectionLines, type BlockPoint } from './editorLines';
 
 const DOC = [
   '# Title',
@@ -82,5 +84,43 @@ describe('block lines in the written markdown', () => {
     const collapsed = markdownToBlocks(DOC.replace('<details open>', '<details>'));
     const endId = collapsed[collapsed.length - 1].id;
     expect(blockLineMap(collapsed).get(endId)!.first).toBe(28);
+  });
+});
+
+describe('lines of the selected blocks only', () => {
+  it('gives for any two blocks what the whole map gives, and nothing for ids not in the document', () => {
+    const blocks = markdownToBlocks(DOC);
+    const map = blockLineMap(blocks);
+    const ids = flattenBlocks(blocks).map((b) => b.id);
+    for (const a of ids)
+      for (const b of ids) expect(linesOfBlocks(blocks, [a, b])).toEqual(new Map([[a, map.get(a)], [b, map.get(b)]]));
+    expect(linesOfBlocks(blocks, ['missing', ids[1]])).toEqual(new Map([[ids[1], map.get(ids[1])]]));
+    expect(linesOfBlocks(blocks, [])).toEqual(new Map());
+  });
+
+  // The counts are kept by block object: an edit that adds or removes lines must move everything after it.
+  it.each<[string, (s: DocumentStore, id: (c: string) => string) => void]>([
+    ['a code block gains a line', (s, id) => s.updateContent(id('a\nb'), 'a\nb\nc')],
+    ['a toggle child gains a line', (s, id) => s.updateContent(id('inner one'), 'inner\none')],
+    ['a table cell is changed', (s) => s.updateTableCell(s.blocks.find((b) => b.type === 'table')!.id, 2, 0, 'x')],
+    ['a toggle is collapsed', (s, id) => s.toggleCollapsed(id('T'))],
+    ['a block is split', (s, id) => void s.splitBlock(id('intro'), 2, 'p')],
+    ['a block is removed', (s, id) => s.remove(id('intro'))],
+  ])('the selection after %s is on the line the written text has', (_name, edit) => {
+    const s = new DocumentStore(markdownToBlocks(DOC));
+    const id = (content: string) => flattenBlocks(s.blocks).find((b) => b.content === content)!.id;
+    const selected = (blockId: string) => ({
+      text: 'x', blockType: 'p', blockIndex: 0, endBlockIndex: 0,
+      start: { blockId, line: 0, row: null }, end: { blockId, line: 0, row: null },
+    });
+    const endId = id('end');
+    editorReport(s.blocks, null, null, selected(endId));
+    edit(s, id);
+    s.observe();
+    const report = editorReport(s.blocks, null, null, selected(endId));
+    const lines = blocksToMarkdown(s.blocks).split('\n');
+    expect(report.markdown).toBe(lines.join('\n'));
+    expect(report.selectionStartLine).toBe(lines.lastIndexOf('end') + 1);
+    expect(report.selectionStartLine).toBe(blockLineMap(s.blocks).get(endId)!.first);
   });
 });

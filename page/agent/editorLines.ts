@@ -1,7 +1,7 @@
 // Where each block stands in the markdown the writer produces, so that the
 // selection's line numbers are the lines an agent finds in the saved file.
 import type { Block } from '../editor/block';
-import { blocksToMarkdown } from '../editor/markdownWriter';
+import { blockMarkdown } from '../editor/markdownWriter';
 
 export interface BlockLines {
   /** First and last line of the block's markdown (1-based). */
@@ -18,21 +18,47 @@ function lineCount(text: string): number {
   return n;
 }
 
-function mapList(list: Block[], start: number, out: Map<string, BlockLines>): void {
+// Kept by block object (blocks are never changed in place): a report after a
+// keystroke counts the lines of the changed block only.
+const lineCounts = new WeakMap<Block, number>();
+
+function blockLineCount(block: Block): number {
+  let n = lineCounts.get(block);
+  if (n === undefined) {
+    n = lineCount(blockMarkdown(block));
+    lineCounts.set(block, n);
+  }
+  return n;
+}
+
+// `want`: only these ids, and the walk ends once all are found.
+function mapList(list: Block[], start: number, out: Map<string, BlockLines>, want: ReadonlySet<string> | null): boolean {
   let line = start;
   for (const block of list) {
-    const lines = lineCount(blocksToMarkdown([block]));
-    const text = block.type === 'code' || block.type === 'toggle' ? line + 1 : line;
-    out.set(block.id, { first: line, last: line + lines - 1, text, type: block.type });
+    const lines = blockLineCount(block);
+    if (want === null || want.has(block.id)) {
+      const text = block.type === 'code' || block.type === 'toggle' ? line + 1 : line;
+      out.set(block.id, { first: line, last: line + lines - 1, text, type: block.type });
+      if (want !== null && out.size === want.size) return true;
+    }
     // A toggle: opening tag, summary, blank line, then its children.
-    if (block.type === 'toggle' && block.children && block.children.length > 0) mapList(block.children, line + 3, out);
+    if (block.type === 'toggle' && block.children && block.children.length > 0 && mapList(block.children, line + 3, out, want))
+      return true;
     line += lines + 1;
   }
+  return false;
 }
 
 export function blockLineMap(blocks: Block[]): Map<string, BlockLines> {
   const out = new Map<string, BlockLines>();
-  mapList(blocks, 1, out);
+  mapList(blocks, 1, out, null);
+  return out;
+}
+
+/** blockLineMap for the given ids only (those found), without a map of the whole document. */
+export function linesOfBlocks(blocks: Block[], ids: readonly string[]): Map<string, BlockLines> {
+  const out = new Map<string, BlockLines>();
+  if (ids.length > 0) mapList(blocks, 1, out, new Set(ids));
   return out;
 }
 

@@ -1,9 +1,9 @@
 // The editor state as the endpoint stores it: the document as markdown, the
 // selection with its lines in that markdown, and the workspace folder.
 import type { Block } from '../editor/block';
-import { blocksToMarkdown } from '../editor/markdownWriter';
+import { documentMarkdown } from '../editor/markdownWriter';
 import type { EditorStateReport } from '../host/commands';
-import { blockLineMap, selectionLines } from './editorLines';
+import { linesOfBlocks, selectionLines } from './editorLines';
 import { workspaceFolderOf } from './prompt';
 import type { AgentSelection } from './selectionListeners';
 
@@ -13,12 +13,13 @@ export function editorReport(
   folder: string | null,
   selection: AgentSelection | null,
 ): EditorStateReport {
-  const report: EditorStateReport = { markdown: blocksToMarkdown(blocks) };
+  const report: EditorStateReport = { markdown: documentMarkdown(blocks) };
   if (path !== null) report.filePath = path;
   if (selection) {
     report.selectionText = selection.text;
     report.selectionBlockType = selection.blockType;
-    const lines = selectionLines(blockLineMap(blocks), selection.start, selection.end);
+    const ids = [selection.start?.blockId, selection.end?.blockId].filter((id): id is string => id !== undefined);
+    const lines = selectionLines(linesOfBlocks(blocks, ids), selection.start, selection.end);
     if (lines) {
       report.selectionStartLine = lines.start;
       report.selectionEndLine = lines.end;

@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { newBlock, type Block } from './block';
-import { blocksToMarkdown } from './markdownWriter';
+import { flattenBlocks } from './blockTree';
+import { DocumentStore } from './documentStore';
+import { markdownToBlocks } from './markdownReader';
+import { blockMarkdown, blocksToMarkdown, documentMarkdown } from './markdownWriter';
 
 const b = newBlock;
 
@@ -82,5 +85,59 @@ describe('blocksToMarkdown', () => {
   it('ignores ids: equal lists with other ids give the same text', () => {
     const make = () => [b('p', 'a'), b('toggle', 't', { children: [b('ul', 'x')] })];
     expect(blocksToMarkdown(make())).toBe(blocksToMarkdown(make()));
+  });
+});
+
+describe('the kept markdown of the open document', () => {
+  const DOC = [
+    '# Title', '', 'intro', '', '```js', 'a', 'b', '```', '',
+    '| h1 | h2 |', '| :--- | :--- |', '| c | d |', '',
+    '<details open>', '<summary>T</summary>', '', 'inner one', '',
+    '<details>', '<summary>deep</summary>', '', 'deepest', '', '</details>', '', '</details>', '',
+    '* item', '', '    * nested', '', '1. one', '', '- [ ] task', '', 'end',
+  ].join('\n');
+  const id = (s: DocumentStore, content: string) => flattenBlocks(s.blocks).find((x) => x.content === content)!.id;
+
+  it.each<[string, Block[]]>([
+    ['an empty list', []],
+    ['one empty paragraph', [b('p', '')]],
+    ['a document read from a file', markdownToBlocks(DOC)],
+    ['toggles with children, a body and none', [
+      b('toggle', 'a', { children: [b('toggle', 'b', { children: [b('p', 'c')] }), b('p', 'd')] }),
+      b('toggle', 'e', { body: 'raw\nbody' }),
+      b('toggle', 'f', { collapsed: true }),
+      b('p', 'after'),
+    ]],
+  ])('is the written text for %s', (_name, list) => {
+    expect(documentMarkdown(list)).toBe(blocksToMarkdown(list));
+    for (const block of flattenBlocks(list)) expect(blockMarkdown(block)).toBe(blocksToMarkdown([block]));
+  });
+
+  // Every operation makes new objects for what it changes: the kept text must never be a stale one.
+  it.each<[string, (s: DocumentStore) => void, boolean?]>([
+    ['typing in a paragraph', (s) => s.updateContent(id(s, 'intro'), 'intro typed')],
+    ['typing in a nested toggle', (s) => s.updateContent(id(s, 'deepest'), 'deepest typed')],
+    ['a table cell', (s) => s.updateTableCell(s.blocks.find((x) => x.type === 'table')!.id, 1, 0, 'cell')],
+    ['a checkbox', (s) => s.toggleChecked(id(s, 'task'))],
+    ['collapsing a toggle', (s) => s.toggleCollapsed(id(s, 'T'))],
+    ['another type', (s) => s.changeType(id(s, 'intro'), 'h2')],
+    ['an indent', (s) => s.indent(id(s, 'item'))],
+    ['a split', (s) => void s.splitBlock(id(s, 'intro'), 2, 'p')],
+    ['a merge', (s) => void s.mergeWithPrevious(id(s, 'end'))],
+    ['a move into a toggle', (s) => s.move(id(s, 'end'), id(s, 'T'), 'into-start')],
+    ['a removal', (s) => s.remove(id(s, 'inner one'))],
+    ['an undo', (s) => {
+      s.updateContent(id(s, 'intro'), 'gone again');
+      s.observe();
+      s.undo();
+    }, false],
+  ])('follows %s', (_name, edit, changes = true) => {
+    const s = new DocumentStore(markdownToBlocks(DOC));
+    const before = documentMarkdown(s.blocks);
+    for (const block of flattenBlocks(s.blocks)) blockMarkdown(block);
+    edit(s);
+    s.observe();
+    expect(documentMarkdown(s.blocks)).toBe(blocksToMarkdown(s.blocks));
+    expect(documentMarkdown(s.blocks) !== before).toBe(changes);
   });
 });

@@ -15,6 +15,38 @@ export function blocksToMarkdown(blocks: Block[]): string {
   return out.join('');
 }
 
+// The open document is written again after every pause in typing (autosave,
+// agent report). Its lists are never changed in place: an edit makes a new
+// list and new objects for the blocks on the way to the change, and shares
+// every other block. So a block's markdown is kept by its object, and the text
+// of the last list written is kept (one only: the undo history holds many
+// lists, and a text per list would hold a copy of the document for each).
+// Writing again after a keystroke writes one block anew and joins the rest.
+// Only for such lists (the store's, the reader's).
+const blockTexts = new WeakMap<Block, string>();
+let lastList: readonly Block[] | null = null;
+let lastText = '';
+
+/** blocksToMarkdown([block]), kept for the block object. */
+export function blockMarkdown(block: Block): string {
+  let text = blockTexts.get(block);
+  if (text === undefined) {
+    text = blocksToMarkdown([block]);
+    blockTexts.set(block, text);
+  }
+  return text;
+}
+
+/** blocksToMarkdown of a list never changed in place. */
+export function documentMarkdown(blocks: readonly Block[]): string {
+  if (blocks !== lastList) {
+    // The same text: top-level blocks are written one after another, a blank line apart.
+    lastText = blocks.map(blockMarkdown).join('\n\n');
+    lastList = blocks;
+  }
+  return lastText;
+}
+
 const CLOSE_TOGGLE = '\n\n</details>';
 
 function writeBlocks(top: Block[], out: string[]): void {

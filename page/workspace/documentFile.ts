@@ -14,7 +14,7 @@
 //   without the user's answer.
 import type { Block } from '../editor/block';
 import { markdownToBlocks } from '../editor/markdownReader';
-import { blocksToMarkdown } from '../editor/markdownWriter';
+import { documentMarkdown } from '../editor/markdownWriter';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import type { DialogFilter } from '../host/dialog';
@@ -152,8 +152,10 @@ export class DocumentFile {
     return this.blocks !== this.handed;
   }
 
+  // The writer keeps the last list's text: the several reads of one autosave
+  // and the agent's report of the same list write the document once.
   private markdown(): string {
-    return blocksToMarkdown(this.blocks);
+    return documentMarkdown(this.blocks);
   }
 
   // Edits that the last write could not put into the file.
