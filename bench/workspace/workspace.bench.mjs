@@ -1,6 +1,6 @@
 // The workspace in the real window: opening a document of 300, 1,500 and 5,000
 // blocks (60 KB to 1 MB) from the sidebar to the first frame that shows it,
-// switching between two such tabs, and the frame that holds every row, beside
+// switching between two such tabs, and the end of the document reached by scrolling, beside
 // a textarea holding the same markdown in the same window; then the file work
 // of one autosave and a reload poll that finds nothing. Each figure stands
 // beside a reference taken in the same run.
@@ -42,24 +42,39 @@ try {
   await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
   await driver.waitFor(() => driver.execute(`return !!document.querySelector('.sidebar__item[title="${files[0].one}"]')`), 'the listing');
 
-  // From the click to the first frame that shows the document, and to the first frame with every row.
-  const clickToFrame = (css, file, name, rows) =>
+  // From the click to the first frame that shows the document, and from there,
+  // scrolled straight to the end, to the first frame that shows its last row.
+  const clickToFrame = (css, file, name) =>
     driver.executeAsync(
-      `const [css, file, name, rows, done] = arguments;
+      `const [css, file, name, done] = arguments;
        const start = performance.now();
        let first = null;
+       let scroller = null;
        document.querySelector(css).click();
        const check = () => {
          const tab = document.querySelector('.tabbar__tab--active');
          const inner = document.querySelector('.editor__inner');
          const head = inner && inner.querySelector(':scope > [data-block-id] h1');
          const now = performance.now();
-         if (first === null && tab && tab.title === file && head && head.textContent === name) first = now - start;
-         if (first !== null && inner.querySelectorAll(':scope > [data-block-id]').length === rows) done({ first, all: now - start });
-         else requestAnimationFrame(check);
+         if (first === null && tab && tab.title === file && head && head.textContent === name) {
+           first = now - start;
+           scroller = inner.parentElement;
+           while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+         }
+         if (first !== null) {
+           const last = inner.lastElementChild;
+           const box = last.getBoundingClientRect();
+           if (last.hasAttribute('data-block-id') && box.top < innerHeight && box.bottom > 0) {
+             scroller.scrollTop = 0;
+             requestAnimationFrame(() => done({ first, end: now - start - first }));
+             return;
+           }
+           scroller.scrollTop = scroller.scrollHeight;
+         }
+         requestAnimationFrame(check);
        };
        requestAnimationFrame(check);`,
-      [css, file, name, rows],
+      [css, file, name],
     );
   // A textarea holding the same markdown, from its filling to the next frame.
   const textarea = (file) =>
@@ -97,19 +112,18 @@ try {
     const switches = [];
     const reads = [];
     const areas = areasOf.get(n);
-    const rows = n;
-    opens.push(await clickToFrame(`.sidebar__item[title="${one}"]`, one, `one-${n}`, rows));
-    opens.push(await clickToFrame(`.sidebar__item[title="${two}"]`, two, `two-${n}`, rows));
+    opens.push(await clickToFrame(`.sidebar__item[title="${one}"]`, one, `one-${n}`));
+    opens.push(await clickToFrame(`.sidebar__item[title="${two}"]`, two, `two-${n}`));
     for (let i = 0; i < ROUNDS; i++) {
-      switches.push(await clickToFrame(`.tabbar__tab[title="${one}"]`, one, `one-${n}`, rows));
-      switches.push(await clickToFrame(`.tabbar__tab[title="${two}"]`, two, `two-${n}`, rows));
+      switches.push(await clickToFrame(`.tabbar__tab[title="${one}"]`, one, `one-${n}`));
+      switches.push(await clickToFrame(`.tabbar__tab[title="${two}"]`, two, `two-${n}`));
       reads.push(await call('plugin:fs|read_text_file', { path: one }));
     }
     const ta = median(areas);
     const line = (what, list) => {
       const first = median(list.map((x) => x.first));
-      const all = median(list.map((x) => x.all));
-      console.log(`${what}, median of ${list.length}: first frame ${ms(first)}  (textarea ${ms(ta)}, ${ratio(first, ta)}; reading the file through the bridge ${ms(median(reads))}); every row ${ms(all)}`);
+      const end = median(list.map((x) => x.end));
+      console.log(`${what}, median of ${list.length}: first frame ${ms(first)}  (textarea ${ms(ta)}, ${ratio(first, ta)}; reading the file through the bridge ${ms(median(reads))}); then scrolled straight to the end, its last row on screen after ${ms(end)}`);
     };
     console.log(`workspace: documents of ${n} blocks, ${(readFileSync(one).length / 1e6).toFixed(2)} MB`);
     line('open from the sidebar', opens);

@@ -48,7 +48,8 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', file('menus.md')]);
     await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1000, height: 800 });
-    await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor .block').length")) === 31, 'the blocks');
+    // The rows on screen; the rest are built as they come near it.
+    await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor .block').length")) > 10, 'the blocks');
   });
 
   after(async () => {
@@ -68,7 +69,16 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
   });
 
   it('the Turn into submenu of a row at the bottom of an 800-pixel window stays inside it', async () => {
-    const last = rowSelector(30);
+    const last = '.editor__inner > .block-row:last-child';
+    await driver.waitFor(
+      () =>
+        driver.execute(`const inner = document.querySelector('.editor__inner');
+          let s = inner.parentElement;
+          while (!/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+          s.scrollTop = s.scrollHeight;
+          return inner.lastElementChild.textContent === 'line 29';`),
+      'the last row built',
+    );
     await driver.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "end" })', [last]);
     await hover(driver, `${last} .block`);
     await driver.click(`${last} .block-row__btn--add`);

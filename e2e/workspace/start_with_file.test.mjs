@@ -53,6 +53,34 @@ describe('starting with a file in the real window', { skip: !bin || !existsSync(
     assert.equal(await driver.execute("return document.querySelector('.editor [data-block-id]').getAttribute('data-block-id')"), block);
   });
 
+  it('a long file builds a screen of rows; scrolled to its end, keys typed into the last paragraph land at the end of the file', async () => {
+    await start();
+    await driver.waitFor(editable, 'something editable', 20000);
+    const rows = await driver.execute("return document.querySelectorAll('.editor__inner > .block-row').length");
+    assert.ok(rows < 300, `${rows} of 300 rows built`);
+    const last = '.editor__inner > .block-row:last-of-type p.block';
+    // Scrolled with the wheel's own scroller, as a person would drag the scroll bar to the bottom.
+    await driver.waitFor(
+      () =>
+        driver.execute(`
+          const inner = document.querySelector('.editor__inner');
+          let s = inner.parentElement;
+          while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+          s.scrollTop = s.scrollHeight;
+          const p = document.querySelector(${JSON.stringify(last)});
+          const r = p && p.getBoundingClientRect();
+          return !!p && p.textContent === 'Paragraph 300 of the document.' && r.bottom <= innerHeight && r.top >= 0;`),
+      'the last paragraph on screen',
+      10000,
+    );
+    await driver.click(last);
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'key', id: 'kb', actions: ['\uE010', ...'zq'].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]) }],
+    });
+    await driver.waitFor(() => readFileSync(doc, 'utf8').includes('zq'), 'the keys in the file', 10000);
+    assert.equal(readFileSync(doc, 'utf8'), `${TEXT}zq`);
+  });
+
   it('a terminal opened at once starts in the folder of the file', async () => {
     await start();
     // As soon as the frame listens for its shortcuts.

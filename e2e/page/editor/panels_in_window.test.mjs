@@ -26,7 +26,17 @@ const DOC = [
 async function openAtBottom() {
   const { page } = await h.open(DOC);
   await page.setViewportSize({ width: WIDTH, height: HEIGHT });
-  await page.evaluate((n) => document.querySelectorAll('.editor__inner > .block-row')[n].scrollIntoView({ block: 'end' }), LAST);
+  // Scrolled to the end, as a person would: the last rows are built as they come on screen.
+  await page.evaluate(async () => {
+    const inner = document.querySelector('.editor__inner');
+    let scroller = inner.parentElement;
+    while (!/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+    for (let i = 0; i < 100 && !inner.lastElementChild.hasAttribute('data-block-id'); i++) {
+      scroller.scrollTop = scroller.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    }
+    inner.lastElementChild.scrollIntoView({ block: 'end' });
+  });
   return page;
 }
 
@@ -41,7 +51,7 @@ async function assertInside(locator, what) {
 describe('panels stay inside the window', { timeout: 90_000 }, () => {
   it('the Turn into submenu of a row at the bottom: inside, capped, every type reachable by scrolling', async () => {
     const page = await openAtBottom();
-    const row = page.locator('.editor__inner > .block-row').nth(LAST);
+    const row = page.locator('.editor__inner > .block-row').last();
     await row.hover();
     await row.locator('.block-row__btn--add').click();
     const menu = await assertInside(page.locator('.block-menu').first(), 'the + menu');
@@ -76,7 +86,7 @@ describe('panels stay inside the window', { timeout: 90_000 }, () => {
 
   it('the grip menu of the last row opens above the grip', async () => {
     const page = await openAtBottom();
-    const row = page.locator('.editor__inner > .block-row').nth(LAST);
+    const row = page.locator('.editor__inner > .block-row').last();
     await row.hover();
     const grip = await row.locator('.block-row__btn--grip').boundingBox();
     await row.locator('.block-row__btn--grip').click();

@@ -142,6 +142,8 @@ export class RowGeometry {
   plan(blocks: readonly Block[], from: number, to: number, pinned: Iterable<number>): RowPlan {
     const { tops, heights, total } = this.tops(blocks);
     const n = blocks.length;
+    // The screen never stands past the end: a list that became shorter shows its end.
+    if (from >= total) [from, to] = [Math.max(0, total - Math.max(to - from, 1)), total];
     const built = new Uint8Array(n);
     // The first row that ends below `from`, up to the first that starts below `to`.
     let i = lowerBound(tops, heights, from);

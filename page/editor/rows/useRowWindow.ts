@@ -6,6 +6,7 @@
 // when built rows replace an estimate, the first row on screen is kept where
 // it was.
 import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import type { Block } from '../block';
 import type { BlockFeed, FeedView } from './blockFeed';
 import { RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
@@ -190,12 +191,21 @@ export function useRowWindow(
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
       anchor.current = firstRowOnScreen(s.box.top + s.top);
-      setTick((t) => t + 1);
+      // In this frame, before it paints: a scroll never shows a blank gap for a frame.
+      if (inRender) setTick((t) => t + 1);
+      else flushSync(() => setTick((t) => t + 1));
     };
+    // Called from a layout effect, React is already committing: no flushSync there.
+    let inRender = false;
     const schedule = (now?: boolean) => {
       if (now) {
         if (frame) cancelAnimationFrame(frame);
-        update();
+        inRender = true;
+        try {
+          update();
+        } finally {
+          inRender = false;
+        }
       } else if (!frame) frame = requestAnimationFrame(update);
     };
     refresh.current = schedule;
@@ -278,6 +288,7 @@ export function useRowWindow(
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
   const unobserveRow = useRef<(el: Element) => void>(() => {});
   const observed = useRef(new Set<Element>());
+  const seenIds = useRef<readonly string[] | null>(null);
 
   // After each new plan: measure the new rows, let go of the removed ones, and
   // keep the first row on screen where it was.
@@ -308,8 +319,11 @@ export function useRowWindow(
         if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
       }
     }
-    // A new list (another document, blocks added or gone) may need other rows than it got.
-    refresh.current();
+    // A new list (another document, blocks added or gone) may need other rows
+    // than it got: before it paints, so another document never shows blank.
+    const newList = seenIds.current !== view.ids;
+    seenIds.current = view.ids;
+    refresh.current(newList);
   }, [window_, innerRef]);
 
   return window_;
