@@ -73,9 +73,19 @@ async function pageMountTextarea(md) {
   document.body.append(ta);
   await window.benchFrame();
   const ms = performance.now() - t0;
+  // Scrolled straight to its end, to the next frame.
+  const t1 = performance.now();
+  ta.scrollTop = ta.scrollHeight;
+  await window.benchFrame();
+  window.benchTextareaEnd = performance.now() - t1;
+  ta.scrollTop = 0;
   ta.focus();
   ta.setSelectionRange(md.length >> 1, md.length >> 1);
   return ms;
+}
+
+function pageTextareaEnd() {
+  return window.benchTextareaEnd;
 }
 
 async function pageUndoTextarea() {
@@ -176,7 +186,7 @@ const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
 
 function report(engine, r) {
   console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
-  console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}`);
+  console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}   (textarea scrolled to its end ${ms(r.taEnd)}, ${ratio(r.allRows, r.taEnd)})`);
   const km = pct(r.keys, 50);
   const k95 = pct(r.keys, 95);
   console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
@@ -202,6 +212,7 @@ async function measure(run, key) {
     return run(pageTakeKeys);
   };
   r.taMount = await run(pageMountTextarea);
+  r.taEnd = await run(pageTextareaEnd);
   ({ times: r.taKeys, edits: r.taEdits } = await typeAll());
   r.taUndo = await run(pageUndoTextarea);
   const mounted = await run(pageMountEditor);
