@@ -92,8 +92,9 @@ export function useRowWindow(
   const [tick, setTick] = useState(0);
   const latest = useRef<{ plan: RowPlan | null; view: FeedView }>({ plan: null, view });
 
-  // The blocks of a list of rows, taken once per list: built rows are measured,
-  // and a hidden row's text changes only by way of the store's focus request.
+  // The blocks of a list of rows, taken once per list: built rows are measured
+  // anyway, and a row edited while hidden (an undo) is only estimated from the
+  // text it had until it is built again.
   const listCache = useRef<{ view: FeedView | null; blocks: Block[]; index: Map<string, number> }>({
     view: null,
     blocks: [],
