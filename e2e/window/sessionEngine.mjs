@@ -21,9 +21,22 @@ export function chord(spec) {
   return [...mods.map((m) => ({ type: 'keyDown', value: m })), ...tap(value), ...mods.reverse().map((m) => ({ type: 'keyUp', value: m }))];
 }
 
+// GTK takes a press within its double-click time (400 ms) of the last one, near
+// it, as a double click; separate clicks of a step list wait that long, as a hand does.
+const DOUBLE_CLICK_MS = 500;
+
 export function windowSteps(driver) {
+  let lastPress = 0;
+  const apart = async () => {
+    const wait = lastPress + DOUBLE_CLICK_MS - Date.now();
+    if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+  };
+  const pressed = () => (lastPress = Date.now());
   const perform = async (actions) => {
+    const presses = actions.some((a) => a.type === 'pointer' && a.actions.some((x) => x.type === 'pointerDown'));
+    if (presses) await apart();
     await driver.request('POST', `/session/${driver.session}/actions`, { actions });
+    if (presses) pressed();
     await driver.request('DELETE', `/session/${driver.session}/actions`);
   };
   const keys = (list) => perform([{ type: 'key', id: 'kb', actions: list }]);
@@ -48,7 +61,9 @@ export function windowSteps(driver) {
   const clickMarked = async (script, args) => {
     await driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
       const el = (${script})(...arguments); el.setAttribute('data-under-test', '');`, args);
+    await apart();
     await driver.click('[data-under-test]');
+    pressed();
   };
 
   // The system clipboard, through the window's own clipboard command.
