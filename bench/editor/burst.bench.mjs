@@ -10,6 +10,7 @@ import { pathToFileURL } from 'node:url';
 import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { startHarness } from '../../e2e/page/editor/harness.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
+import { installMiddleCaret } from './middleCaret.mjs';
 
 const BLOCKS = 5000;
 // Ten keys, fifty times: type, split the block, remove the new empty block, type and delete.
@@ -67,15 +68,7 @@ async function pageEditor(md) {
   // The idle rendering of a long document ends before the keys are measured.
   await new Promise((r) => setTimeout(r, 3000));
   ed.flushRendering();
-  const paragraphs = root.querySelectorAll('p.block');
-  const el = paragraphs[paragraphs.length >> 1];
-  el.scrollIntoView({ block: 'center' });
-  el.focus();
-  const range = document.createRange();
-  range.selectNodeContents(el);
-  range.collapse(false);
-  getSelection().removeAllRanges();
-  getSelection().addRange(range);
+  await window.caretInMiddleParagraph(root);
   window.burstEditor = ed;
   return ed.api().blocks.length;
 }
@@ -139,6 +132,7 @@ async function chromiumRun(md) {
       window.BurstHarness = window.harness;
       document.getElementById('root').remove();
     });
+    await page.evaluate(installMiddleCaret);
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
     const r = await measure(run, (key) => page.keyboard.press(key), md);
     if (h.errors.length) throw new Error(h.errors.join('\n'));
@@ -166,7 +160,7 @@ async function webkitRun(md, dir) {
   try {
     await driver.newSession(bin, ['--automation']);
     await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
-    await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.BurstHarness = BurstHarness;');
+    await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.BurstHarness = BurstHarness;' + installMiddleCaret);
     const run = (fn, arg) =>
       driver.executeAsync(
         `const done = arguments[arguments.length - 1];

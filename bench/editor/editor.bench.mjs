@@ -10,6 +10,7 @@ import { pathToFileURL } from 'node:url';
 import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { startHarness } from '../../e2e/page/editor/harness.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
+import { installMiddleCaret } from './middleCaret.mjs';
 
 // ORADEL_BENCH_SIZES=300,5000 measures some sizes only.
 const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number);
@@ -128,22 +129,7 @@ async function pageMountEditor(md) {
   const allRows = performance.now() - t1;
   await new Promise((r) => setTimeout(r, 1000));
   window.benchEditor.flushRendering();
-  // The caret at the end of a paragraph in the middle of the document.
-  scroller.scrollTop = scroller.scrollHeight / 2;
-  await window.benchFrame();
-  await window.benchFrame();
-  const inView = [...root.querySelectorAll('p.block')].filter((p) => {
-    const r = p.getBoundingClientRect();
-    return r.top > 0 && r.bottom < root.clientHeight;
-  });
-  const el = inView[inView.length >> 1];
-  el.scrollIntoView({ block: 'center' });
-  el.focus();
-  const range = document.createRange();
-  range.selectNodeContents(el);
-  range.collapse(false);
-  getSelection().removeAllRanges();
-  getSelection().addRange(range);
+  await window.caretInMiddleParagraph(root);
   return { ms, allRows, blocks: total };
 }
 
@@ -203,6 +189,7 @@ function report(engine, r) {
 // run(fn, ...args) runs a page function; key() sends one real key press.
 async function measure(run, key) {
   await run(pageFrame);
+  await run(`() => { ${installMiddleCaret} }`);
   const r = {};
   const typeAll = async () => {
     for (let i = 0; i < KEYSTROKES; i++) {

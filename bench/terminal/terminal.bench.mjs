@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { Driver, childPids, isolatedEnv } from '../../e2e/window/webdriver.mjs';
+import { installMiddleCaret } from '../editor/middleCaret.mjs';
 
 const binary = process.env.ORADEL_BIN ?? path.join(process.env.ORADEL_BUILD ?? 'build', 'oradel');
 const CAT_MB = Number(process.env.TERMINAL_CAT_MB ?? 200);
@@ -108,7 +109,7 @@ try {
     work,
     { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
   );
-  await driver.execute(readFileSync(harness, 'utf8') + '\nwindow.EditorHarness = EditorHarness; return true;');
+  await driver.execute(readFileSync(harness, 'utf8') + '\nwindow.EditorHarness = EditorHarness;' + installMiddleCaret + ' return true;');
   await driver.executeAsync(
     `const [markdown, done] = arguments;
      const root = document.createElement('div');
@@ -122,15 +123,7 @@ try {
          const t0 = keys.start;
          requestAnimationFrame(() => setTimeout(() => keys.times.push(performance.now() - t0), 0));
        }, true);
-       const blocks = root.querySelectorAll('p.block');
-       const el = blocks[blocks.length >> 1];
-       el.scrollIntoView({ block: 'center' });
-       el.focus();
-       const range = document.createRange();
-       range.selectNodeContents(el);
-       range.collapse(false);
-       getSelection().removeAllRanges();
-       getSelection().addRange(range);
+       await window.caretInMiddleParagraph(root);
        done();
      });`,
     [readFileSync(smallDocPath, 'utf8')],

@@ -1,0 +1,25 @@
+// The benchmarks' keystrokes go to the end of a paragraph in the middle of the
+// document, reached by scrolling there as a person would: rows are built as
+// they come near the screen. Sent to the page as source text; `root` is the
+// editor's scrolling element.
+export async function caretInMiddleParagraph(root) {
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  root.scrollTop = root.scrollHeight / 2;
+  await frame();
+  await frame();
+  const inView = [...root.querySelectorAll('p.block')].filter((p) => {
+    const r = p.getBoundingClientRect();
+    return r.top > 0 && r.bottom < root.clientHeight;
+  });
+  const el = inView[inView.length >> 1];
+  el.scrollIntoView({ block: 'center' });
+  el.focus();
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  range.collapse(false);
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+}
+
+/** A script that makes it `window.caretInMiddleParagraph` in the page. */
+export const installMiddleCaret = `window.caretInMiddleParagraph = ${caretInMiddleParagraph};`;
