@@ -151,10 +151,12 @@ export function useRowWindow(
 
   // The screen, the rows' sizes and the pins, followed from the DOM.
   const refresh = useRef<(now?: boolean) => void>(() => {});
+  const scrollerRef = useRef<HTMLElement | null>(null);
   useLayoutEffect(() => {
     const inner = innerRef.current;
     if (!inner) return;
     const scroller = scrollerOf(inner);
+    scrollerRef.current = scroller;
     let frame = 0;
     let lastWidth = -1;
 
@@ -314,7 +316,7 @@ export function useRowWindow(
     anchor.current = null;
     if (a) {
       const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(a.id)}"]`);
-      const scroller = scrollerOf(inner);
+      const scroller = scrollerRef.current;
       if (el && scroller) {
         const delta = el.getBoundingClientRect().top - a.top;
         if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
