@@ -140,6 +140,18 @@ TEST(OpenUrl, HandsTheAddressOverAsOneArgumentUnparsed) {
     EXPECT_FALSE(fs::exists(cwd.path() / "pwned2"));
 }
 
+TEST(OpenUrl, RefusesWhatTheRulesRefuseWithoutStartingTheOpener) {
+    StubDesktop desktop;
+    for (const std::string url : {"file:///bin/sh", "-rf", "javascript:alert(1)"}) {
+        auto opened = open_url(url);
+        EXPECT_FALSE(opened.ok()) << url;
+    }
+    // A started opener would have recorded by the time a later, allowed one has.
+    ASSERT_TRUE(open_url("https://example.test/").ok());
+    ASSERT_TRUE(wait_for_file(desktop.record("xdg-open")));
+    EXPECT_EQ(desktop.recorded("xdg-open").back(), "https://example.test/");
+}
+
 TEST(OpenUrl, FailsWhenNoHandlerCanBeStarted) {
     TempDir empty;
     ScopedEnv path("PATH", empty.str());

@@ -1,5 +1,6 @@
 #include "lib/workspace/process_commands.h"
 
+#include "lib/workspace/open_rules.h"
 #include "lib/workspace/process_launcher.h"
 #include "base/login_shell.h"
 #include "base/utf8.h"
@@ -15,6 +16,7 @@ constexpr const char* kRunThenStayScript = "eval \"$1\"; exec \"$2\"";
 }  // namespace
 
 Result<void> open_url(const std::string& url) {
+    if (auto allowed = check_openable(url); !allowed) return allowed;
     return launch_detached({"xdg-open", url}, std::nullopt);
 }
 

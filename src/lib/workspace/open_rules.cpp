@@ -1,0 +1,114 @@
+#include "lib/workspace/open_rules.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+namespace oradel::workspace {
+
+namespace {
+
+// Files a desktop may run or install instead of showing.
+constexpr std::array<std::string_view, 40> kLauncherExtensions{
+    "desktop", "kdelnk", "sh",  "bash", "zsh",      "ksh",     "csh",  "tcsh", "fish", "command",
+    "tool",    "py",     "pyw", "pl",   "rb",       "php",     "lua",  "tcl",  "js",   "mjs",
+    "cjs",     "jar",    "exe", "com",  "bat",      "cmd",     "ps1",  "vbs",  "vbe",  "wsf",
+    "msi",     "scr",    "lnk", "url",  "appimage", "run",     "bin",  "deb",  "rpm",  "flatpakref"};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> percent_decoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        const char c = static_cast<char>(hi * 16 + lo);
+        if (c == '\0') return std::nullopt;
+        out += c;
+        i += 2;
+    }
+    return out;
+}
+
+bool mail_with_attachment(std::string_view lowered) {
+    const auto query = lowered.find('?');
+    if (query == std::string_view::npos) return false;
+    std::string_view rest = lowered.substr(query + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const std::string_view field = rest.substr(0, amp);
+        const std::string_view name = field.substr(0, field.find('='));
+        if (name == "attach" || name == "attachment") return true;
+        if (amp == std::string_view::npos) break;
+        rest = rest.substr(amp + 1);
+    }
+    return false;
+}
+
+bool launcher_by_name(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string ext = lower(name.substr(dot + 1));
+    return std::find(kLauncherExtensions.begin(), kLauncherExtensions.end(), ext) != kLauncherExtensions.end();
+}
+
+Result<void> check_local_file(const std::string& url, std::string_view rest) {
+    // "file://" then an empty host or "localhost", then the absolute path.
+    std::string_view path = rest;
+    if (lower(path.substr(0, 9)) == "localhost") path.remove_prefix(9);
+    if (!path.starts_with('/')) return fail("refused to open " + url + ": not a local path");
+    path = path.substr(0, path.find_first_of("?#"));
+    auto decoded = percent_decoded(path);
+    if (!decoded) return fail("refused to open " + url + ": malformed path");
+    if (launcher_by_name(*decoded)) return fail("refused to open " + url + ": a launcher or script");
+    const int fd = ::open(decoded->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail("refused to open " + url + ": no such file");
+    struct stat st {};
+    const bool stated = ::fstat(fd, &st) == 0;
+    char head[2] = {0, 0};
+    const bool regular = stated && S_ISREG(st.st_mode);
+    const bool script = regular && ::pread(fd, head, 2, 0) == 2 && head[0] == '#' && head[1] == '!';
+    ::close(fd);
+    if (!regular) return fail("refused to open " + url + ": not a regular file");
+    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return fail("refused to open " + url + ": an executable file");
+    if (script) return fail("refused to open " + url + ": a script");
+    return {};
+}
+
+}  // namespace
+
+Result<void> check_openable(const std::string& url) {
+    const std::string lowered = lower(url);
+    if (lowered.starts_with("http://") || lowered.starts_with("https://")) return {};
+    if (lowered.starts_with("mailto:")) {
+        if (mail_with_attachment(lowered)) return fail("refused to open " + url + ": a mail with an attachment");
+        return {};
+    }
+    if (lowered.starts_with("file://")) return check_local_file(url, std::string_view(url).substr(7));
+    return fail("refused to open " + url + ": only web, mail and local file addresses open");
+}
+
+}  // namespace oradel::workspace

@@ -1,0 +1,18 @@
+#pragma once
+// Which addresses may go to the desktop's opener. A document or a page script
+// chooses the address, and desktops run launchers and scripts on open, so only
+// web and mail addresses and plain local files pass.
+
+#include <string>
+
+#include "lib/result.h"
+
+namespace oradel::workspace {
+
+// http:, https: and mailto: (without attachments) pass as written; a file://
+// address passes when it names a regular file that has no execute bit, is not
+// a launcher or script by its extension and does not start with "#!".
+// Everything else fails with the reason.
+Result<void> check_openable(const std::string& url);
+
+}  // namespace oradel::workspace
