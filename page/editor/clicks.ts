@@ -1,7 +1,7 @@
 // Clicks inside the block column: the empty-toggle hint, images, links.
 import { imageIndexOf } from './inlineIndex';
-import { linkAddress } from './linkAddress';
-import { openAddress } from './openAddress';
+import { openTarget } from './openAddress';
+import { linkTarget } from './openRules';
 import type { EditorRuntime } from './runtime';
 
 export function handleEditorClick(rt: EditorRuntime, e: MouseEvent): void {
@@ -35,7 +35,7 @@ export function handleEditorClick(rt: EditorRuntime, e: MouseEvent): void {
   e.preventDefault();
   if (e.ctrlKey || e.metaKey) {
     e.stopPropagation();
-    openAddress(linkAddress(href, rt.filePath()));
+    openTarget(rt, linkTarget(href, rt.filePath()));
   }
 }
 

@@ -95,6 +95,7 @@ export const enDictionary = {
   'editor.deleteImageTitle': 'Delete image',
   'editor.removedFromTextNotDisk': "Removed from text, but couldn't delete the file from disk",
   'editor.saveFirstForImage': 'Save the file first (Ctrl+S) - the image needs to sit next to the .md',
+  'editor.openRefused': "This address can't be opened",
   'editor.imageSaveUnavailable': 'Saving images is unavailable',
   'editor.imageSaveFailed': "Couldn't save images - see the F12 console",
   'editor.imageCopied': 'Image copied',

@@ -91,6 +91,7 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'editor.deleteImageTitle': 'Удалить картинку',
   'editor.removedFromTextNotDisk': 'Удалено из текста, но файл с диска удалить не удалось',
   'editor.saveFirstForImage': 'Сначала сохраните файл (Ctrl+S) - картинка должна лежать рядом с .md',
+  'editor.openRefused': 'Этот адрес открыть нельзя',
   'editor.imageSaveUnavailable': 'Сохранение картинок недоступно',
   'editor.imageSaveFailed': 'Не удалось сохранить картинки - см. консоль F12',
   'editor.imageCopied': 'Картинка скопирована',

@@ -2,11 +2,11 @@
 import { getBlock } from '../blockTree';
 import type { ImageMenuState } from '../editorState';
 import { imageSrcAt } from '../inlineEdits';
-import { openAddress } from '../openAddress';
+import { openTarget } from '../openAddress';
+import { imageTarget } from '../openRules';
 import { copyFromImageMenu } from '../clipboard';
 import type { EditorRuntime } from '../runtime';
 import { deleteImage } from './deleteImage';
-import { openableAddress } from './imagePaths';
 
 export function imageMenuActions(rt: EditorRuntime, state: ImageMenuState, close: () => void) {
   return {
@@ -15,10 +15,10 @@ export function imageMenuActions(rt: EditorRuntime, state: ImageMenuState, close
     onCopyUrl: () => void copyFromImageMenu(rt, 'url', state),
     onCopyMarkdown: () => void copyFromImageMenu(rt, 'markdown', state),
     onOpen: () => {
-      // The shown address of a local image is an asset address the system opener cannot use.
+      // The written source where the block holds it (a table keeps its images in its rows): the shown one.
       const block = getBlock(rt.api().blocks, state.blockId);
       const written = block ? imageSrcAt(block.content, state.imgIdx) : null;
-      openAddress(written !== null ? openableAddress(rt.filePath(), written) : state.src);
+      openTarget(rt, imageTarget(written ?? state.src, rt.filePath()));
       close();
     },
     onRemove: () => void deleteImage(rt, state.blockId, state.imgIdx),

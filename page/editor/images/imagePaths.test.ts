@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { newBlock } from '../block';
 import { planImageDeletion } from './deletePlan';
-import { fileUrl, localSourcePath, openableAddress, sidebarImageMarkup } from './imagePaths';
+import { fileUrl, localSourcePath, sidebarImageMarkup } from './imagePaths';
 
 describe('localSourcePath', () => {
   it.each([
@@ -23,20 +23,7 @@ describe('localSourcePath', () => {
   });
 });
 
-describe('addresses for the system opener', () => {
-  it.each([
-    ['/home/u/n/day.md', 'attachments/my pic.png', 'file:///home/u/n/attachments/my%20pic.png'],
-    ['/home/u/n/day.md', 'other.md', 'file:///home/u/n/other.md'],
-    ['/home/u/n/day.md', '../x#1.md', 'file:///home/u/x%231.md'],
-    ['C:\\n\\day.md', 'a.png', 'file:///C:/n/a.png'],
-    ['/home/u/n/day.md', 'https://x.org/?q=1', 'https://x.org/?q=1'],
-    ['/home/u/n/day.md', 'mailto:a@b.c', 'mailto:a@b.c'],
-    ['/home/u/n/day.md', '#top', '#top'],
-    [null, 'other.md', 'other.md'],
-  ])('%s + %s -> %s', (doc, src, url) => {
-    expect(openableAddress(doc, src)).toBe(url);
-  });
-
+describe('fileUrl', () => {
   it('builds file addresses from absolute paths', () => {
     expect(fileUrl('/a b/c.png')).toBe('file:///a%20b/c.png');
   });

@@ -1,10 +1,9 @@
 // Where an image or link source of a document lies on disk, and the forms of a
-// path written into a document or handed to the system opener.
+// path written into a document or handed to the system opener (see openRules).
 import { dirname, relativePath } from '../paths';
 
 /** Sources with these schemes are addresses, not files beside the document. */
 const ADDRESS = /^(?:https?:|data:|asset:|file:|blob:|oradel:)/i;
-const ANY_SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
 const DRIVE = /^[A-Za-z]:[\\/]/;
 const ABSOLUTE = /^(?:[\\/]|[A-Za-z]:[\\/])/;
 
@@ -71,17 +70,6 @@ export function fileUrl(path: string): string {
   const segments = path.replace(/\\/g, '/').split('/');
   const encoded = segments.map((s, i) => (i === 0 && /^[A-Za-z]:$/.test(s) ? s : encodeURIComponent(s))).join('/');
   return encoded.startsWith('/') ? 'file://' + encoded : 'file:///' + encoded;
-}
-
-/**
- * The address the system opener is given for a link or image source: a source
- * naming a file beside the document becomes its file address, anything with a
- * scheme (or an in-page anchor) stays as written.
- */
-export function openableAddress(docPath: string | null, src: string): string {
-  if (src === '' || src.startsWith('#') || ANY_SCHEME.test(src) && !DRIVE.test(src)) return src;
-  const path = localSourcePath(docPath, src);
-  return path ? fileUrl(path) : src;
 }
 
 /** A path written as an image source: characters that would end or split the markup are escaped. */

@@ -1,8 +1,8 @@
 // The overlays above the rows: grip menu, image overlay, image menu, toast and link popover.
 import type { EditorUiState } from '../editorState';
 import { replaceLink, unlinkAt } from '../inlineEdits';
-import { openAddress } from '../openAddress';
-import { openableAddress } from '../images/imagePaths';
+import { openTarget } from '../openAddress';
+import { linkTarget } from '../openRules';
 import { BlockMenu } from '../rows/BlockMenu';
 import type { EditorRuntime } from '../runtime';
 import { overlaySlots, type LinkPopoverProps } from './slots';
@@ -23,7 +23,7 @@ function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLi
     onChange: (patch) => rt.setUi((ui) => (ui.openLinkPopover ? { openLinkPopover: { ...ui.openLinkPopover, ...patch } } : {})),
     onSave: () => edit((content) => replaceLink(content, state.linkIdx, state.text, state.url)),
     onOpen: () => {
-      openAddress(openableAddress(rt.filePath(), state.url));
+      openTarget(rt, linkTarget(state.url, rt.filePath()));
       close();
     },
     onRemove: () => edit((content) => unlinkAt(content, state.linkIdx)),

@@ -1,5 +1,5 @@
 // A table block: its cells edited one by one as inline markdown.
-import { memo, useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+import { memo, useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type MouseEvent } from 'react';
 import type { Alignment } from '../block';
 import { renderInline } from '../renderInline';
 import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
@@ -72,6 +72,14 @@ interface TableCellProps {
 // A cell is one line of the file: a line break typed or pasted becomes a space.
 function cellText(el: HTMLElement): string {
   return el.innerText.replace(/\r\n|\r|\n/g, ' ');
+}
+
+// A focused cell shows its markdown, where the link is gone before the click
+// lands: a Ctrl+press on a link leaves the focus where it is, so the click
+// reaches the link and opens it as in a paragraph.
+function keepLinkForCtrlClick(e: MouseEvent<HTMLElement>): void {
+  const onLink = e.target instanceof Element && e.target.closest('a[href]');
+  if ((e.ctrlKey || e.metaKey) && e.button === 0 && onLink) e.preventDefault();
 }
 
 function keepOneLine(e: InputEvent): void {
@@ -161,6 +169,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
       onInput={edit}
       onFocus={onFocus}
       onBlur={onBlur}
+      onMouseDown={keepLinkForCtrlClick}
     />
   );
 });
