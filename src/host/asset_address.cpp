@@ -28,31 +28,22 @@ std::optional<std::filesystem::path> asset_path_from_address(std::string_view ad
     return std::filesystem::path(decoded);
 }
 
-Result<LocalFile> read_local_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(os_error_text(errno));
+Result<LocalFile> open_local_file(const std::filesystem::path& path) {
+    base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid()) return fail(os_error_text(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return fail(os_error_text(err));
+    if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
+    if (!S_ISREG(st.st_mode)) return fail(os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+    // The content's signature decides where it shows one; a few bytes are enough.
+    char head[64];
+    ssize_t n;
+    while ((n = ::pread(fd.get(), head, sizeof head, 0)) < 0 && errno == EINTR) {
     }
+    if (n < 0) return fail(os_error_text(errno));
     LocalFile file;
-    file.body.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return fail(os_error_text(err));
-        }
-        file.body.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    file.media_type = media_type_for(path.string(), file.body);
+    file.media_type = media_type_for(path.string(), std::string_view(head, static_cast<std::size_t>(n)));
+    file.size = static_cast<std::uint64_t>(st.st_size);
+    file.fd = std::move(fd);
     return file;
 }
 

@@ -28,23 +28,24 @@ TEST(AssetAddress, ReadsThePageEncodingAndIgnoresQueries) {
     EXPECT_EQ(asset_path_from_address("asset://localhost/%2Ftmp%00.png"), std::nullopt);
 }
 
-TEST(ReadLocalFile, AnswersBytesAndMediaTypeOrTheSystemError) {
+TEST(OpenLocalFile, AnswersSizeAndMediaTypeOrTheSystemError) {
     const auto dir = std::filesystem::temp_directory_path() / ("host-asset-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "shot.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\nrest", 12);
         std::ofstream(dir / "notes.md") << "# hi";
     }
-    auto png = read_local_file(dir / "shot.png");
+    auto png = open_local_file(dir / "shot.png");
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(png.value().media_type, "image/png");
-    EXPECT_EQ(png.value().body.size(), 12u);
-    EXPECT_EQ(read_local_file(dir / "notes.md").value().media_type, "text/markdown");
+    EXPECT_EQ(png.value().size, 12u);
+    EXPECT_TRUE(png.value().fd.valid());
+    EXPECT_EQ(open_local_file(dir / "notes.md").value().media_type, "text/markdown");
 
-    auto missing = read_local_file(dir / "missing.png");
+    auto missing = open_local_file(dir / "missing.png");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), os_error_text(ENOENT));
-    auto folder = read_local_file(dir);
+    auto folder = open_local_file(dir);
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.error(), os_error_text(EISDIR));
     std::filesystem::remove_all(dir);

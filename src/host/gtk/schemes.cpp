@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 
 #include "host/asset_address.h"
+#include "host/gtk/file_stream.h"
 #include "host/gtk/gtk_app.h"
 #include "host/gtk/web_view.h"
 #include "host/page_server.h"
@@ -16,13 +17,10 @@ namespace oradel::host::gtk {
 
 namespace {
 
-void finish(WebKitURISchemeRequest* request, std::string body, const std::string& media_type, bool cors) {
-    auto* heap = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+// Answers with the stream (taken) of `size` bytes.
+void finish_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, const std::string& media_type,
+                   bool cors) {
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -32,6 +30,14 @@ void finish(WebKitURISchemeRequest* request, std::string body, const std::string
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
+}
+
+void finish(WebKitURISchemeRequest* request, std::string body, const std::string& media_type) {
+    auto* heap = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+    finish_stream(request, g_memory_input_stream_new_from_bytes(bytes), static_cast<gint64>(g_bytes_get_size(bytes)),
+                  media_type, false);
     g_bytes_unref(bytes);
 }
 
@@ -54,10 +60,11 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
         finish_error(request, G_IO_ERROR_NOT_FOUND, page.error());
         return;
     }
-    finish(request, std::move(page.value().body), page.value().media_type, false);
+    finish(request, std::move(page.value().body), page.value().media_type);
 }
 
-// Local files are read off the main thread; the answer goes back on it.
+// Local files are opened off the main thread; the answer goes back on it and
+// streams the file, so memory stays bounded whatever its size.
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* app = static_cast<GtkApp*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -68,10 +75,11 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     g_object_ref(request);
     boost::asio::post(app->runtime(), [app, request, path = *path] {
-        auto file = std::make_shared<Result<LocalFile>>(read_local_file(path));
+        auto file = std::make_shared<Result<LocalFile>>(open_local_file(path));
         app->run_on_main([request, file] {
             if (file->ok())
-                finish(request, std::move(file->value().body), file->value().media_type, true);
+                finish_stream(request, local_file_stream(file->value()), static_cast<gint64>(file->value().size),
+                              file->value().media_type, true);
             else
                 finish_error(request, G_IO_ERROR_NOT_FOUND, file->error());
             g_object_unref(request);
