@@ -8,6 +8,7 @@ import { placeCaret, selectedBlock } from './caret';
 import { correctCaretNextFrame } from './caretCorrection';
 import { sourceOffsetAt, writeFace } from './editingSurface';
 import { matchPrefix } from './inlineEdits';
+import { htmlShownText, escapeInlineMarkup } from './htmlPaste';
 import { isImageOnly } from './inlineText';
 import type { DocumentStoreApi } from './useDocumentStore';
 import { oneStep } from './oneStep';
@@ -16,13 +17,13 @@ import { splitInline } from './splitInline';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 
-/** The clipboard's text: its plain text, else the text of its HTML; line breaks as "\n". */
+/** The clipboard's text: its plain text, else the text its HTML shows; line breaks as "\n". */
 export function clipboardText(data: DataTransfer | null): string {
   if (!data) return '';
   let text = data.getData('text/plain');
   if (text === '') {
     const html = data.getData('text/html');
-    if (html !== '') text = new DOMParser().parseFromString(html, 'text/html').body.textContent ?? '';
+    if (html !== '') text = htmlShownText(html);
   }
   return text.replace(/\r\n?/g, '\n');
 }
@@ -74,12 +75,16 @@ function editedBlock(api: DocumentStoreApi): Edited | null {
   return { id: sel.id, block, el, start, end };
 }
 
-/** Inserts `text` at the selection of the selected block; false when there is no place for it. */
-export function pasteText(api: DocumentStoreApi, raw: string): boolean {
+/**
+ * Inserts `text` at the selection of the selected block; false when there is
+ * no place for it. `asText`: its markup characters are escaped (but in a code block).
+ */
+export function pasteText(api: DocumentStoreApi, raw: string, asText = false): boolean {
   const at = editedBlock(api);
   if (!at || isImageOnly(at.block.content)) return false;
   const { id, block, el } = at;
-  const text = block.type === 'toggle' ? raw : raw.replace(/\u00a0/g, ' ');
+  let text = block.type === 'toggle' ? raw : raw.replace(/\u00a0/g, ' ');
+  if (asText && block.type !== 'code') text = escapeInlineMarkup(text);
   // What is seen selected goes; markup the selection cuts through stays balanced.
   const kept = block.type === 'code' ? null : replaceSelection(block.content, at.start, at.end, '');
   const head = kept ? kept.content.slice(0, kept.caret) : block.content.slice(0, at.start);

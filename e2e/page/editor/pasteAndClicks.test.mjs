@@ -61,7 +61,7 @@ async function caretAt(p, row, right) {
 
 async function putOnClipboard(p, { text, html }) {
   await p.evaluate(async ([t, h]) => {
-    const parts = { 'text/plain': new Blob([t], { type: 'text/plain' }) };
+    const parts = t === undefined ? {} : { 'text/plain': new Blob([t], { type: 'text/plain' }) };
     if (h) parts['text/html'] = new Blob([h], { type: 'text/html' });
     await navigator.clipboard.write([new ClipboardItem(parts)]);
   }, [text, html]);
@@ -83,6 +83,13 @@ describe('paste in Chromium', () => {
     ['into a bold word keeps its markers', 'a **bc** d', [0, 3], 0, { text: 'X' }, 'a **bXc** d', 'a **bc** d'],
     ['into a table cell its line breaks become spaces', '| a | b |\n|---|---|\n| c | d |', 'td', 0,
       { text: '1\n2' }, '| a | b |\n| :--- | :--- |\n| c1 2 | d |', null],
+    ['HTML alone goes in as the text it shows, hidden text dropped, its markup characters escaped', '', [0, 0], 0,
+      { html: '<p>Say &lt;b&gt;hi&lt;/b&gt; <script>alert(1)</script><style>p{}</style>*now*</p><p>x &amp;amp; [y](z)</p>' },
+      'Say \\<b\\>hi\\</b\\> \\*now\\*\n\nx \\&amp; \\[y\\](z)', ''],
+    ['HTML alone into a code block as the text it shows', '```\nab\n```', [0, 1], 0,
+      { html: '<b>&lt;x&gt;</b><script>y</script>' }, '```\na<x>b\n```', '```\nab\n```'],
+    ['HTML alone into a table cell escaped on one line', '| a | b |\n|---|---|\n| c | d |', 'td', 0,
+      { html: '<p>&lt;i&gt;1</p><p>2</p>' }, '| a | b |\n| :--- | :--- |\n| c\\<i\\>1 2 | d |', null],
   ];
   for (const [name, seed, caret, select, clip, expected, undone] of CASES) {
     it(name, async () => {
