@@ -7,6 +7,7 @@ import { FileMenu } from './FileMenu';
 import { titleFileName } from './titleFileName';
 import { UpdateControl } from './UpdateControl';
 import './titlebar.css';
+import { shownName } from '../workspace/shownName';
 
 interface Props {
   path: string | null;
@@ -22,14 +23,14 @@ const dragRegion = { [DRAG_REGION_ATTR]: '' };
 
 export function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, rightExtras }: Props) {
   const t = useT();
-  const name = titleFileName(path, t('titlebar.untitled'));
+  const name = shownName(titleFileName(path, t('titlebar.untitled')));
   return (
     <header className="titlebar" {...dragRegion}>
       <div className="titlebar__left" {...dragRegion}>
         {leftExtras}
         <div className="titlebar__title" {...dragRegion}>
           <FileText size={13} />
-          <span className="titlebar__name" title={path ?? undefined}>
+          <span className="titlebar__name" dir="auto" title={path === null ? undefined : shownName(path)}>
             {name}
           </span>
         </div>

@@ -1,13 +1,17 @@
 // The document's name as an editable title; committing renames the file.
 import { useEffect, useRef, useState } from 'react';
 import { useT } from '../i18n';
-import { titleFromPath } from './paths';
+import { titleFromPath as pathTitle } from './paths';
+import { shownName } from './shownName';
 import './workspace.css';
 
 export interface DocumentTitleProps {
   path: string | null;
   onRename(name: string): Promise<boolean>;
 }
+
+// The field shows the name as the sidebar and the tabs do.
+const titleFromPath = (path: string | null) => shownName(pathTitle(path));
 
 export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
   const t = useT();
@@ -40,6 +44,7 @@ export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
   return (
     <input
       className="document-title"
+      dir="auto"
       spellCheck={false}
       value={value}
       disabled={!path}

@@ -4,6 +4,7 @@ import { assetUrl } from '../host/core';
 import { useT } from '../i18n';
 import { displayName } from './paths';
 import './workspace.css';
+import { shownName } from './shownName';
 
 // Whole tenths, so repeated steps land on 0.7 and not 0.7000000000000001.
 const step = (zoom: number, by: number) => Math.round((zoom + by) * 10) / 10;
@@ -12,11 +13,11 @@ export function ImageViewer({ path }: { path: string }) {
   const t = useT();
   const [zoom, setZoom] = useState(1);
   const fitted = zoom === 0;
-  const name = displayName(path);
+  const name = shownName(displayName(path));
   return (
     <div className="image-viewer">
       <div className="image-viewer__toolbar">
-        <span className="image-viewer__title">{name}</span>
+        <span className="image-viewer__title" dir="auto">{name}</span>
         <div className="image-viewer__controls">
           <button type="button" title={t('imageViewer.zoomOut')} onClick={() => setZoom((z) => Math.max(0.1, step(z, -0.1)))}>
             −

@@ -24,6 +24,7 @@ import { useInWindow } from '../shell/placeInWindow';
 import { copyText } from '../editor/clipboard';
 import { displayName } from './paths';
 import './sidebar.css';
+import { shownName } from './shownName';
 
 export const SIDEBAR_IMAGE_TYPE = 'application/x-sidebar-image';
 
@@ -262,12 +263,12 @@ const EntryRow = memo(function EntryRow({ entry, active, imageHint, onOpenFile, 
       <button
         type="button"
         className="sidebar__item"
-        title={entry.path}
+        title={shownName(entry.path)}
         onClick={() => onChangeFolder(entry.path)}
         onContextMenu={onContextMenu}
       >
         <Folder size={14} className="sidebar__icon sidebar__icon--dir" />
-        <span className="sidebar__name">{entry.name}</span>
+        <span className="sidebar__name" dir="auto">{shownName(entry.name)}</span>
       </button>
     );
   }
@@ -288,7 +289,7 @@ const EntryRow = memo(function EntryRow({ entry, active, imageHint, onOpenFile, 
         onContextMenu={onContextMenu}
       >
         <Image size={14} className="sidebar__icon sidebar__icon--image" />
-        <span className="sidebar__name">{entry.name}</span>
+        <span className="sidebar__name" dir="auto">{shownName(entry.name)}</span>
       </button>
     );
   }
@@ -296,13 +297,13 @@ const EntryRow = memo(function EntryRow({ entry, active, imageHint, onOpenFile, 
     <button
       type="button"
       className={active ? 'sidebar__item sidebar__item--active' : 'sidebar__item'}
-      title={entry.path}
+      title={shownName(entry.path)}
       draggable={false}
       onClick={() => onOpenFile(entry.path)}
       onContextMenu={onContextMenu}
     >
       <FileText size={14} className="sidebar__icon" />
-      <span className="sidebar__name">{entry.name}</span>
+      <span className="sidebar__name" dir="auto">{shownName(entry.name)}</span>
     </button>
   );
 });
@@ -325,7 +326,7 @@ function Breadcrumb(props: BreadcrumbProps) {
   const hasDrive = parts.length > 0 && DRIVE.test(parts[0]);
   const last = parts.length - 1;
   return (
-    <div className="sidebar__breadcrumb" title={folder}>
+    <div className="sidebar__breadcrumb" title={shownName(folder)}>
       {parts.map((part, i) => {
         if (i === 0 && hasDrive) {
           return (
@@ -358,11 +359,12 @@ function Breadcrumb(props: BreadcrumbProps) {
             <button
               type="button"
               className={'sidebar__crumb' + (i === last ? ' sidebar__crumb--current' : '')}
-              title={path}
+              title={shownName(path)}
+              dir="auto"
               disabled={i === last}
               onClick={() => onChangeFolder(path)}
             >
-              {part}
+              {shownName(part)}
             </button>
           </span>
         );

@@ -1,0 +1,111 @@
+// The tab bar with more tabs than fit, and file names holding bidirectional
+// controls, in the real window.
+import assert from 'node:assert/strict';
+import { existsSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { Driver, isolatedEnv } from './webdriver.mjs';
+
+const bin = process.env.ORADEL_BIN;
+const TRICK = 'invoice\u202Egnp.md';
+
+describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'no program' : false }, () => {
+  let home;
+  let driver;
+  let paths;
+
+  before(async () => {
+    home = isolatedEnv();
+    paths = Array.from({ length: 24 }, (_, i) => path.join(home.root, `a-rather-long-document-name-${i}.md`));
+    paths.push(path.join(home.root, TRICK));
+    for (const p of paths) writeFileSync(p, `# ${path.basename(p)}\n`);
+    driver = await Driver.start(home.env);
+    await driver.newSession(bin, ['--automation', paths[24]]);
+    await driver.waitFor(() => driver.execute("return document.querySelectorAll('.tabbar__tab').length === 1"), 'the first tab');
+    // The stored tabs come back at start, the active one opened.
+    await driver.execute(
+      `localStorage.setItem('openTabs', JSON.stringify(arguments[0].map((p) => ({ path: p, kind: 'md' }))));
+       localStorage.setItem('activeTabIdx', '24');
+       location.reload();`,
+      [paths],
+    );
+    await driver.waitFor(() => driver.execute("return document.querySelectorAll('.tabbar__tab').length === 25"), 'all tabs');
+  });
+
+  after(async () => {
+    await driver?.stop();
+    home?.cleanup();
+  });
+
+  const geometry = () =>
+    driver.execute(`
+      const bar = document.querySelector('.tabbar');
+      const box = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+      return { bar: box(bar), scrollLeft: bar.scrollLeft, overflows: bar.scrollWidth > bar.clientWidth,
+        tabs: [...bar.querySelectorAll('.tabbar__tab')].map((t) => ({ ...box(t), title: t.title, active: t.classList.contains('tabbar__tab--active'),
+          close: box(t.querySelector('.tabbar__close')) })) };`);
+
+  async function pressAt(x, y) {
+    const at = { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) };
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+        actions: [at, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }],
+    });
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+  }
+
+  const inside = (tab, bar) => tab.left >= bar.left - 0.5 && tab.right <= bar.right + 0.5;
+
+  it('keeps the active tab in view and every tab clickable down to its lower edge', async () => {
+    const start = await geometry();
+    assert.ok(start.overflows, 'more tabs than fit');
+    const active = start.tabs.findIndex((t) => t.active);
+    assert.equal(active, 24);
+    assert.ok(inside(start.tabs[24], start.bar), 'the active tab is scrolled into view');
+
+    // The close button of a visible tab, pressed 2 px above its lower edge.
+    const target = start.tabs.findLastIndex((t, i) => i < 24 && inside(t, start.bar));
+    const closing = start.tabs[target];
+    await pressAt((closing.close.left + closing.close.right) / 2, closing.close.bottom - 2);
+    await driver.waitFor(async () => (await geometry()).tabs.length === 24, 'the tab closed');
+    assert.ok(!(await geometry()).tabs.some((t) => t.title === closing.title));
+
+    // The body of another one, at the same height: it becomes the active tab.
+    const now = await geometry();
+    const other = now.tabs.findLastIndex((t, i) => i < 22 && inside(t, now.bar));
+    await pressAt(now.tabs[other].left + 12, now.tabs[other].bottom - 2);
+    await driver.waitFor(async () => (await geometry()).tabs[other].active, 'the pressed tab active');
+  });
+
+  it('scrolls sideways with the wheel', async () => {
+    const before = await geometry();
+    assert.ok(before.scrollLeft > 0);
+    const y = Math.round((before.bar.top + before.bar.bottom) / 2);
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: 'viewport', x: 300, y, deltaX: 0, deltaY: -400 }] }],
+    });
+    await driver.waitFor(async () => (await geometry()).scrollLeft < before.scrollLeft, 'the bar scrolled left');
+  });
+
+  it('shows a name with a right-to-left override isolated, the control made visible', async () => {
+    const shown = await driver.execute(`
+      const at = (css) => document.querySelector(css);
+      const tab = [...document.querySelectorAll('.tabbar__title')].find((t) => t.closest('.tabbar__tab').title.includes('invoice'));
+      const entry = [...document.querySelectorAll('.sidebar__name')].find((e) => e.textContent.includes('invoice'));
+      return { tab: tab.textContent, tabDir: tab.dir, tooltip: tab.closest('.tabbar__tab').title.split('/').pop(),
+        sidebar: entry?.textContent ?? null, sidebarDir: entry?.dir ?? null };`);
+    assert.deepEqual(shown, {
+      tab: 'invoice<U+202E>gnp.md', tabDir: 'auto', tooltip: 'invoice<U+202E>gnp.md',
+      sidebar: 'invoice<U+202E>gnp.md', sidebarDir: 'auto',
+    });
+    // Its tab active: the title field and the title bar show it so too.
+    await driver.execute("[...document.querySelectorAll('.tabbar__tab')].find((t) => t.title.includes('invoice')).click()");
+    await driver.waitFor(
+      () => driver.execute("return document.querySelector('.document-title').value === 'invoice<U+202E>gnp'"),
+      'the title field',
+    );
+    const title = await driver.execute(`const n = document.querySelector('.titlebar__name');
+      return [n.textContent, n.dir, document.querySelector('.document-title').dir];`);
+    assert.deepEqual(title, ['invoice<U+202E>gnp.md', 'auto', 'auto']);
+  });
+});
