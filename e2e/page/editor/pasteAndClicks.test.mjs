@@ -210,24 +210,38 @@ describe('clicks in Chromium', () => {
     assert.equal(await markdown(page), '<details open>\n<summary>T</summary>\n\nx\n\n</details>');
   });
 
-  // [link, what open_url gets]
+  // [document, the link's element, what open_url gets or null for a refusal]
+  const paragraph = (href) => [`see [l](${href}) here`, '.block a'];
+  const cell = (href) => [`| h |\n|---|\n| [l](${href}) |`, '.block--table td a'];
   const LINKS = [
-    ['sub/b.md', 'file:///docs/my%20notes/sub/b.md'],
-    ['../x%20y.md', 'file:///docs/x%20y.md'],
-    ['https://example.test/p?q=1', 'https://example.test/p?q=1'],
-    ['/abs/c.md', '/abs/c.md'],
-    ['mailto:a@b.test', 'mailto:a@b.test'],
+    [paragraph('sub/b.md'), 'file:///docs/my%20notes/sub/b.md'],
+    [paragraph('../x%20y.md'), 'file:///docs/x%20y.md'],
+    [paragraph('https://example.test/p?q=1'), 'https://example.test/p?q=1'],
+    [paragraph('/abs/c.md'), 'file:///abs/c.md'],
+    [paragraph('mailto:a@b.test'), 'mailto:a@b.test'],
+    [cell('https://example.test/cell'), 'https://example.test/cell'],
+    [cell('sub/b.md'), 'file:///docs/my%20notes/sub/b.md'],
+    [paragraph('run-me.sh'), null],
+    [paragraph('launch.desktop'), null],
+    [paragraph('-rf'), null],
+    [paragraph('smb://host/share'), null],
+    [cell('x.desktop'), null],
   ];
-  for (const [href, opened] of LINKS) {
-    it(`Ctrl+click on a link to ${href} opens ${opened}; a plain click opens nothing`, async () => {
-      await reload(hosted, `see [l](${href}) here`);
+  for (const [[doc, link], opened] of LINKS) {
+    it(`Ctrl+click on ${link} in ${JSON.stringify(doc)} ${opened ? `opens ${opened}` : 'is refused'}; a plain click opens nothing`, async () => {
+      await reload(hosted, doc);
       await hosted.evaluate(() => (window.calls.length = 0));
-      await hosted.locator('.block a').click();
+      await hosted.locator(link).click();
       await settle(hosted);
       assert.deepEqual(await hosted.evaluate(() => window.calls), []);
-      await hosted.locator('.block a').click({ modifiers: ['Control'] });
+      // A plain click puts the caret in a cell, which then shows its markdown: leave it first.
+      await hosted.evaluate(() => document.activeElement?.blur());
       await settle(hosted);
-      assert.deepEqual(await hosted.evaluate(() => window.calls), [['open_url', { url: opened }]]);
+      await hosted.locator(link).click({ modifiers: ['Control'] });
+      await settle(hosted);
+      assert.deepEqual(await hosted.evaluate(() => window.calls), opened ? [['open_url', { url: opened }]] : []);
+      const toast = await hosted.evaluate(() => document.querySelector('.editor__toast')?.textContent ?? null);
+      if (opened === null) assert.ok(toast, 'a refusal shows a toast');
     });
   }
 });
