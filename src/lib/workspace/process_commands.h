@@ -13,7 +13,8 @@
 namespace oradel::workspace {
 
 // Opens the address with the desktop's default handler (xdg-open), the
-// address being one argument; does not wait for the handler.
+// address being one argument; does not wait for the handler. Fails without
+// starting anything for an address check_openable refuses.
 Result<void> open_url(const std::string& url);
 
 // Opens a terminal window (x-terminal-emulator) in cwd; with a command, the
