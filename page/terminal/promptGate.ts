@@ -1,7 +1,9 @@
 // Prompts sent while the program in the terminal is still starting wait
 // here: they go once it has asked for bracketed paste (it reads pastes now),
 // or once its first output has been followed by a quiet time, or after a
-// time-out in any case. Never dropped.
+// time-out in any case. A selection waits for any program; a prompt is only
+// for an agent: it is dropped, and said so, when the session is no agent's or
+// the agent ends before it could read it (a shell would read it instead).
 
 export const QUIET_MS = 400;
 export const READY_TIMEOUT_MS = 8000;
@@ -16,21 +18,42 @@ const realClock: GateClock = {
   clearTimeout: (id) => clearTimeout(id as ReturnType<typeof setTimeout>),
 };
 
+interface Waiting {
+  text: string;
+  forAgent: boolean;
+}
+
 export class PromptGate {
   private ready = false;
-  private queue: string[] = [];
+  private agent = false;
+  private queue: Waiting[] = [];
   private quietTimer: unknown = null;
   private timeoutTimer: unknown = null;
 
   constructor(
     private readonly deliver: (text: string) => void,
+    /** A prompt was given up: no agent is there to read it. */
+    private readonly dropped: () => void = () => {},
     private readonly clock: GateClock = realClock,
   ) {}
 
-  /** A new program starts: hold prompts until it is ready. */
-  sessionStarting(): void {
+  /** A new program starts: hold texts until it is ready. */
+  sessionStarting(agent = false): void {
     this.ready = false;
+    this.agent = agent;
     this.clearQuiet();
+    if (!agent) this.dropPrompts();
+  }
+
+  /** The agent of this session ended; whatever reads the terminal now is no agent. */
+  agentEnded(): void {
+    this.agent = false;
+    this.dropPrompts();
+  }
+
+  /** An agent runs, or is starting, in this session. */
+  get agentRunning(): boolean {
+    return this.agent;
   }
 
   /** Output of the program was parsed; bracketed tells its paste mode. */
@@ -42,8 +65,17 @@ export class PromptGate {
   }
 
   send(text: string): void {
-    if (this.ready) return this.deliver(text);
-    this.queue.push(text);
+    this.enqueue({ text, forAgent: false });
+  }
+
+  sendPrompt(text: string): void {
+    if (!this.agent) return this.dropped();
+    this.enqueue({ text, forAgent: true });
+  }
+
+  private enqueue(waiting: Waiting): void {
+    if (this.ready) return this.deliver(waiting.text);
+    this.queue.push(waiting);
     if (this.timeoutTimer === null) this.timeoutTimer = this.clock.setTimeout(() => this.open(), READY_TIMEOUT_MS);
   }
 
@@ -62,7 +94,13 @@ export class PromptGate {
     this.dispose();
     const waiting = this.queue;
     this.queue = [];
-    for (const text of waiting) this.deliver(text);
+    for (const { text } of waiting) this.deliver(text);
+  }
+
+  private dropPrompts(): void {
+    const before = this.queue.length;
+    this.queue = this.queue.filter((w) => !w.forAgent);
+    if (this.queue.length < before) this.dropped();
   }
 
   private clearQuiet(): void {
