@@ -279,8 +279,10 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       await driver.waitFor(async () => new RegExp(`^ready-${i}-6\n.*# *$`, 'm').test(await screen()), 'the prompt');
       await paste(text);
       await waitScreen(`touch ${file}`);
-      // Whatever the paste ran, bash ran it before this line.
-      await type('\uE009c\uE000');
+      // Emptied with readline's own keys (^C would flush what bash has not read
+      // yet): whatever the paste ran, bash ran it before this line.
+      await chord(['\uE009'], 'a');
+      await chord(['\uE009'], 'k');
       await type(`echo done-${i}-$((1+1))\uE007`);
       await waitScreen(`done-${i}-2`);
       assert.equal(existsSync(path.join(docs, file)), false, `${name} ran a pasted line`);
