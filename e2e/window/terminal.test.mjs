@@ -407,6 +407,17 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     } finally {
       rmSync(path.join(stubDir, 'fail'), { force: true });
     }
+    // The tool is still the agent, but a shell reads: the next prompt starts the agent again.
+    const input = path.join(stubDir, 'input');
+    rmSync(input, { force: true });
+    await selectInBlock(2, 0, null);
+    await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
+    await clickText('.selection-popup__btn', 'To Claude');
+    const expected = '\x1b[200~' + `> From file "${DOC_NAME}" (block pre):\r> true\r> echo PWNED > x\r\r` + '\x1b[201~';
+    await driver.waitFor(() => existsSync(input) && readFileSync(input, 'utf8') === expected, 'the prompt in the agent started again');
+    await driver.click('.terminal__hbtn--label');
+    await clickText('.terminal__menu-item', 'bash');
+    await runUntilSeen('echo bash-$((4+5))', 'bash-9');
   });
 
   it('shows the exit line when the program ends', async () => {
