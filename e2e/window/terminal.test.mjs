@@ -414,7 +414,12 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
     await clickText('.selection-popup__btn', 'To Claude');
     const expected = '\x1b[200~' + `> From file "${DOC_NAME}" (block pre):\r> true\r> echo PWNED > x\r\r` + '\x1b[201~';
-    await driver.waitFor(() => existsSync(input) && readFileSync(input, 'utf8') === expected, 'the prompt in the agent started again');
+    await driver
+      .waitFor(() => existsSync(input) && readFileSync(input, 'utf8') === expected, 'the prompt in the agent started again')
+      .catch(async (e) => {
+        const got = existsSync(input) ? readFileSync(input, 'utf8') : null;
+        throw new Error(`${e.message}\n--- received ---\n${JSON.stringify(got)}\n--- screen ---\n${await screen()}`);
+      });
     await driver.click('.terminal__hbtn--label');
     await clickText('.terminal__menu-item', 'bash');
     await runUntilSeen('echo bash-$((4+5))', 'bash-9');

@@ -92,8 +92,9 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
   const filePathRef = useRef(filePath);
   const tRef = useRef(t);
   const runRef = useRef(0);
-  // Prompts that wait for an agent session to start.
+  // Prompts that wait for an agent session to start, and the last agent started.
   const promptsForAgent = useRef<string[]>([]);
+  const lastAgent = useRef<string>(DEFAULT_AGENT);
   const latest = useRef({ shell, tools, onShellChange });
   filePathRef.current = filePath;
   tRef.current = t;
@@ -141,7 +142,7 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       exitText: () => tRef.current('terminal.processExited'),
       onExit: () => setSessionRunning(false),
       onPromptDropped: () => {
-        const tool = toolOf(latest.current.tools, latest.current.shell).label;
+        const tool = toolOf(latest.current.tools, lastAgent.current).label;
         term.write(NOTICE_LINE(tRef.current('terminal.promptNotSent', { tool })));
       },
     });
@@ -176,7 +177,10 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       term.reset();
       const agent = isAgentTool(shell);
       adapter.sessionStarting(agent);
-      if (agent) for (const prompt of promptsForAgent.current.splice(0)) adapter.sendPrompt(prompt);
+      if (agent) {
+        lastAgent.current = shell;
+        for (const prompt of promptsForAgent.current.splice(0)) adapter.sendPrompt(prompt);
+      }
       await commands.ptyKill();
       if (!current()) return;
       const { cols, rows } = term;

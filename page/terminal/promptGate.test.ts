@@ -89,6 +89,23 @@ describe('prompts meant for an agent', () => {
     expect([sent, dropped]).toEqual([delivered, drops]);
   });
 
+  it('wait through a quiet time and the time-out for bracketed paste, where a selection goes', () => {
+    vi.useFakeTimers();
+    try {
+      gate.sessionStarting(true);
+      gate.sendPrompt('prompt');
+      gate.send('selection');
+      gate.output(false);
+      vi.advanceTimersByTime(READY_TIMEOUT_MS);
+      expect(sent).toEqual(['selection']);
+      gate.sendPrompt('second');
+      gate.output(true);
+      expect([sent, dropped]).toEqual([['selection', 'prompt', 'second'], 0]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('never go to a session that runs no agent, nor after its agent ended', () => {
     gate.sessionStarting(false);
     gate.output(true);

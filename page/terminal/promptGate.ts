@@ -1,9 +1,11 @@
-// Prompts sent while the program in the terminal is still starting wait
-// here: they go once it has asked for bracketed paste (it reads pastes now),
-// or once its first output has been followed by a quiet time, or after a
-// time-out in any case. A selection waits for any program; a prompt is only
-// for an agent: it is dropped, and said so, when the session is no agent's or
-// the agent ends before it could read it (a shell would read it instead).
+// Texts sent while the program in the terminal is still starting wait here.
+// A selection goes once the program has asked for bracketed paste (it reads
+// pastes now), or once its first output has been followed by a quiet time, or
+// after a time-out in any case. A prompt is only for an agent and goes only
+// once the agent has asked for bracketed paste: a quiet time may be a slow
+// start, or output of the session just replaced. It is dropped, and said so,
+// when the session is no agent's or the agent ends before it could read it (a
+// shell would read it instead).
 
 export const QUIET_MS = 400;
 export const READY_TIMEOUT_MS = 8000;
@@ -25,6 +27,7 @@ interface Waiting {
 
 export class PromptGate {
   private ready = false;
+  private bracketed = false;
   private agent = false;
   private queue: Waiting[] = [];
   private quietTimer: unknown = null;
@@ -40,6 +43,7 @@ export class PromptGate {
   /** A new program starts: hold texts until it is ready. */
   sessionStarting(agent = false): void {
     this.ready = false;
+    this.bracketed = false;
     this.agent = agent;
     this.clearQuiet();
     if (!agent) this.dropPrompts();
@@ -58,8 +62,11 @@ export class PromptGate {
 
   /** Output of the program was parsed; bracketed tells its paste mode. */
   output(bracketed: boolean): void {
+    if (bracketed && !this.bracketed) {
+      this.bracketed = true;
+      return this.open();
+    }
     if (this.ready) return;
-    if (bracketed) return this.open();
     this.clearQuiet();
     this.quietTimer = this.clock.setTimeout(() => this.open(), QUIET_MS);
   }
@@ -74,7 +81,7 @@ export class PromptGate {
   }
 
   private enqueue(waiting: Waiting): void {
-    if (this.ready) return this.deliver(waiting.text);
+    if (this.goes(waiting)) return this.deliver(waiting.text);
     this.queue.push(waiting);
     if (this.timeoutTimer === null) this.timeoutTimer = this.clock.setTimeout(() => this.open(), READY_TIMEOUT_MS);
   }
@@ -89,11 +96,15 @@ export class PromptGate {
     this.timeoutTimer = null;
   }
 
+  private goes(waiting: Waiting): boolean {
+    return waiting.forAgent ? this.bracketed : this.ready;
+  }
+
   private open(): void {
     this.ready = true;
     this.dispose();
-    const waiting = this.queue;
-    this.queue = [];
+    const waiting = this.queue.filter((w) => this.goes(w));
+    this.queue = this.queue.filter((w) => !this.goes(w));
     for (const { text } of waiting) this.deliver(text);
   }
 
