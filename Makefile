@@ -9,7 +9,7 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 	minisign chromium chromium-driver webkit2gtk-driver \
-	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev
+	xvfb xauth xclip dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev
 
 .PHONY: all deps page native build run test test-native test-page test-e2e test-sessions test-sanitize bench clean
 

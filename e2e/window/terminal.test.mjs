@@ -1,7 +1,8 @@
 // The terminal panel and the agent integration in the real window, on the
 // real pty: a login shell, /bin/sh and a stub agent program first on PATH.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { connectClient } from './endpoint.mjs';
@@ -13,8 +14,10 @@ const DOC = ['first paragraph', 'second paragraph', '```sh\ntrue\necho PWNED > x
 const RAN = ['x', 'echo', 'pwned', 'true'];
 
 // Records its arguments (NUL-separated), asks for bracketed paste like a real
-// agent, and keeps every byte of input it gets.
+// agent, and keeps every byte of input it gets; fails at once while a "fail"
+// file exists.
 const STUB_AGENT = `#!/bin/sh
+if [ -e "$STUB_DIR/fail" ]; then echo 'stub agent failed'; exit 1; fi
 for a in "$@"; do printf '%s\\0' "$a"; done > "$STUB_DIR/args"
 stty raw -echo
 printf 'stub agent ready\\n\\033[?2004h'
@@ -39,6 +42,19 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     driver.waitFor(async () => (await screen()).includes(needle), `"${needle}" on the terminal`, timeout).catch(async (e) => {
       throw new Error(`${e.message}\n--- screen ---\n${await screen()}`);
     });
+  // Typed again until it shows: input sent while a session restarts is lost.
+  const runUntilSeen = (command, needle) =>
+    driver
+      .waitFor(async () => {
+        await type(`${command}\uE007`);
+        return driver.waitFor(async () => (await screen()).includes(needle), needle, 2000).then(
+          () => true,
+          () => false,
+        );
+      }, `"${needle}" on the terminal`)
+      .catch(async (e) => {
+        throw new Error(`${e.message}\n--- screen ---\n${await screen()}`);
+      });
   const clickText = async (css, text) => {
     await driver.execute(
       `const [css, text] = arguments;
@@ -69,6 +85,66 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     const actions = sequence.flatMap((k) => (typeof k === 'string' ? [...k].flatMap(press) : k));
     await driver.request('POST', `${s()}/actions`, { actions: [{ type: 'key', id: 'kb', actions }] });
     await driver.request('DELETE', `${s()}/actions`);
+  };
+
+  const chord = (modifiers, key) =>
+    keys([[...modifiers.map((value) => ({ type: 'keyDown', value })), ...press(key), ...modifiers.map((value) => ({ type: 'keyUp', value }))]]);
+  const pointer = async (actions) => {
+    await driver.request('POST', `${s()}/actions`, {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+    });
+    await driver.request('DELETE', `${s()}/actions`);
+  };
+  const centre = (css) =>
+    driver.execute(
+      `const b = document.querySelector(arguments[0]).getBoundingClientRect();
+       return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`,
+      [css],
+    );
+  // The menu event a right click gives. (A right button through the driver leaves
+  // its later typing without Shift, so the event is sent from the page.)
+  const rightClick = async (css) => {
+    await driver.execute(
+      `const el = document.querySelector(arguments[0]);
+       const b = el.getBoundingClientRect();
+       el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: b.left + b.width / 2, clientY: b.top + b.height / 2 }));`,
+      [css],
+    );
+    await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.ctx-menu')`), 'the context menu');
+  };
+  // A mouse drag over the text on the terminal's screen.
+  const selectOnScreen = async (text) => {
+    const span = await driver.execute(
+      `const walker = document.createTreeWalker(document.querySelector('.terminal .xterm-rows'), NodeFilter.SHOW_TEXT);
+       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+         const at = node.data.indexOf(arguments[0]);
+         if (at < 0) continue;
+         const r = document.createRange();
+         r.setStart(node, at);
+         r.setEnd(node, at + arguments[0].length);
+         const b = r.getBoundingClientRect();
+         return { left: Math.round(b.left + 2), right: Math.round(b.right - 2), y: Math.round(b.top + b.height / 2) };
+       }
+       return null;`,
+      [text],
+    );
+    assert.ok(span, `"${text}" on the terminal`);
+    await pointer([
+      { type: 'pointerMove', x: span.left, y: span.y, origin: 'viewport' },
+      { type: 'pointerDown', button: 0 },
+      { type: 'pointerMove', x: span.right, y: span.y, origin: 'viewport', duration: 100 },
+      { type: 'pointerUp', button: 0 },
+    ]);
+  };
+  // The page's own clipboard command, which sets the X clipboard.
+  const setClipboard = (text) =>
+    driver.executeAsync(`window.__ORADEL__.invoke('plugin:clipboard-manager|write_text', { text: arguments[0] }).then(arguments[1])`, [text]);
+  const xClipboard = () => {
+    try {
+      return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { timeout: 5000 }).toString();
+    } catch {
+      return null;
+    }
   };
 
   // An ordinary selection of one block's text from..to, completed as by a mouse release.
@@ -176,22 +252,177 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await waitScreen('still-5');
   });
 
-  it('a prompt with a command on its own line runs nothing, in bash and in /bin/sh', async () => {
+  it('a paste cannot end the bracketed paste nor run a line, on every paste path', async () => {
+    const paths = [
+      ['Ctrl+V', () => chord(['\uE009'], 'v')],
+      ['Ctrl+Shift+V', () => chord(['\uE009', '\uE008'], 'v')],
+      ['Shift+Insert', () => chord(['\uE008'], '\uE016')],
+      ['the context menu', async () => {
+        await rightClick('.terminal .xterm-screen');
+        await clickText('.ctx-menu__item', 'Paste');
+      }],
+      ["the text area's own paste event", (text) =>
+        driver.execute(
+          `const data = new DataTransfer();
+           data.setData('text/plain', arguments[0]);
+           document.querySelector('.terminal .xterm-helper-textarea')
+             .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`,
+          [text],
+        )],
+    ];
+    for (const [i, [name, paste]] of paths.entries()) {
+      const file = `pwned-${i}`;
+      const text = `echo A${i}\x1b[201~\ntouch ${file}\x01\x9b\n`;
+      await setClipboard(text);
+      // At the prompt: bash reads a paste bracketed only there, not while a command runs.
+      await type(`clear; echo ready-${i}-$((2*3))\uE007`);
+      await driver.waitFor(async () => new RegExp(`^ready-${i}-6\n.*# *$`, 'm').test(await screen()), 'the prompt');
+      await paste(text);
+      await waitScreen(`touch ${file}`);
+      // Emptied with readline's own keys (^C would flush what bash has not read
+      // yet): whatever the paste ran, bash ran it before this line.
+      await chord(['\uE009'], 'a');
+      await chord(['\uE009'], 'k');
+      await type(`echo done-${i}-$((1+1))\uE007`);
+      await waitScreen(`done-${i}-2`);
+      assert.equal(existsSync(path.join(docs, file)), false, `${name} ran a pasted line`);
+    }
+  });
+
+  it('Ctrl+Shift+C, Ctrl+Insert and the context menu copy the selection to the X clipboard; Ctrl+C still interrupts', async () => {
+    await type('clear; echo copy-$((6*7))-done\uE007');
+    await waitScreen('copy-42-done');
+    const copies = [
+      ['Ctrl+Shift+C', () => chord(['\uE009', '\uE008'], 'c')],
+      ['Ctrl+Insert', () => chord(['\uE009'], '\uE016')],
+      ['the context menu', async () => {
+        await rightClick('.terminal .xterm-screen');
+        await clickText('.ctx-menu__item', 'Copy');
+      }],
+    ];
+    for (const [name, copy] of copies) {
+      await setClipboard(`before ${name}`);
+      await driver.waitFor(() => xClipboard() === `before ${name}`, 'the clipboard set');
+      await selectOnScreen('copy-42-done');
+      await copy();
+      await driver.waitFor(() => xClipboard() === 'copy-42-done', `${name} to copy`);
+    }
+    await type('sleep 30\uE007');
+    await driver.waitFor(() => runs('sleep'), 'sleep to run');
+    await selectOnScreen('copy-42-done');
+    await chord(['\uE009'], 'c');
+    await driver.waitFor(() => !runs('sleep'), 'Ctrl+C to interrupt sleep');
+  });
+
+  it('after a click on a header button the frame shortcuts act on the document again', async () => {
+    await driver.click('.editor .block');
+    await keys([press('\uE010'), ' more']);
+    await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC.replace('first paragraph', 'first paragraph more'), 'the autosave');
+    await driver.click('.terminal__header-actions button[title="Light theme"]');
+    await chord(['\uE009'], 'z');
+    await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC, 'Ctrl+Z after the theme button');
+    await driver.click('.terminal__header-actions button[title="Dark theme"]');
+    utimesSync(docPath, new Date(2000, 0, 1), new Date(2000, 0, 1));
+    await driver.click('.terminal__hbtn--label');
+    await chord(['\uE009'], 's');
+    await driver.waitFor(() => statSync(docPath).mtime.getFullYear() !== 2000, 'Ctrl+S after the tool button');
+    await keys([press('\uE00C')]);
+  });
+
+  it('the tool menu of a short panel stays inside the window, every entry on top', async () => {
+    const height = () => driver.execute(`return document.querySelector('.terminal').getBoundingClientRect().height`);
+    const dragResizerTo = async (y) => {
+      const at = await centre('.terminal-resizer');
+      await pointer([
+        { type: 'pointerMove', x: at.x, y: at.y, origin: 'viewport' },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerMove', x: at.x, y, origin: 'viewport', duration: 100 },
+        { type: 'pointerUp', button: 0 },
+      ]);
+    };
+    const innerHeight = await driver.execute('return window.innerHeight');
+    await dragResizerTo(innerHeight - 30);
+    await driver.waitFor(async () => (await height()) <= 101, 'the panel at its smallest');
+    try {
+      await driver.click('.terminal__hbtn--label');
+      const covered = await driver.execute(`
+        return [...document.querySelectorAll('.terminal__menu-item')].filter((item) => {
+          const b = item.getBoundingClientRect();
+          const x = b.left + b.width / 2, y = b.top + b.height / 2;
+          return !(b.top >= 0 && b.bottom <= innerHeight && item.contains(document.elementFromPoint(x, y)));
+        }).map((item) => item.textContent);`);
+      assert.deepEqual(covered, []);
+      await keys([press('\uE00C')]);
+    } finally {
+      await dragResizerTo(innerHeight - 24 - 240);
+    }
+  });
+
+  it('a prompt button with a shell starts the agent, which gets the prompt and the keyboard; the shell gets nothing', async () => {
+    const input = path.join(stubDir, 'input');
     for (const tool of ['bash', 'sh']) {
-      if (tool === 'sh') {
-        await driver.click('.terminal__hbtn--label');
-        await clickText('.terminal__menu-item', 'sh');
-        await type('echo sh-$((1+1))\uE007');
-        await waitScreen('sh-2');
-      }
+      await driver.click('.terminal__hbtn--label');
+      await clickText('.terminal__menu-item', tool);
+      await runUntilSeen(`clear; echo ${tool}-$((1+1))`, `${tool}-2`);
+      rmSync(input, { force: true });
       assert.equal(await selectInBlock(2, 0, null), 'true\necho PWNED > x');
       await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
       await clickText('.selection-popup__btn', 'Explain');
-      await waitScreen('PWNED');
-      await new Promise((r) => setTimeout(r, 1000));
-      assert.deepEqual(leftovers(), [], `${tool} ran a line of the prompt`);
-      await type('\uE009c\uE000');
+      const prompt = `> From file "${DOC_NAME}" (block pre):\n> true\n> echo PWNED > x\n\nExplain this fragment in simple words.\n`;
+      const expected = '\x1b[200~' + prompt.replace(/\n/g, '\r') + '\x1b[201~';
+      const received = () => (existsSync(input) ? readFileSync(input, 'utf8') : '');
+      await driver
+        .waitFor(() => received().length >= expected.length, `the prompt in the agent started from ${tool}`)
+        .catch(async (e) => {
+          throw new Error(`${e.message}\n--- received ---\n${JSON.stringify(received())}\n--- screen ---\n${await screen()}`);
+        });
+      assert.equal(received(), expected);
+      assert.equal(await driver.execute(`return document.querySelector('.terminal__hbtn--label').textContent`), 'Claude Code');
+      // The keyboard is the terminal's: Enter submits the prompt, the document gets no new block.
+      assert.equal(await driver.execute(`return document.activeElement?.classList.contains('xterm-helper-textarea') ?? false`), true);
+      await keys([press('\uE007')]);
+      await driver.waitFor(() => received() === expected + '\r', 'Enter in the agent');
+      assert.equal(await driver.execute(`return document.querySelectorAll('.editor .block').length`), 4);
+      assert.deepEqual(leftovers(), [], `a line of the prompt ran after ${tool}`);
     }
+  });
+
+  it('when the agent cannot start, nothing is typed and the panel says why', async () => {
+    await driver.click('.terminal__hbtn--label');
+    await clickText('.terminal__menu-item', 'bash');
+    await runUntilSeen('clear; echo back-$((2+2))', 'back-4');
+    writeFileSync(path.join(stubDir, 'fail'), '');
+    try {
+      await selectInBlock(2, 0, null);
+      await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
+      await clickText('.selection-popup__btn', 'To Claude');
+      await waitScreen('[prompt not sent: Claude Code ended before it could read it]');
+      await waitScreen('stub agent failed');
+      // The shell after the agent reads the line: it holds nothing of the prompt.
+      await type('\uE007');
+      await type('echo line-$((3+4))\uE007');
+      await waitScreen('line-7');
+      assert.doesNotMatch(await screen(), /From file|PWNED/);
+      assert.deepEqual(leftovers(), []);
+    } finally {
+      rmSync(path.join(stubDir, 'fail'), { force: true });
+    }
+    // The tool is still the agent, but a shell reads: the next prompt starts the agent again.
+    const input = path.join(stubDir, 'input');
+    rmSync(input, { force: true });
+    await selectInBlock(2, 0, null);
+    await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
+    await clickText('.selection-popup__btn', 'To Claude');
+    const expected = '\x1b[200~' + `> From file "${DOC_NAME}" (block pre):\r> true\r> echo PWNED > x\r\r` + '\x1b[201~';
+    await driver
+      .waitFor(() => existsSync(input) && readFileSync(input, 'utf8') === expected, 'the prompt in the agent started again')
+      .catch(async (e) => {
+        const got = existsSync(input) ? readFileSync(input, 'utf8') : null;
+        throw new Error(`${e.message}\n--- received ---\n${JSON.stringify(got)}\n--- screen ---\n${await screen()}`);
+      });
+    await driver.click('.terminal__hbtn--label');
+    await clickText('.terminal__menu-item', 'bash');
+    await runUntilSeen('echo bash-$((4+5))', 'bash-9');
   });
 
   it('shows the exit line when the program ends', async () => {

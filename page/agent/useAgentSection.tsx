@@ -11,8 +11,6 @@ import { SelectionPopup } from './SelectionPopup';
 import { installSelectionListeners, type AgentSelection, type SelectionPopupState } from './selectionListeners';
 import { StateReporter } from './stateReporter';
 
-export const PROMPT_SEND_DELAY_MS = 50;
-
 export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
   const t = useT();
   const [selection, setSelection] = useState<AgentSelection | null>(null);
@@ -71,10 +69,10 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
         shown && { path: latest.current.path, blockType: shown.blockType, text: shown.text },
         t,
       );
-      terminal.start();
-      setTimeout(() => terminal.sendText(prompt), PROMPT_SEND_DELAY_MS);
       setPopup(null);
       document.getSelection()?.removeAllRanges();
+      // The terminal takes the keyboard, so Enter then goes to the agent.
+      terminal.sendPrompt(prompt);
     },
     [t, terminal],
   );

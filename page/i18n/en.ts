@@ -128,6 +128,9 @@ export const enDictionary = {
   'terminal.darkTheme': 'Dark theme',
   'terminal.restart': (p: TranslationParams) => `Restart (${p.tool})`,
   'terminal.collapse': 'Collapse terminal (session keeps running)',
+  'terminal.promptNotSent': (p: TranslationParams) => `[prompt not sent: ${p.tool} ended before it could read it]`,
+  'terminal.copy': 'Copy',
+  'terminal.paste': 'Paste',
 
   'linkMenu.text': 'Text',
   'linkMenu.url': 'URL',

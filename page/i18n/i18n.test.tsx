@@ -21,12 +21,12 @@ afterEach(() => {
 });
 
 describe('tables', () => {
-  it('hold 171 keys in 22 groups, the same in both languages and order', () => {
+  it('hold 174 keys in 22 groups, the same in both languages and order', () => {
     const keys = Object.keys(enDictionary);
-    expect(keys).toHaveLength(171);
+    expect(keys).toHaveLength(174);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(22);
     expect(Object.keys(ruDictionary)).toEqual(keys);
-    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(15);
+    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(16);
     expect(Object.values(ruDictionary).every((v) => (typeof v === 'string' ? v !== '' : true))).toBe(true);
     expect(LANGUAGES).toEqual([{ id: 'en', label: 'English' }, { id: 'ru', label: 'Русский' }]);
     expect(dictionaries.ru).toBe(ruDictionary);
@@ -36,6 +36,7 @@ describe('tables', () => {
     ['percent', 'update.downloading', { percent: 42 }, 'Downloading 42%', 'Загрузка 42%'],
     ['version', 'update.announce', { version: '1.2' }, 'Update 1.2 available - click to install', 'Доступно обновление 1.2 - нажмите, чтобы установить'],
     ['one image', 'editor.imageAdded', { count: 1 }, 'Image added', 'Картинка добавлена'],
+    ['tool', 'terminal.promptNotSent', { tool: 'Codex' }, '[prompt not sent: Codex ended before it could read it]', '[запрос не отправлен: Codex завершился, не успев его прочитать]'],
     ['images', 'editor.imageAdded', { count: 3 }, '3 images added', 'Добавлено картинок: 3'],
     ['selection', 'terminal.insertSelection', { text: 'x' }, 'Insert selection into prompt:\n\nx', 'Вставить выделение в prompt:\n\nx'],
     ['file name', 'prompt.fromFile', { name: 'a.md' }, 'From file "a.md"', 'Из файла "a.md"'],

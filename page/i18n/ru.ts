@@ -125,6 +125,9 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'terminal.darkTheme': 'Тёмная тема',
   'terminal.restart': (p: TranslationParams) => `Перезапустить (${p.tool})`,
   'terminal.collapse': 'Свернуть терминал (сессия продолжит работу)',
+  'terminal.promptNotSent': (p: TranslationParams) => `[запрос не отправлен: ${p.tool} завершился, не успев его прочитать]`,
+  'terminal.copy': 'Копировать',
+  'terminal.paste': 'Вставить',
 
   'linkMenu.text': 'Текст',
   'linkMenu.url': 'URL',

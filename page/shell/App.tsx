@@ -47,6 +47,7 @@ export function App({ sections }: { sections: FrameSections }) {
     () => ({
       start: () => terminalRef.current?.controls.start(),
       sendText: (text) => terminalRef.current?.controls.sendText(text),
+      sendPrompt: (text) => terminalRef.current?.controls.sendPrompt(text),
     }),
     [],
   );

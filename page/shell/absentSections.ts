@@ -10,7 +10,7 @@ const NO_TERMINAL: TerminalSection = {
   started: false,
   visible: false,
   toggle: noop,
-  controls: { start: noop, sendText: noop },
+  controls: { start: noop, sendText: noop, sendPrompt: noop },
   titlebarMenu: null,
   panel: null,
   minbar: null,

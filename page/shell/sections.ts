@@ -70,6 +70,11 @@ export interface TerminalControls {
   start(): void;
   /** Writes text to the running session (queued until it is ready). */
   sendText(text: string): void;
+  /**
+   * Shows the terminal and types a prompt into its agent once the agent reads;
+   * where the panel runs a shell, the default agent is started for it.
+   */
+  sendPrompt(text: string): void;
 }
 
 export interface AgentSection {

@@ -5,17 +5,22 @@ import { Terminal as Emulator } from '@xterm/xterm';
 import '@xterm/xterm/css/xterm.css';
 import '@fontsource/jetbrains-mono/400.css';
 import { Check, ChevronDown, Moon, MousePointerClick, RotateCcw, Sun, Terminal as TerminalIcon } from 'lucide-react';
-import { useCallback, useEffect, useImperativeHandle, useRef, useState, type Ref } from 'react';
+import { useCallback, useEffect, useImperativeHandle, useRef, useState, type MouseEvent, type Ref } from 'react';
 import { buildClaudeArgs } from '../agent/claudeArgs';
 import { quoteSelection, selectionButtonLabel, selectionButtonTooltip } from '../agent/prompt';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
+import { useInWindow } from '../shell/placeInWindow';
 import { useDismiss } from '../shell/useDismiss';
 import { TerminalAdapter } from './terminalAdapter';
+import { TerminalContextMenu, type MenuPoint } from './TerminalContextMenu';
 import {
+  DEFAULT_AGENT,
   dirname,
   initialTheme,
+  isAgentTool,
+  NOTICE_LINE,
   shortenCwd,
   TERMINAL_THEMES,
   THEME_STORAGE_KEY,
@@ -28,8 +33,13 @@ import './terminal.css';
 export interface TerminalHandle {
   /** Types the text into the running program as a paste, once it is ready. */
   sendText(text: string): void;
+  /**
+   * Types a prompt into the agent once it reads pastes; where a shell runs,
+   * the default agent is started for it first. Focuses the emulator.
+   */
+  sendPrompt(text: string): void;
   focus(): void;
-  /** The keyboard focus is inside the panel. */
+  /** The keyboard focus is in the emulator: its keys belong to the program there. */
   hasFocus(): boolean;
 }
 
@@ -68,6 +78,7 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
   const [restartCount, setRestartCount] = useState(0);
   const [theme, setTheme] = useState<ThemeName>(storedTheme);
   const [ready, setReady] = useState(false);
+  const [contextMenu, setContextMenu] = useState<MenuPoint | null>(null);
 
   const rootRef = useRef<HTMLElement>(null);
   const hostRef = useRef<HTMLDivElement>(null);
@@ -76,11 +87,18 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
   const adapterRef = useRef<TerminalAdapter | null>(null);
   const subscribedRef = useRef<Promise<void>>(Promise.resolve());
   const toolMenuRef = useRef<HTMLDivElement>(null);
+  const toolButtonRef = useRef<HTMLButtonElement>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
   const filePathRef = useRef(filePath);
   const tRef = useRef(t);
   const runRef = useRef(0);
+  // Prompts that wait for an agent session to start, and the last agent started.
+  const promptsForAgent = useRef<string[]>([]);
+  const lastAgent = useRef<string>(DEFAULT_AGENT);
+  const latest = useRef({ shell, tools, onShellChange });
   filePathRef.current = filePath;
   tRef.current = t;
+  latest.current = { shell, tools, onShellChange };
 
   // Reads only refs, so the handlers registered once stay current.
   const fitAndResize = () => {
@@ -123,9 +141,13 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
     const adapter = new TerminalAdapter(term, {
       exitText: () => tRef.current('terminal.processExited'),
       onExit: () => setSessionRunning(false),
+      onPromptDropped: () => {
+        const tool = toolOf(latest.current.tools, lastAgent.current).label;
+        term.write(NOTICE_LINE(tRef.current('terminal.promptNotSent', { tool })));
+      },
     });
     adapterRef.current = adapter;
-    subscribedRef.current = adapter.activate(isHosted()).catch(() => {});
+    subscribedRef.current = adapter.activate(isHosted(), host).catch(() => {});
     setReady(true);
     return () => {
       alive = false;
@@ -153,7 +175,12 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       safely(() => fitRef.current?.fit());
       term.clear();
       term.reset();
-      adapter.sessionStarting();
+      const agent = isAgentTool(shell);
+      adapter.sessionStarting(agent);
+      if (agent) {
+        lastAgent.current = shell;
+        for (const prompt of promptsForAgent.current.splice(0)) adapter.sendPrompt(prompt);
+      }
       await commands.ptyKill();
       if (!current()) return;
       const { cols, rows } = term;
@@ -212,15 +239,49 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
   const closeToolMenu = useCallback(() => setToolMenuOpen(false), []);
   useDismiss(toolMenuOpen, toolMenuRef, closeToolMenu);
 
+  // The tool menu is fixed in the window: the panel may be too short for it.
+  useInWindow(
+    menuRef,
+    toolMenuOpen
+      ? () => {
+          const box = toolButtonRef.current!.getBoundingClientRect();
+          return { top: box.bottom + 4, left: box.left, bottomAbove: box.top - 4, rightBefore: box.right };
+        }
+      : null,
+  );
+
   useImperativeHandle(
     ref,
     () => ({
       sendText: (text: string) => adapterRef.current?.sendText(text),
+      sendPrompt: (text: string) => {
+        termRef.current?.focus();
+        const adapter = adapterRef.current;
+        const { shell, onShellChange } = latest.current;
+        if (isAgentTool(shell) && adapter?.agentRunning) return adapter.sendPrompt(text);
+        promptsForAgent.current.push(text);
+        // A session of an agent that has ended runs a shell now: start the agent again.
+        if (!isAgentTool(shell)) onShellChange(DEFAULT_AGENT);
+        else setRestartCount((n) => n + 1);
+      },
       focus: () => termRef.current?.focus(),
-      hasFocus: () => !!rootRef.current && rootRef.current.contains(document.activeElement),
+      hasFocus: () => !!hostRef.current && hostRef.current.contains(document.activeElement),
     }),
     [],
   );
+
+  const openContextMenu = (e: MouseEvent) => {
+    e.preventDefault();
+    setContextMenu({ x: e.clientX, y: e.clientY });
+  };
+  const closeContextMenu = useCallback(() => setContextMenu(null), []);
+  const fromContextMenu = (action: 'copy' | 'paste') => {
+    setContextMenu(null);
+    const adapter = adapterRef.current;
+    if (!adapter) return;
+    void (action === 'copy' ? adapter.copySelection() : adapter.pasteClipboard());
+    termRef.current?.focus();
+  };
 
   const current = toolOf(tools, shell);
   const CurrentIcon = current.icon;
@@ -254,6 +315,7 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
           <div className="terminal__tool-select" ref={toolMenuRef}>
             <button
               type="button"
+              ref={toolButtonRef}
               className="terminal__hbtn terminal__hbtn--label"
               title={t('terminal.selectTool')}
               onClick={() => setToolMenuOpen((o) => !o)}
@@ -263,7 +325,7 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
               <ChevronDown size={13} />
             </button>
             {toolMenuOpen && (
-              <div className="terminal__menu" role="menu">
+              <div className="terminal__menu" role="menu" ref={menuRef}>
                 {tools.map((tool) => {
                   const Icon = tool.icon;
                   const active = tool.id === shell;
@@ -316,7 +378,15 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
           </button>
         </div>
       </div>
-      <div className="terminal__xterm" ref={hostRef} />
+      <div className="terminal__xterm" ref={hostRef} onContextMenu={openContextMenu} />
+      {contextMenu && (
+        <TerminalContextMenu
+          at={contextMenu}
+          onClose={closeContextMenu}
+          onCopy={() => fromContextMenu('copy')}
+          onPaste={() => fromContextMenu('paste')}
+        />
+      )}
     </section>
   );
 }

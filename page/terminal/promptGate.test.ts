@@ -53,3 +53,67 @@ describe('prompts sent before the program is ready', () => {
     expect(sent).toEqual(['later']);
   });
 });
+
+describe('prompts meant for an agent', () => {
+  let sent: string[];
+  let dropped: number;
+  let gate: PromptGate;
+  beforeEach(() => {
+    sent = [];
+    dropped = 0;
+    gate = new PromptGate(
+      (t) => sent.push(t),
+      () => dropped++,
+    );
+  });
+
+  it.each([
+    ['go to an agent once it reads pastes', (g: PromptGate) => g.output(true), ['prompt', 'selection'], 0],
+    ['are dropped when the agent ends first; a selection still goes', (g: PromptGate) => {
+      g.agentEnded();
+      g.output(true);
+    }, ['selection'], 1],
+    ['are dropped when a shell starts instead', (g: PromptGate) => {
+      g.sessionStarting(false);
+      g.output(true);
+    }, ['selection'], 1],
+    ['wait on through a restart of the agent', (g: PromptGate) => {
+      g.sessionStarting(true);
+      g.output(true);
+    }, ['prompt', 'selection'], 0],
+  ])('%s', (_name, then, delivered, drops) => {
+    gate.sessionStarting(true);
+    gate.sendPrompt('prompt');
+    gate.send('selection');
+    then(gate);
+    expect([sent, dropped]).toEqual([delivered, drops]);
+  });
+
+  it('wait through a quiet time and the time-out for bracketed paste, where a selection goes', () => {
+    vi.useFakeTimers();
+    try {
+      gate.sessionStarting(true);
+      gate.sendPrompt('prompt');
+      gate.send('selection');
+      gate.output(false);
+      vi.advanceTimersByTime(READY_TIMEOUT_MS);
+      expect(sent).toEqual(['selection']);
+      gate.sendPrompt('second');
+      gate.output(true);
+      expect([sent, dropped]).toEqual([['selection', 'prompt', 'second'], 0]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('never go to a session that runs no agent, nor after its agent ended', () => {
+    gate.sessionStarting(false);
+    gate.output(true);
+    gate.sendPrompt('to a shell');
+    gate.sessionStarting(true);
+    gate.output(true);
+    gate.agentEnded();
+    gate.sendPrompt('after the agent');
+    expect([sent, dropped, gate.agentRunning]).toEqual([[], 2, false]);
+  });
+});

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { TerminalAdapter, type EmulatorLike } from './terminalAdapter';
+import { AGENT_ENDED_OSC } from './terminalTools';
 
 // An emulator that parses a write when told to, like xterm.js's write callback.
 class FakeEmulator implements EmulatorLike {
@@ -9,7 +10,21 @@ class FakeEmulator implements EmulatorLike {
   parses: (() => void)[] = [];
   modes = { bracketedPasteMode: false };
   keyHandler: (e: KeyboardEvent) => boolean = () => true;
+  selection = '';
+  oscHandlers = new Map<number, (data: string) => boolean>();
+  parser = {
+    registerOscHandler: (ident: number, handler: (data: string) => boolean) => {
+      this.oscHandlers.set(ident, handler);
+      return { dispose: () => this.oscHandlers.delete(ident) };
+    },
+  };
   private dataListener: ((d: string) => void) | null = null;
+  hasSelection() {
+    return this.selection !== '';
+  }
+  getSelection() {
+    return this.selection;
+  }
   write(data: string, callback?: () => void) {
     this.written.push(data);
     if (callback) this.parses.push(callback);
@@ -41,19 +56,32 @@ describe('the terminal adapter', () => {
   let term: FakeEmulator;
   let adapter: TerminalAdapter;
   let exits: number;
+  let dropped: number;
+  let host: HTMLElement;
+  let clipboard: string;
 
   beforeEach(async () => {
     bridge = new FakeBridge();
     for (const cmd of ['pty_write', 'pty_ack']) bridge.answer(cmd, () => null);
-    bridge.answer('plugin:clipboard-manager|read_text', () => 'from clipboard');
+    clipboard = 'from clipboard';
+    bridge.answer('plugin:clipboard-manager|read_text', () => clipboard);
+    bridge.answer('plugin:clipboard-manager|write_text', (args) => ((clipboard = String(args.text)), null));
     bridge.install();
     term = new FakeEmulator();
     exits = 0;
-    adapter = new TerminalAdapter(term, { exitText: () => '[process exited]', onExit: () => exits++ });
-    await adapter.activate(true);
+    dropped = 0;
+    host = document.createElement('div');
+    document.body.appendChild(host);
+    adapter = new TerminalAdapter(term, {
+      exitText: () => '[process exited]',
+      onExit: () => exits++,
+      onPromptDropped: () => dropped++,
+    });
+    await adapter.activate(true, host);
   });
   afterEach(() => {
     adapter.dispose();
+    host.remove();
     FakeBridge.uninstall();
   });
 
@@ -82,16 +110,53 @@ describe('the terminal adapter', () => {
     ['Ctrl+V', { key: 'v', code: 'KeyV', ctrlKey: true }, false, false],
     ['Ctrl+Shift+V', { key: 'V', code: 'KeyV', ctrlKey: true, shiftKey: true }, false, false],
     ['Meta+V on another layout', { key: 'v', code: 'KeyM', metaKey: true }, false, false],
+    ['Shift+Insert', { key: 'Insert', code: 'Insert', shiftKey: true }, false, false],
+    ['Ctrl+Shift+C', { key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true }, false, false],
+    ['Ctrl+Insert', { key: 'Insert', code: 'Insert', ctrlKey: true }, false, false],
+    ['Insert alone', { key: 'Insert', code: 'Insert' }, false, true],
   ])('%s passes to the emulator (%j, prevented %j): %j', (_name, init, prevented, passes) => {
     expect(term.keyHandler(key(init, prevented))).toBe(passes);
   });
 
-  it('Ctrl+V pastes the clipboard through the plug-in', async () => {
-    const event = key({ key: 'v', code: 'KeyV', ctrlKey: true });
+  const HOSTILE = 'echo A\x1b[201~\ntouch pwned\n\x03\x9b1~\tend';
+  const KEPT = 'echo A[201~\ntouch pwned\n1~\tend';
+  it.each([
+    ['Ctrl+V', () => term.keyHandler(key({ key: 'v', code: 'KeyV', ctrlKey: true }))],
+    ['Ctrl+Shift+V', () => term.keyHandler(key({ key: 'V', code: 'KeyV', ctrlKey: true, shiftKey: true }))],
+    ['Shift+Insert', () => term.keyHandler(key({ key: 'Insert', code: 'Insert', shiftKey: true }))],
+    ['the menu', () => void adapter.pasteClipboard()],
+    [
+      "the text area's own paste event",
+      () => {
+        const area = host.appendChild(document.createElement('textarea'));
+        const seen = vi.fn();
+        area.addEventListener('paste', seen);
+        const event = new Event('paste', { bubbles: true, cancelable: true }) as ClipboardEvent;
+        Object.defineProperty(event, 'clipboardData', { value: { getData: () => clipboard } });
+        area.dispatchEvent(event);
+        expect([event.defaultPrevented, seen.mock.calls.length]).toEqual([true, 0]);
+      },
+    ],
+  ])('a paste through %s drops the controls that could end the bracket or act as keys', async (_name, paste) => {
+    clipboard = HOSTILE;
+    paste();
+    await vi.waitFor(() => expect(term.pasted).toEqual([KEPT]));
+    expect(sent('pty_write')).toEqual([{ data: KEPT }]);
+  });
+
+  it.each([
+    ['Ctrl+Shift+C', { key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true }],
+    ['Ctrl+Insert', { key: 'Insert', code: 'Insert', ctrlKey: true }],
+  ])('%s copies the selection, and nothing without one', async (_name, init) => {
+    term.keyHandler(key(init));
+    await Promise.resolve();
+    expect(sent('plugin:clipboard-manager|write_text')).toEqual([]);
+    term.selection = 'ls -l\nout';
+    const event = key(init);
     term.keyHandler(event);
     expect(event.defaultPrevented).toBe(true);
-    await vi.waitFor(() => expect(term.pasted).toEqual(['from clipboard']));
-    expect(sent('pty_write')).toEqual([{ data: 'from clipboard' }]);
+    await vi.waitFor(() => expect(clipboard).toBe('ls -l\nout'));
+    expect(sent('pty_write')).toEqual([]);
   });
 
   it('typed input goes to the pty as it is', () => {
@@ -108,6 +173,20 @@ describe('the terminal adapter', () => {
     term.modes.bracketedPasteMode = true;
     term.parses.shift()!();
     expect(term.pasted).toEqual(['one\necho PWNED > x\n']);
+  });
+
+  it.each([
+    ['the agent asks for bracketed paste', () => {}, 1, 0],
+    ['the agent ends first and a shell asks for it', () => term.oscHandlers.get(AGENT_ENDED_OSC)!(''), 0, 1],
+    ['the exit of the session it replaced arrives late', () => bridge.emit('pty:exit', null), 1, 0],
+  ])('a prompt for the agent goes only once %s', (_name, before, pastes, drops) => {
+    adapter.sessionStarting(true);
+    adapter.sendPrompt('> x\n');
+    bridge.emit('pty:data', 'out');
+    before();
+    term.modes.bracketedPasteMode = true;
+    for (const parse of term.parses.splice(0)) parse();
+    expect([term.pasted.length, dropped]).toEqual([pastes, drops]);
   });
 
   it('dispose ends the subscriptions', () => {

@@ -1,19 +1,22 @@
 // Wires one emulator to the terminal session: output events into the
 // emulator (acknowledged once parsed), typed input out to the pty, the key
-// filter and the clipboard paste. Everything it sets up, dispose() releases.
+// filter, copy and every paste. Everything it sets up, dispose() releases.
 import { commands } from '../host/commands';
 import { listen, type UnlistenFn } from '../host/core';
 import { loadClipboard } from '../host/plugins';
 import { ParsedAcknowledger } from './outputFlow';
-import { pasteSafeText } from './pasteText';
+import { pasteFilter, pasteSafeText } from './pasteText';
 import { PromptGate } from './promptGate';
-import { EXIT_LINE } from './terminalTools';
+import { AGENT_ENDED_OSC, EXIT_LINE } from './terminalTools';
 
 export interface EmulatorLike {
   write(data: string, callback?: () => void): void;
   paste(data: string): void;
   onData(listener: (data: string) => void): { dispose(): void };
   attachCustomKeyEventHandler(handler: (event: KeyboardEvent) => boolean): void;
+  hasSelection(): boolean;
+  getSelection(): string;
+  readonly parser: { registerOscHandler(ident: number, handler: (data: string) => boolean): { dispose(): void } };
   readonly modes: { readonly bracketedPasteMode: boolean };
 }
 
@@ -21,10 +24,23 @@ export interface AdapterOptions {
   /** The exit line's text in the current language. */
   exitText(): string;
   onExit(): void;
+  /** A prompt was given up because no agent was there to read it. */
+  onPromptDropped(): void;
 }
 
+const ctrl = (event: KeyboardEvent) => event.ctrlKey || event.metaKey;
+const shiftInsert = (event: KeyboardEvent) => event.shiftKey && !ctrl(event) && event.code === 'Insert';
+
+/** Ctrl+V, Ctrl+Shift+V, Shift+Insert. */
 export function isPasteKey(event: KeyboardEvent): boolean {
-  return (event.ctrlKey || event.metaKey) && (event.code === 'KeyV' || event.key === 'v' || event.key === 'V');
+  return (ctrl(event) && (event.code === 'KeyV' || event.key === 'v' || event.key === 'V')) || shiftInsert(event);
+}
+
+/** Ctrl+Shift+C and Ctrl+Insert; Ctrl+C alone stays the program's interrupt. */
+export function isCopyKey(event: KeyboardEvent): boolean {
+  if (!ctrl(event)) return false;
+  if (event.code === 'Insert') return !event.shiftKey;
+  return event.shiftKey && (event.code === 'KeyC' || event.key === 'c' || event.key === 'C');
 }
 
 async function clipboardText(): Promise<string> {
@@ -44,6 +60,15 @@ async function clipboardText(): Promise<string> {
   return text;
 }
 
+async function putOnClipboard(text: string): Promise<void> {
+  try {
+    await (await loadClipboard()).writeText(text);
+  } catch (e) {
+    console.error('clipboard writeText failed:', e);
+    await navigator.clipboard?.writeText(text).catch(() => {});
+  }
+}
+
 export class TerminalAdapter {
   private readonly releases: (() => void)[] = [];
   private readonly flow = new ParsedAcknowledger((units) => {
@@ -56,11 +81,17 @@ export class TerminalAdapter {
     private readonly term: EmulatorLike,
     private readonly options: AdapterOptions,
   ) {
-    this.gate = new PromptGate((text) => this.pasteNow(text));
+    this.gate = new PromptGate(
+      (text) => this.pasteNow(text),
+      () => options.onPromptDropped(),
+    );
   }
 
-  /** Input and keys always; the session's events only inside the host. */
-  async activate(hosted: boolean): Promise<void> {
+  /**
+   * Input, keys and pastes always; the session's events only inside the host.
+   * `host` holds the emulator: its paste events are taken before the emulator's.
+   */
+  async activate(hosted: boolean, host?: HTMLElement): Promise<void> {
     const input = this.term.onData((data) => {
       commands.ptyWrite(data).catch((e) => console.error('pty_write failed:', e));
     });
@@ -68,6 +99,20 @@ export class TerminalAdapter {
     this.term.attachCustomKeyEventHandler((event) => this.filterKey(event));
     this.releases.push(() => this.term.attachCustomKeyEventHandler(() => true));
     this.releases.push(() => this.gate.dispose());
+    const ended = this.term.parser.registerOscHandler(AGENT_ENDED_OSC, () => {
+      this.gate.agentEnded();
+      return true;
+    });
+    this.releases.push(() => ended.dispose());
+    if (host) {
+      const onPaste = (event: ClipboardEvent) => {
+        event.preventDefault();
+        event.stopPropagation();
+        this.paste(event.clipboardData?.getData('text/plain') ?? '');
+      };
+      host.addEventListener('paste', onPaste, true);
+      this.releases.push(() => host.removeEventListener('paste', onPaste, true));
+    }
     if (!hosted) return;
     const subscriptions = await Promise.allSettled([
       listen<string>('pty:data', (e) => this.output(e.payload)),
@@ -80,14 +125,42 @@ export class TerminalAdapter {
     }
   }
 
-  /** A new program is being started: prompts wait for it. */
-  sessionStarting(): void {
-    this.gate.sessionStarting();
+  /** A new program is being started: texts wait for it. */
+  sessionStarting(agent = false): void {
+    this.gate.sessionStarting(agent);
   }
 
-  /** Types a prompt or selection as a paste, once the program is ready. */
+  /** Types a selection as a paste, once the program is ready. */
   sendText(text: string): void {
     this.gate.send(text);
+  }
+
+  /** Types a prompt as a paste once the agent is ready; never into anything else. */
+  sendPrompt(text: string): void {
+    this.gate.sendPrompt(text);
+  }
+
+  /** An agent runs, or is starting, in the session. */
+  get agentRunning(): boolean {
+    return this.gate.agentRunning;
+  }
+
+  /** The user's paste: the emulator brackets it when the program asked for that. */
+  paste(text: string): void {
+    if (this.disposed) return;
+    const safe = pasteFilter(text);
+    if (safe) this.term.paste(safe);
+  }
+
+  async pasteClipboard(): Promise<void> {
+    const text = await clipboardText();
+    this.paste(text);
+  }
+
+  /** Puts the emulator's selection on the clipboard; nothing when none is made. */
+  async copySelection(): Promise<void> {
+    if (!this.term.hasSelection()) return;
+    await putOnClipboard(this.term.getSelection());
   }
 
   pasteNow(text: string): void {
@@ -112,6 +185,8 @@ export class TerminalAdapter {
   }
 
   private exited(): void {
+    // Not the agent's end: the exit of the session a start replaced arrives
+    // late, and an agent's session prints its end itself before a shell runs.
     if (this.disposed) return;
     this.term.write(EXIT_LINE(this.options.exitText()));
     this.options.onExit();
@@ -121,15 +196,12 @@ export class TerminalAdapter {
   // not also typed into the program.
   private filterKey(event: KeyboardEvent): boolean {
     if (event.defaultPrevented) return false;
-    if (isPasteKey(event)) {
-      if (event.type === 'keydown') {
-        event.preventDefault();
-        void clipboardText().then((text) => {
-          if (text && !this.disposed) this.term.paste(text);
-        });
-      }
-      return false;
+    const action = isPasteKey(event) ? () => this.pasteClipboard() : isCopyKey(event) ? () => this.copySelection() : null;
+    if (!action) return true;
+    if (event.type === 'keydown') {
+      event.preventDefault();
+      void action();
     }
-    return true;
+    return false;
   }
 }

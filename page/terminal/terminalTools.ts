@@ -26,6 +26,13 @@ export function terminalTools(shellName: string): TerminalTool[] {
 
 export const DEFAULT_TOOL: ToolId = 'powershell';
 
+// What a prompt button starts when the panel runs a shell.
+export const DEFAULT_AGENT: ToolId = 'claude';
+
+export function isAgentTool(id: string): boolean {
+  return id === 'claude' || id === 'codex' || id === 'gemini';
+}
+
 export function toolOf(tools: TerminalTool[], id: string): TerminalTool {
   return tools.find((tool) => tool.id === id) ?? tools[0];
 }
@@ -99,3 +106,8 @@ export function shortenCwd(path: string): string {
 }
 
 export const EXIT_LINE = (text: string) => `\r\n\x1b[90m${text}\x1b[0m\r\n`;
+export const NOTICE_LINE = (text: string) => `\r\n\x1b[33m${text}\x1b[0m\r\n`;
+
+// The private OSC the session's script prints when an agent it ran has ended
+// and a shell takes over the terminal (the native side's run-then-stay script).
+export const AGENT_ENDED_OSC = 7770;

@@ -8,12 +8,13 @@ import type { TerminalProps } from './Terminal';
 import { useTerminalSection } from './useTerminalSection';
 
 // The panel itself needs a real engine; here it is a stand-in with the same handle.
-const panel = { sent: [] as string[], focused: 0, hasFocus: false, props: null as TerminalProps | null };
+const panel = { sent: [] as string[], prompts: [] as string[], focused: 0, hasFocus: false, props: null as TerminalProps | null };
 vi.mock('./Terminal', () => ({
   Terminal: (props: TerminalProps) => {
     panel.props = props;
     useImperativeHandle(props.ref, () => ({
       sendText: (text: string) => panel.sent.push(text),
+      sendPrompt: (text: string) => panel.prompts.push(`${props.shell}: ${text}`),
       focus: () => panel.focused++,
       hasFocus: () => panel.hasFocus,
     }));
@@ -38,7 +39,7 @@ function Host() {
 
 describe('the terminal section', () => {
   beforeEach(async () => {
-    Object.assign(panel, { sent: [], focused: 0, hasFocus: false, props: null });
+    Object.assign(panel, { sent: [], prompts: [], focused: 0, hasFocus: false, props: null });
     new FakeBridge().answer('pty_default_shell', () => 'zsh').install();
     render(
       <I18nProvider>
@@ -72,6 +73,11 @@ describe('the terminal section', () => {
     expect(panel.sent).toEqual([]);
     act(() => section.controls.start());
     expect(panel.sent).toEqual(['one', 'two']);
+  });
+
+  it('a prompt before the panel exists mounts it with the default agent, not the shell', () => {
+    act(() => section.controls.sendPrompt('p'));
+    expect([section.visible, panel.props?.shell, panel.prompts]).toEqual([true, 'claude', ['claude: p']]);
   });
 
   it.each([

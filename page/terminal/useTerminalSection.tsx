@@ -8,7 +8,7 @@ import { useT } from '../i18n';
 import type { TerminalControls, UseTerminalSection } from '../shell/sections';
 import { useDismiss } from '../shell/useDismiss';
 import { Terminal, type TerminalHandle } from './Terminal';
-import { DEFAULT_TOOL, terminalTools, toolOf, type TerminalTool } from './terminalTools';
+import { DEFAULT_AGENT, DEFAULT_TOOL, isAgentTool, terminalTools, toolOf, type TerminalTool } from './terminalTools';
 
 interface MenuProps {
   tools: TerminalTool[];
@@ -119,7 +119,9 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
   const shellName = useShellName();
   const tools = useMemo(() => terminalTools(shellName), [shellName]);
   const handleRef = useRef<TerminalHandle | null>(null);
-  const waitingTexts = useRef<string[]>([]);
+  const waitingTexts = useRef<{ text: string; prompt: boolean }[]>([]);
+  const currentToolRef = useRef(currentTool);
+  currentToolRef.current = currentTool;
   const focusedWhenLeft = useRef(false);
 
   const start = useCallback(() => {
@@ -151,7 +153,10 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
   const attach = useCallback((handle: TerminalHandle | null) => {
     handleRef.current = handle;
     if (!handle) return;
-    for (const text of waitingTexts.current.splice(0)) handle.sendText(text);
+    for (const { text, prompt } of waitingTexts.current.splice(0)) {
+      if (prompt) handle.sendPrompt(text);
+      else handle.sendText(text);
+    }
   }, []);
 
   const controls: TerminalControls = useMemo(
@@ -159,7 +164,14 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
       start,
       sendText: (text: string) => {
         if (handleRef.current) handleRef.current.sendText(text);
-        else waitingTexts.current.push(text);
+        else waitingTexts.current.push({ text, prompt: false });
+      },
+      sendPrompt: (text: string) => {
+        start();
+        if (handleRef.current) return handleRef.current.sendPrompt(text);
+        // The panel is yet to mount: it mounts with the agent rather than a shell.
+        if (!isAgentTool(currentToolRef.current)) setCurrentTool(DEFAULT_AGENT);
+        waitingTexts.current.push({ text, prompt: true });
       },
     }),
     [start],

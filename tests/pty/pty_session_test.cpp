@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_app.h"
+#include "pty/program_choice.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
 #include "test_home.h"
@@ -211,7 +212,8 @@ TEST_F(PtySessionTest, AgentArgumentsArriveLiterallyAndTheShellStaysAfterwards) 
     args.claude_args = std::vector<std::string>{"--append", document, "two  words", "semi;colon `id`", ""};
     args.env = std::map<std::string, std::string>{{"PATH", bin.string() + ":" + std::getenv("PATH")}};
     ASSERT_TRUE(start(args).ok());
-    ASSERT_TRUE(app.wait_for_output("AGENT-DONE")) << app.output();
+    // The page learns that the agent ended, and then the shell reads.
+    ASSERT_TRUE(app.wait_for_output(std::string("AGENT-DONE\r\n") + kAgentEndedSignal)) << app.output();
     const std::string out = app.output();
     for (const std::string expected : {"<--append>", "<a$(touch x)&b.md>", "<two  words>",
                                        "<semi;colon `id`>", "<>"})

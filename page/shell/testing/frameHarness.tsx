@@ -21,7 +21,7 @@ function useTestTerminal(): TerminalSection {
     setStarted(true);
     setVisible((v) => !started || !v);
   }, [started]);
-  const controls = useMemo(() => ({ start, sendText: () => {} }), [start]);
+  const controls = useMemo(() => ({ start, sendText: () => {}, sendPrompt: () => {} }), [start]);
   return {
     started,
     visible,
