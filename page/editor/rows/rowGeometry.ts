@@ -28,6 +28,13 @@ export interface RowPlan {
 const DEFAULT_LINE = 28;
 const CHARS_PER_PIXEL = 1 / 8;
 
+// A row that shows an image is as tall as the image: it is averaged only with
+// other such rows, so one tall picture leaves the estimate of plain text alone.
+const IMAGE = /!\[|<img/i;
+function kindOf(block: Block): string {
+  return IMAGE.test(block.content) ? `${block.type} image` : block.type;
+}
+
 function linesOf(block: Block, charsPerLine: number): number {
   if (block.type === 'divider') return 1;
   if (block.type === 'table') return Math.max(1, block.rows?.length ?? 1);
@@ -49,8 +56,8 @@ function countBlocks(list: Block[] | undefined): number {
 
 export class RowGeometry {
   // Kept across edits of the block: a built row is measured again whenever its size changes.
-  private measured = new Map<string, { type: string; height: number; lines: number }>();
-  // Per type: the measured height and estimated lines of every measured row, summed.
+  private measured = new Map<string, { kind: string; height: number; lines: number }>();
+  // Per kind of row: the measured height and estimated lines of every measured row, summed.
   private perType = new Map<string, { height: number; lines: number }>();
   private margins = new Map<string, Margins>();
   private charsPerLine = 90;
@@ -68,21 +75,22 @@ export class RowGeometry {
   }
 
   measure(block: Block, height: number): boolean {
+    const kind = kindOf(block);
     const old = this.measured.get(block.id);
-    if (old && old.type === block.type && Math.abs(old.height - height) < 0.5) return false;
+    if (old && old.kind === kind && Math.abs(old.height - height) < 0.5) return false;
     if (old) {
-      const before = this.perType.get(old.type);
+      const before = this.perType.get(old.kind);
       if (before) {
         before.height -= old.height;
         before.lines -= old.lines;
       }
     }
     const lines = linesOf(block, this.charsPerLine);
-    const sum = this.perType.get(block.type) ?? { height: 0, lines: 0 };
+    const sum = this.perType.get(kind) ?? { height: 0, lines: 0 };
     sum.height += height;
     sum.lines += lines;
-    this.perType.set(block.type, sum);
-    this.measured.set(block.id, { type: block.type, height, lines });
+    this.perType.set(kind, sum);
+    this.measured.set(block.id, { kind, height, lines });
     return true;
   }
 
@@ -91,7 +99,7 @@ export class RowGeometry {
     const keep = new Set(ids);
     for (const [id, m] of this.measured) {
       if (keep.has(id)) continue;
-      const sum = this.perType.get(m.type);
+      const sum = this.perType.get(m.kind);
       if (sum) {
         sum.height -= m.height;
         sum.lines -= m.lines;
@@ -101,10 +109,12 @@ export class RowGeometry {
   }
 
   height(block: Block): number {
+    const kind = kindOf(block);
     const m = this.measured.get(block.id);
-    if (m && m.type === block.type) return m.height;
+    if (m && m.kind === kind) return m.height;
     const lines = linesOf(block, this.charsPerLine);
-    const sum = this.perType.get(block.type);
+    // An image row no other has been measured like: as its text would be.
+    const sum = this.perType.get(kind) ?? this.perType.get(block.type);
     const perLine = sum && sum.lines > 0 ? sum.height / sum.lines : DEFAULT_LINE;
     return perLine * lines;
   }
