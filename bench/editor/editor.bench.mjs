@@ -2,7 +2,9 @@
 // 1 MB) to first paint, one typed character to the next frame (median and 95th
 // percentile over 200 keystrokes), and one undo, in real Chromium and in the
 // real WebKitGTK window, each beside a plain <textarea> holding the same
-// markdown in the same engine.
+// markdown in the same engine; then, freshly mounted, the document scrolled as
+// by a wheel and as by dragging the scroll thumb: the frames that show a blank
+// gap on screen and how far the column's height strays from its final height.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -149,6 +151,91 @@ async function pageUndoEditor() {
   return { ms: performance.now() - t0, undone };
 }
 
+// Scrolls a fresh editor from the top, one step a frame: by 150 px as a wheel
+// does, then as a thumb dragged to the end in 120 moves. Each frame is read
+// after the page's own answer to its scroll (a frame callback queued from a
+// scroll listener added after the editor's), which is what that frame paints.
+async function pageScrollPasses(md) {
+  window.benchEditorRoot?.remove();
+  const root = document.createElement('div');
+  root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000';
+  document.body.append(root);
+  await window.EditorHarness.mountEditorHarness(root, md);
+  await window.benchFrame();
+  await window.benchFrame();
+  const inner = root.querySelector('.editor__inner');
+  const frames = [];
+  const read = () => {
+    const screen = root.getBoundingClientRect();
+    const col = inner.getBoundingClientRect();
+    const end = Math.min(screen.bottom, col.bottom);
+    const rows = [...inner.children]
+      .filter((el) => el.hasAttribute('data-block-id'))
+      .map((el) => el.getBoundingClientRect())
+      .filter((r) => r.bottom > screen.top && r.top < end)
+      .sort((a, b) => a.top - b.top);
+    // The tallest stretch of the screen no row covers (margins between rows are a few px).
+    let y = screen.top;
+    let blank = 0;
+    for (const r of rows) {
+      blank = Math.max(blank, r.top - y);
+      y = Math.max(y, r.bottom);
+    }
+    blank = Math.max(blank, end - y);
+    frames.push({ blank, height: col.height });
+  };
+  const onScroll = () => requestAnimationFrame(read);
+  root.addEventListener('scroll', onScroll, { passive: true });
+  read();
+  const wheelFrom = frames.length;
+  for (let i = 0; i < 240; i++) {
+    root.scrollTop += 150;
+    await window.benchFrame();
+  }
+  const thumbFrom = frames.length;
+  root.scrollTop = 0;
+  await window.benchFrame();
+  for (let i = 1; i <= 120; i++) {
+    root.scrollTop = (i / 120) * (root.scrollHeight - root.clientHeight);
+    await window.benchFrame();
+  }
+  root.removeEventListener('scroll', onScroll);
+  await new Promise((r) => setTimeout(r, 500));
+  const final = inner.getBoundingClientRect().height;
+  const pass = (list) => ({
+    frames: list.length,
+    blankFrames: list.filter((f) => f.blank > 40).length,
+    worstBlank: Math.max(...list.map((f) => f.blank)),
+    drift: Math.max(...list.map((f) => Math.abs(f.height - final) / final)),
+  });
+  root.remove();
+  return {
+    wheel: pass(frames.slice(wheelFrom, thumbFrom)),
+    thumb: pass(frames.slice(thumbFrom)),
+    first: Math.abs(frames[0].height - final) / final,
+    firstHeight: frames[0].height,
+    final,
+  };
+}
+
+// The same passes over a textarea holding the markdown: its height, which it knows from the start.
+async function pageScrollTextarea(md) {
+  const ta = document.createElement('textarea');
+  ta.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:10000';
+  ta.value = md;
+  document.body.append(ta);
+  await window.benchFrame();
+  const first = ta.scrollHeight;
+  let drift = 0;
+  for (let i = 1; i <= 120; i++) {
+    ta.scrollTop = (i / 120) * (ta.scrollHeight - ta.clientHeight);
+    await window.benchFrame();
+    drift = Math.max(drift, Math.abs(ta.scrollHeight - first));
+  }
+  ta.remove();
+  return drift / first;
+}
+
 function pageKeyCount() {
   return window.benchKeys.times.length;
 }
@@ -160,6 +247,8 @@ function pageTakeKeys() {
   window.benchKeys.edits = [];
   return { times, handlers, edits };
 }
+
+const WITH_DOCUMENT = new Set([pageMountTextarea, pageMountEditor, pageScrollPasses, pageScrollTextarea]);
 
 // --- Figures ---
 
@@ -180,6 +269,13 @@ function report(engine, r) {
   console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
   console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
   console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  if (r.scroll) {
+    const pc = (x) => `${(x * 100).toFixed(1)} %`;
+    const { wheel, thumb, first, firstHeight, final, taDrift } = r.scroll;
+    console.log(`${engine}: scrolling a fresh column, height at the first frame ${firstHeight.toFixed(0)} px, final ${final.toFixed(0)} px (${pc(first)} off; goal <= 5 %; textarea ${pc(taDrift)})`);
+    for (const [what, p] of [['wheel, 150 px a frame', wheel], ['thumb dragged to the end in 120 moves', thumb]])
+      console.log(`${engine}:   ${what}: ${p.blankFrames} of ${p.frames} frames with a blank gap over 40 px, the largest ${p.worstBlank.toFixed(0)} px; height at most ${pc(p.drift)} off its final   (textarea: no gap, ${pc(taDrift)})`);
+  }
   if (r.phases) {
     const parts = Object.entries(r.phases).map(([p, t]) => `${p} ${ms(t)}`).join(', ');
     console.log(`${engine}: of a keystroke in the engine's trace, mean: ${parts}`);
@@ -210,6 +306,8 @@ async function measure(run, key) {
   const undo = await run(pageUndoEditor);
   if (!undo.undone) throw new Error('undo found nothing to undo');
   r.undo = undo.ms;
+  r.scroll = await run(pageScrollPasses);
+  r.scroll.taDrift = await run(pageScrollTextarea);
   return r;
 }
 
@@ -242,7 +340,7 @@ async function chromiumRun(md) {
       document.getElementById('root').remove();
     });
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
-    const r = await measure(async (fn, arg) => run(fn, fn === pageMountTextarea || fn === pageMountEditor ? md : arg),
+    const r = await measure(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg),
       () => page.keyboard.press('x'));
     r.phases = await tracePhases(page);
     if (h.errors.length) throw new Error(h.errors.join('\n'));
@@ -275,7 +373,7 @@ async function webkitRun(md, dir) {
       driver.executeAsync(
         `const done = arguments[arguments.length - 1];
          Promise.resolve((${fn})(arguments[0])).then(done, (e) => done({ error: String(e) }));`,
-        [fn === pageMountTextarea || fn === pageMountEditor ? md : arg ?? null],
+        [WITH_DOCUMENT.has(fn) ? md : arg ?? null],
       );
     const key = async () => {
       await driver.request('POST', `/session/${driver.session}/actions`, {
