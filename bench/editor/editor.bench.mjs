@@ -15,7 +15,7 @@ import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from './middleCaret.mjs';
 
 // ORADEL_BENCH_SIZES=300,5000 measures some sizes only.
-const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number);
+const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number).filter((n) => n > 0);
 const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
 
 async function loadCore(dir) {
@@ -49,6 +49,19 @@ function generate({ newBlock, blocksToMarkdown }, count) {
     else blocks.push(newBlock('table', '', { rows: [['a', 'b'], [sentence(6), sentence(6)], [sentence(6), sentence(6)]], align: ['left', 'right'] }));
   }
   return blocksToMarkdown(blocks);
+}
+
+// Shaped like a long README: sections of a heading, prose, a list, a long code
+// block and a table, so rows differ in height far more than in `generate`.
+function readmeLike() {
+  const out = [];
+  for (let s = 0; s < 60; s++) {
+    out.push(`## Section ${s}`, `Some prose about section ${s}, `.repeat(6 + (s % 5)), `A shorter paragraph ${s}.`);
+    out.push(Array.from({ length: 6 }, (_, i) => `- item ${i} of section ${s}${' with more words'.repeat(i % 3)}`).join('\n'));
+    out.push('```\n' + Array.from({ length: 12 + ((s * 7) % 30) }, (_, i) => `line ${i} of the example ${s}`).join('\n') + '\n```');
+    out.push(['| name | value |', '|---|---|', ...Array.from({ length: 8 }, (_, i) => `| key ${i} | value ${i} of ${s} |`)].join('\n'));
+  }
+  return out.join('\n\n');
 }
 
 // --- In the page (both engines). Each function is sent as source text. ---
@@ -260,15 +273,17 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
 
 function report(engine, r) {
-  console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
-  console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}   (textarea scrolled to its end ${ms(r.taEnd)}, ${ratio(r.allRows, r.taEnd)})`);
-  const km = pct(r.keys, 50);
-  const k95 = pct(r.keys, 95);
-  console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
-  console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
-  console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
-  console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
-  console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  if (r.mount !== undefined) {
+    console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
+    console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}   (textarea scrolled to its end ${ms(r.taEnd)}, ${ratio(r.allRows, r.taEnd)})`);
+    const km = pct(r.keys, 50);
+    const k95 = pct(r.keys, 95);
+    console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
+    console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
+    console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
+    console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
+    console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  }
   if (r.scroll) {
     const pc = (x) => `${(x * 100).toFixed(1)} %`;
     const { wheel, thumb, first, firstHeight, final, taDrift } = r.scroll;
@@ -331,7 +346,15 @@ async function tracePhases(page, keys = 30) {
   return sums;
 }
 
-async function chromiumRun(md) {
+// Only the scroll passes, for a document that is scrolled and not typed in.
+async function scrollOnly(run) {
+  await run(pageFrame);
+  const r = { scroll: await run(pageScrollPasses) };
+  r.scroll.taDrift = await run(pageScrollTextarea);
+  return r;
+}
+
+async function chromiumRun(md, onlyScroll = false) {
   const h = await startHarness();
   try {
     const page = await h.open('');
@@ -340,6 +363,7 @@ async function chromiumRun(md) {
       document.getElementById('root').remove();
     });
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
+    if (onlyScroll) return await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg));
     const r = await measure(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg),
       () => page.keyboard.press('x'));
     r.phases = await tracePhases(page);
@@ -350,7 +374,7 @@ async function chromiumRun(md) {
   }
 }
 
-async function webkitRun(md, dir) {
+async function webkitRun(md, dir, onlyScroll = false) {
   const bin = process.env.ORADEL_BIN;
   if (!bin || !existsSync(bin)) {
     console.log(`webkitgtk: skipped, no program at ${bin}`);
@@ -375,6 +399,7 @@ async function webkitRun(md, dir) {
          Promise.resolve((${fn})(arguments[0])).then(done, (e) => done({ error: String(e) }));`,
         [WITH_DOCUMENT.has(fn) ? md : arg ?? null],
       );
+    if (onlyScroll) return await scrollOnly(run);
     const key = async () => {
       await driver.request('POST', `/session/${driver.session}/actions`, {
         actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
@@ -393,6 +418,16 @@ try {
   console.log('goals: first paint <= 2x the textarea (<= 250 ms at 300 blocks in WebKitGTK); keystroke median <= 16 ms, p95 <= 33 ms; one undo <= 2x the keystroke median');
   // ORADEL_BENCH_ENGINES=chromium (or webkitgtk) measures one engine only.
   const engines = (process.env.ORADEL_BENCH_ENGINES ?? 'chromium,webkitgtk').split(',');
+  // ORADEL_BENCH_README=0 leaves out the README-shaped document's scroll passes.
+  if (process.env.ORADEL_BENCH_README !== '0') {
+    const md = readmeLike();
+    console.log(`document: shaped like a README, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB, scrolled only`);
+    if (engines.includes('chromium')) report('chromium', await chromiumRun(md, true));
+    if (engines.includes('webkitgtk')) {
+      const wk = await webkitRun(md, dir, true);
+      if (wk) report('webkitgtk', wk);
+    }
+  }
   for (const size of SIZES) {
     const md = generate(core, size);
     if (process.env.ORADEL_BENCH_SAVE) writeFileSync(`${process.env.ORADEL_BENCH_SAVE}.${size}.md`, md);
