@@ -321,8 +321,6 @@ async function measure(run, key) {
   const undo = await run(pageUndoEditor);
   if (!undo.undone) throw new Error('undo found nothing to undo');
   r.undo = undo.ms;
-  r.scroll = await run(pageScrollPasses);
-  r.scroll.taDrift = await run(pageScrollTextarea);
   return r;
 }
 
@@ -367,6 +365,7 @@ async function chromiumRun(md, onlyScroll = false) {
     const r = await measure(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg),
       () => page.keyboard.press('x'));
     r.phases = await tracePhases(page);
+    Object.assign(r, await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg)));
     if (h.errors.length) throw new Error(h.errors.join('\n'));
     return r;
   } finally {
@@ -405,7 +404,8 @@ async function webkitRun(md, dir, onlyScroll = false) {
         actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
       });
     };
-    return await measure(run, key);
+    const r = await measure(run, key);
+    return Object.assign(r, await scrollOnly(run));
   } finally {
     await driver.stop();
     home.cleanup();
