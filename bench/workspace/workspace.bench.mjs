@@ -180,9 +180,13 @@ try {
   console.log(`reload poll, nothing changed (one file_mtime): ${ms(median(polls))}  (one bridge round trip: ${ms(median(roundTrips))})`);
 
   // --- typing as a person types, into the largest document ---
+  // Rounds alternate between the program's own editor (its saves and reports
+  // running) and the editor alone over it, so a busy moment of the machine
+  // falls on both.
   const { n: bigBlocks } = files[files.length - 1];
+  const ROUNDS_OF_KEYS = 3;
   let seed = 11;
-  const pauses = Array.from({ length: PAUSED_KEYS }, () => 150 + ((seed = (seed * 1103515245 + 12345) % 2147483648) % 251));
+  const pauses = Array.from({ length: Math.ceil(PAUSED_KEYS / ROUNDS_OF_KEYS) }, () => 150 + ((seed = (seed * 1103515245 + 12345) % 2147483648) % 251));
   const typePaused = async () => {
     await driver.execute(RECORD_KEYS);
     const sent = [];
@@ -195,28 +199,19 @@ try {
     }
     await driver.waitFor(async () => (await driver.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
     const k = await driver.execute('window.pausedKeys.on = false; return window.pausedKeys;');
-    return {
-      frame: k.frame.map((t, i) => t - sent[i]),
-      down: k.down.map((t, i) => t - sent[i]),
-      gap: k.gap,
-    };
+    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), gap: k.gap };
   };
-  const inScroller = (css) => `
-    const inner = document.querySelector(${JSON.stringify(css)});
-    let s = inner.parentElement;
-    while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
-    return window.caretInMiddleParagraph(s).then(() => true);`;
+  const caretIn = (css) =>
+    driver.executeAsync(
+      `const [css, done] = arguments;
+       const inner = document.querySelector(css);
+       let s = inner.parentElement;
+       while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+       window.caretInMiddleParagraph(s).then(() => done(true));`,
+      [css],
+    );
   await clickToFrame(`.tabbar__tab[title="${big}"]`, big, `one-${bigBlocks}`);
   await driver.execute(installMiddleCaret);
-  await driver.executeAsync(`const done = arguments[arguments.length - 1]; (async () => { ${inScroller('.editor__inner')} })().then(done);`);
-  // The reports and saves of the opening are over before the keys start.
-  await new Promise((r) => setTimeout(r, 2000));
-  const hosted = await typePaused();
-  // The autosave took the keys into the file.
-  await driver.waitFor(() => readFileSync(big, 'utf8').includes('x'.repeat(PAUSED_KEYS)), 'the typed keys in the file', 20000);
-  const typedText = readFileSync(big, 'utf8');
-
-  // The same keys into the editor alone, over the window, on the same text.
   const bundleDir = mkdtempSync(path.join(tmpdir(), 'oradel-bench-workspace-'));
   try {
     const iife = await bundlePageExports(
@@ -228,24 +223,44 @@ try {
   } finally {
     rmSync(bundleDir, { recursive: true, force: true });
   }
+  // The editor alone, on the same text, hidden while the program's own takes the keys.
   await driver.executeAsync(
     `const [md, done] = arguments;
      const root = document.createElement('div');
      root.id = 'bench-alone';
-     root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000';
+     root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000;display:none';
      document.body.append(root);
      window.EditorHarness.mountEditorHarness(root, md).then(() => setTimeout(() => done(true), 1500));`,
-    [typedText],
+    [readFileSync(big, 'utf8')],
   );
-  await driver.executeAsync(`const done = arguments[arguments.length - 1]; (async () => { ${inScroller('#bench-alone .editor__inner')} })().then(done);`);
-  const alone = await typePaused();
+  const show = (alone) => driver.execute(`document.getElementById('bench-alone').style.display = arguments[0] ? '' : 'none'; return true;`, [alone]);
+  const hosted = { frame: [], down: [], gap: 0 };
+  const alone = { frame: [], down: [], gap: 0 };
+  const add = (to, r) => {
+    to.frame.push(...r.frame);
+    to.down.push(...r.down);
+    to.gap = Math.max(to.gap, r.gap);
+  };
+  for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
+    await show(false);
+    await caretIn('.editor__inner');
+    // The reports and saves of what came before are over before the keys start.
+    await new Promise((r) => setTimeout(r, 1500));
+    add(hosted, await typePaused());
+    await show(true);
+    await caretIn('#bench-alone .editor__inner');
+    await new Promise((r) => setTimeout(r, 1500));
+    add(alone, await typePaused());
+  }
   await driver.execute(`document.getElementById('bench-alone').remove(); return true;`);
+  // The autosave took the keys into the file.
+  await driver.waitFor(() => readFileSync(big, 'utf8').includes('x'.repeat(pauses.length)), 'the typed keys in the file', 20000);
   const row = (what, list, ref) => {
     const [m, p, x] = [median(list), pct(list, 95), Math.max(...list)];
     const [rm, rp, rx] = [median(ref), pct(ref, 95), Math.max(...ref)];
     console.log(`${what}: median ${ms(m)} p95 ${ms(p)} max ${ms(x)}   (the editor alone ${ms(rm)} / ${ms(rp)} / ${ms(rx)}, ${ratio(m, rm)} / ${ratio(p, rp)})`);
   };
-  console.log(`typing with pauses, ${PAUSED_KEYS} keys 150-400 ms apart into ${bigBlocks} blocks, autosave and the agent's report running (goal: <= 1.1x the editor alone, no frame gap over 16 ms):`);
+  console.log(`typing with pauses, ${hosted.frame.length} keys 150-400 ms apart into ${bigBlocks} blocks, autosave and the agent's report running (goal: <= 1.1x the editor alone, no frame gap over 16 ms):`);
   row('  key sent to the next frame', hosted.frame, alone.frame);
   row('  key sent to its keydown in the page', hosted.down, alone.down);
   console.log(`  longest gap between two frames while typing ${ms(hosted.gap)}   (the editor alone ${ms(alone.gap)}, ${ratio(hosted.gap, alone.gap)})`);
@@ -279,16 +294,11 @@ try {
         await call;
       }
     })().then(() => done(sync.sort((a, b) => a - b)[5]), (e) => done('failed: ' + e));`;
-  const idleRect = [];
-  for (let i = 0; i < 20; i++) {
-    const t = performance.now();
-    await driver.request('GET', `/session/${driver.session}/window/rect`);
-    idleRect.push(performance.now() - t);
-  }
+  const quiet = await gtkStall(repeated('ide_port', '{}'));
   const saveParts = await gtkStall(repeated('plugin:fs|write_text_file', '{ path, data: text + i, options: {} }'));
   const reportParts = await gtkStall(repeated('ide_update_state', '{ markdown: text + i, filePath: path }'));
-  console.log(`  of one ${(text.length / 1e6).toFixed(2)} MB save: the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (idle ${ms(Math.max(...idleRect))})`);
-  console.log(`  of one ${(text.length / 1e6).toFixed(2)} MB report: the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during reports ${ms(reportParts.worst)}   (idle ${ms(Math.max(...idleRect))})`);
+  console.log(`  of one ${(text.length / 1e6).toFixed(2)} MB save: the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
+  console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB report (the first of a document; typing then reports only what changed): the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during such reports ${ms(reportParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
 } finally {
   await driver.stop();
   home.cleanup();
