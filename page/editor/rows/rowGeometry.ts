@@ -61,6 +61,9 @@ export class RowGeometry {
   private perType = new Map<string, { height: number; lines: number }>();
   private margins = new Map<string, Margins>();
   private charsPerLine = 90;
+  // What a block's text says about its height, read once per text: every plan
+  // walks the whole list, and an unchanged block is the same object with the same text.
+  private shapes = new WeakMap<Block, { type: string; content: string; rows: Block['rows']; cpl: number; kind: string; lines: number }>();
 
   /** `readMargins` answers null while there is no column to read them from. */
   constructor(private readMargins: (type: string) => Margins | null) {}
@@ -74,8 +77,20 @@ export class RowGeometry {
     this.perType.clear();
   }
 
+  private shapeOf(block: Block): { kind: string; lines: number } {
+    // A toggle's lines count its children, which its own text does not show.
+    if (block.type === 'toggle') return { kind: kindOf(block), lines: linesOf(block, this.charsPerLine) };
+    const known = this.shapes.get(block);
+    if (known && known.type === block.type && known.content === block.content && known.rows === block.rows && known.cpl === this.charsPerLine)
+      return known;
+    const { type, content, rows } = block;
+    const shape = { type, content, rows, cpl: this.charsPerLine, kind: kindOf(block), lines: linesOf(block, this.charsPerLine) };
+    this.shapes.set(block, shape);
+    return shape;
+  }
+
   measure(block: Block, height: number): boolean {
-    const kind = kindOf(block);
+    const { kind, lines } = this.shapeOf(block);
     const old = this.measured.get(block.id);
     if (old && old.kind === kind && Math.abs(old.height - height) < 0.5) return false;
     if (old) {
@@ -85,7 +100,6 @@ export class RowGeometry {
         before.lines -= old.lines;
       }
     }
-    const lines = linesOf(block, this.charsPerLine);
     const sum = this.perType.get(kind) ?? { height: 0, lines: 0 };
     sum.height += height;
     sum.lines += lines;
@@ -109,10 +123,9 @@ export class RowGeometry {
   }
 
   height(block: Block): number {
-    const kind = kindOf(block);
+    const { kind, lines } = this.shapeOf(block);
     const m = this.measured.get(block.id);
     if (m && m.kind === kind) return m.height;
-    const lines = linesOf(block, this.charsPerLine);
     // An image row no other has been measured like: as its text would be.
     const sum = this.perType.get(kind) ?? this.perType.get(block.type);
     const perLine = sum && sum.lines > 0 ? sum.height / sum.lines : DEFAULT_LINE;
