@@ -22,13 +22,15 @@ const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Mat
 const PAUSED_KEYS = Number(process.env.WORKSPACE_PAUSED_KEYS ?? 60);
 
 // In the page: each key's keydown and the frame after its input, as wall-clock
-// times (the driver sends at a wall-clock time too), and the longest gap
-// between two frames while the keys go in.
+// times (the driver sends at a wall-clock time too), the page's own handling
+// of the key (keydown to the end of the input event's handlers), and the
+// longest gap between two frames while the keys go in.
 const RECORD_KEYS = `
-  window.pausedKeys = { down: [], frame: [], gap: 0, last: 0, on: true };
+  window.pausedKeys = { down: [], frame: [], handling: [], gap: 0, last: 0, on: true, t0: 0 };
   const k = window.pausedKeys;
-  addEventListener('keydown', () => k.down.push(Date.now()), true);
+  addEventListener('keydown', () => { k.down.push(Date.now()); k.t0 = performance.now(); }, true);
   addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => k.frame.push(Date.now()), 0)), true);
+  addEventListener('input', () => k.handling.push(performance.now() - k.t0));
   const tick = (t) => {
     if (k.last) k.gap = Math.max(k.gap, t - k.last);
     k.last = t;
@@ -199,7 +201,7 @@ try {
     }
     await driver.waitFor(async () => (await driver.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
     const k = await driver.execute('window.pausedKeys.on = false; return window.pausedKeys;');
-    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), gap: k.gap };
+    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), handling: k.handling, gap: k.gap };
   };
   const caretIn = (css) =>
     driver.executeAsync(
@@ -234,11 +236,12 @@ try {
     [readFileSync(big, 'utf8')],
   );
   const show = (alone) => driver.execute(`document.getElementById('bench-alone').style.display = arguments[0] ? '' : 'none'; return true;`, [alone]);
-  const hosted = { frame: [], down: [], gap: 0 };
-  const alone = { frame: [], down: [], gap: 0 };
+  const hosted = { frame: [], down: [], handling: [], gap: 0 };
+  const alone = { frame: [], down: [], handling: [], gap: 0 };
   const add = (to, r) => {
     to.frame.push(...r.frame);
     to.down.push(...r.down);
+    to.handling.push(...r.handling);
     to.gap = Math.max(to.gap, r.gap);
   };
   for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
@@ -263,6 +266,7 @@ try {
   console.log(`typing with pauses, ${hosted.frame.length} keys 150-400 ms apart into ${bigBlocks} blocks, autosave and the agent's report running (goal: <= 1.1x the editor alone, no frame gap over 16 ms):`);
   row('  key sent to the next frame', hosted.frame, alone.frame);
   row('  key sent to its keydown in the page', hosted.down, alone.down);
+  row("  the page's own handling of the key (keydown to its input event handled)", hosted.handling, alone.handling);
   console.log(`  longest gap between two frames while typing ${ms(hosted.gap)}   (the editor alone ${ms(alone.gap)}, ${ratio(hosted.gap, alone.gap)})`);
 
   // Where a save's and a report's time goes: the page's own part of one call
