@@ -2,7 +2,9 @@
 // 1 MB) to first paint, one typed character to the next frame (median and 95th
 // percentile over 200 keystrokes), and one undo, in real Chromium and in the
 // real WebKitGTK window, each beside a plain <textarea> holding the same
-// markdown in the same engine.
+// markdown in the same engine; then, freshly mounted, the document scrolled as
+// by a wheel and as by dragging the scroll thumb: the frames that show a blank
+// gap on screen and how far the column's height strays from its final height.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,7 +15,7 @@ import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from './middleCaret.mjs';
 
 // ORADEL_BENCH_SIZES=300,5000 measures some sizes only.
-const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number);
+const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number).filter((n) => n > 0);
 const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
 
 async function loadCore(dir) {
@@ -47,6 +49,19 @@ function generate({ newBlock, blocksToMarkdown }, count) {
     else blocks.push(newBlock('table', '', { rows: [['a', 'b'], [sentence(6), sentence(6)], [sentence(6), sentence(6)]], align: ['left', 'right'] }));
   }
   return blocksToMarkdown(blocks);
+}
+
+// Shaped like a long README: sections of a heading, prose, a list, a long code
+// block and a table, so rows differ in height far more than in `generate`.
+function readmeLike() {
+  const out = [];
+  for (let s = 0; s < 60; s++) {
+    out.push(`## Section ${s}`, `Some prose about section ${s}, `.repeat(6 + (s % 5)), `A shorter paragraph ${s}.`);
+    out.push(Array.from({ length: 6 }, (_, i) => `- item ${i} of section ${s}${' with more words'.repeat(i % 3)}`).join('\n'));
+    out.push('```\n' + Array.from({ length: 12 + ((s * 7) % 30) }, (_, i) => `line ${i} of the example ${s}`).join('\n') + '\n```');
+    out.push(['| name | value |', '|---|---|', ...Array.from({ length: 8 }, (_, i) => `| key ${i} | value ${i} of ${s} |`)].join('\n'));
+  }
+  return out.join('\n\n');
 }
 
 // --- In the page (both engines). Each function is sent as source text. ---
@@ -149,6 +164,91 @@ async function pageUndoEditor() {
   return { ms: performance.now() - t0, undone };
 }
 
+// Scrolls a fresh editor from the top, one step a frame: by 150 px as a wheel
+// does, then as a thumb dragged to the end in 120 moves. Each frame is read
+// after the page's own answer to its scroll (a frame callback queued from a
+// scroll listener added after the editor's), which is what that frame paints.
+async function pageScrollPasses(md) {
+  window.benchEditorRoot?.remove();
+  const root = document.createElement('div');
+  root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000';
+  document.body.append(root);
+  await window.EditorHarness.mountEditorHarness(root, md);
+  await window.benchFrame();
+  await window.benchFrame();
+  const inner = root.querySelector('.editor__inner');
+  const frames = [];
+  const read = () => {
+    const screen = root.getBoundingClientRect();
+    const col = inner.getBoundingClientRect();
+    const end = Math.min(screen.bottom, col.bottom);
+    const rows = [...inner.children]
+      .filter((el) => el.hasAttribute('data-block-id'))
+      .map((el) => el.getBoundingClientRect())
+      .filter((r) => r.bottom > screen.top && r.top < end)
+      .sort((a, b) => a.top - b.top);
+    // The tallest stretch of the screen no row covers (margins between rows are a few px).
+    let y = screen.top;
+    let blank = 0;
+    for (const r of rows) {
+      blank = Math.max(blank, r.top - y);
+      y = Math.max(y, r.bottom);
+    }
+    blank = Math.max(blank, end - y);
+    frames.push({ blank, height: col.height });
+  };
+  const onScroll = () => requestAnimationFrame(read);
+  root.addEventListener('scroll', onScroll, { passive: true });
+  read();
+  const wheelFrom = frames.length;
+  for (let i = 0; i < 240; i++) {
+    root.scrollTop += 150;
+    await window.benchFrame();
+  }
+  const thumbFrom = frames.length;
+  root.scrollTop = 0;
+  await window.benchFrame();
+  for (let i = 1; i <= 120; i++) {
+    root.scrollTop = (i / 120) * (root.scrollHeight - root.clientHeight);
+    await window.benchFrame();
+  }
+  root.removeEventListener('scroll', onScroll);
+  await new Promise((r) => setTimeout(r, 500));
+  const final = inner.getBoundingClientRect().height;
+  const pass = (list) => ({
+    frames: list.length,
+    blankFrames: list.filter((f) => f.blank > 40).length,
+    worstBlank: Math.max(...list.map((f) => f.blank)),
+    drift: Math.max(...list.map((f) => Math.abs(f.height - final) / final)),
+  });
+  root.remove();
+  return {
+    wheel: pass(frames.slice(wheelFrom, thumbFrom)),
+    thumb: pass(frames.slice(thumbFrom)),
+    first: Math.abs(frames[0].height - final) / final,
+    firstHeight: frames[0].height,
+    final,
+  };
+}
+
+// The same passes over a textarea holding the markdown: its height, which it knows from the start.
+async function pageScrollTextarea(md) {
+  const ta = document.createElement('textarea');
+  ta.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:10000';
+  ta.value = md;
+  document.body.append(ta);
+  await window.benchFrame();
+  const first = ta.scrollHeight;
+  let drift = 0;
+  for (let i = 1; i <= 120; i++) {
+    ta.scrollTop = (i / 120) * (ta.scrollHeight - ta.clientHeight);
+    await window.benchFrame();
+    drift = Math.max(drift, Math.abs(ta.scrollHeight - first));
+  }
+  ta.remove();
+  return drift / first;
+}
+
 function pageKeyCount() {
   return window.benchKeys.times.length;
 }
@@ -161,6 +261,8 @@ function pageTakeKeys() {
   return { times, handlers, edits };
 }
 
+const WITH_DOCUMENT = new Set([pageMountTextarea, pageMountEditor, pageScrollPasses, pageScrollTextarea]);
+
 // --- Figures ---
 
 const pct = (list, p) => {
@@ -171,15 +273,24 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
 
 function report(engine, r) {
-  console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
-  console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}   (textarea scrolled to its end ${ms(r.taEnd)}, ${ratio(r.allRows, r.taEnd)})`);
-  const km = pct(r.keys, 50);
-  const k95 = pct(r.keys, 95);
-  console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
-  console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
-  console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
-  console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
-  console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  if (r.mount !== undefined) {
+    console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
+    console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}   (textarea scrolled to its end ${ms(r.taEnd)}, ${ratio(r.allRows, r.taEnd)})`);
+    const km = pct(r.keys, 50);
+    const k95 = pct(r.keys, 95);
+    console.log(`${engine}: keystroke to next frame, median ${ms(km)}   (textarea ${ms(pct(r.taKeys, 50))}, ${ratio(km, pct(r.taKeys, 50))})`);
+    console.log(`${engine}: keystroke to next frame, p95 ${ms(k95)}   (textarea ${ms(pct(r.taKeys, 95))}, ${ratio(k95, pct(r.taKeys, 95))})`);
+    console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
+    console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
+    console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+  }
+  if (r.scroll) {
+    const pc = (x) => `${(x * 100).toFixed(1)} %`;
+    const { wheel, thumb, first, firstHeight, final, taDrift } = r.scroll;
+    console.log(`${engine}: scrolling a fresh column, height at the first frame ${firstHeight.toFixed(0)} px, final ${final.toFixed(0)} px (${pc(first)} off; goal <= 5 %; textarea ${pc(taDrift)})`);
+    for (const [what, p] of [['wheel, 150 px a frame', wheel], ['thumb dragged to the end in 120 moves', thumb]])
+      console.log(`${engine}:   ${what}: ${p.blankFrames} of ${p.frames} frames with a blank gap over 40 px, the largest ${p.worstBlank.toFixed(0)} px; height at most ${pc(p.drift)} off its final   (textarea: no gap, ${pc(taDrift)})`);
+  }
   if (r.phases) {
     const parts = Object.entries(r.phases).map(([p, t]) => `${p} ${ms(t)}`).join(', ');
     console.log(`${engine}: of a keystroke in the engine's trace, mean: ${parts}`);
@@ -233,7 +344,15 @@ async function tracePhases(page, keys = 30) {
   return sums;
 }
 
-async function chromiumRun(md) {
+// Only the scroll passes, for a document that is scrolled and not typed in.
+async function scrollOnly(run) {
+  await run(pageFrame);
+  const r = { scroll: await run(pageScrollPasses) };
+  r.scroll.taDrift = await run(pageScrollTextarea);
+  return r;
+}
+
+async function chromiumRun(md, onlyScroll = false) {
   const h = await startHarness();
   try {
     const page = await h.open('');
@@ -242,9 +361,11 @@ async function chromiumRun(md) {
       document.getElementById('root').remove();
     });
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
-    const r = await measure(async (fn, arg) => run(fn, fn === pageMountTextarea || fn === pageMountEditor ? md : arg),
+    if (onlyScroll) return await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg));
+    const r = await measure(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg),
       () => page.keyboard.press('x'));
     r.phases = await tracePhases(page);
+    Object.assign(r, await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg)));
     if (h.errors.length) throw new Error(h.errors.join('\n'));
     return r;
   } finally {
@@ -252,7 +373,7 @@ async function chromiumRun(md) {
   }
 }
 
-async function webkitRun(md, dir) {
+async function webkitRun(md, dir, onlyScroll = false) {
   const bin = process.env.ORADEL_BIN;
   if (!bin || !existsSync(bin)) {
     console.log(`webkitgtk: skipped, no program at ${bin}`);
@@ -275,14 +396,16 @@ async function webkitRun(md, dir) {
       driver.executeAsync(
         `const done = arguments[arguments.length - 1];
          Promise.resolve((${fn})(arguments[0])).then(done, (e) => done({ error: String(e) }));`,
-        [fn === pageMountTextarea || fn === pageMountEditor ? md : arg ?? null],
+        [WITH_DOCUMENT.has(fn) ? md : arg ?? null],
       );
+    if (onlyScroll) return await scrollOnly(run);
     const key = async () => {
       await driver.request('POST', `/session/${driver.session}/actions`, {
         actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
       });
     };
-    return await measure(run, key);
+    const r = await measure(run, key);
+    return Object.assign(r, await scrollOnly(run));
   } finally {
     await driver.stop();
     home.cleanup();
@@ -295,6 +418,16 @@ try {
   console.log('goals: first paint <= 2x the textarea (<= 250 ms at 300 blocks in WebKitGTK); keystroke median <= 16 ms, p95 <= 33 ms; one undo <= 2x the keystroke median');
   // ORADEL_BENCH_ENGINES=chromium (or webkitgtk) measures one engine only.
   const engines = (process.env.ORADEL_BENCH_ENGINES ?? 'chromium,webkitgtk').split(',');
+  // ORADEL_BENCH_README=0 leaves out the README-shaped document's scroll passes.
+  if (process.env.ORADEL_BENCH_README !== '0') {
+    const md = readmeLike();
+    console.log(`document: shaped like a README, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB, scrolled only`);
+    if (engines.includes('chromium')) report('chromium', await chromiumRun(md, true));
+    if (engines.includes('webkitgtk')) {
+      const wk = await webkitRun(md, dir, true);
+      if (wk) report('webkitgtk', wk);
+    }
+  }
   for (const size of SIZES) {
     const md = generate(core, size);
     if (process.env.ORADEL_BENCH_SAVE) writeFileSync(`${process.env.ORADEL_BENCH_SAVE}.${size}.md`, md);

@@ -1,7 +1,9 @@
 // Start-up of the real program beside its floor, a minimal WebKitGTK window
 // with a static page built here (bench/startup/floor_window.cpp): time from
 // exec to the first frame drawn with the document shown, and the resident
-// memory of the program with its WebKit helpers. Each run starts cold, in a
+// memory of the program with its WebKit helpers; then the program started with
+// a 1 MB file, to the first frame that shows its first rows, beside a textarea
+// filled with the same text in the same window. Each run starts cold, in a
 // fresh home with empty website data and caches.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -74,6 +76,55 @@ async function once(program, withDocument) {
   }
 }
 
+// About 1 MB: a heading, then 5,000 paragraphs of about 200 bytes.
+function writeLargeDocument(dir) {
+  const words = ['alpha', 'beta', '**bold**', '`code`', 'gamma', 'delta', 'epsilon', '[link](http://x.org)'];
+  let s = 3;
+  const word = () => words[(s = (s * 1103515245 + 12345) % 2147483648) % words.length];
+  const out = ['# large'];
+  for (let i = 0; i < 5000; i++) out.push(Array.from({ length: 34 }, word).join(' '));
+  const file = path.join(dir, 'large.md');
+  writeFileSync(file, out.join('\n\n') + '\n');
+  return file;
+}
+
+// From the page's start to the first frame with the document's first rows on
+// screen; then a textarea filled with the same text, to its first frame.
+const FIRST_ROWS = `
+  const done = arguments[arguments.length - 1];
+  const shown = () => {
+    const head = document.querySelector('.editor__inner > [data-block-id] h1');
+    return head && head.textContent === 'large' && head.getBoundingClientRect().bottom > 0;
+  };
+  const poll = () => shown() ? requestAnimationFrame(() => done({ rows: performance.now(), at: performance.timeOrigin + performance.now() }))
+                             : requestAnimationFrame(poll);
+  poll();`;
+const TEXTAREA = `
+  const [text, done] = arguments;
+  const ta = document.createElement('textarea');
+  ta.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:10000';
+  const t0 = performance.now();
+  ta.value = text;
+  document.body.append(ta);
+  requestAnimationFrame(() => setTimeout(() => { const ms = performance.now() - t0; ta.remove(); done(ms); }, 0));`;
+
+async function onceLarge() {
+  const home = isolatedEnv();
+  const driver = await Driver.start(home.env);
+  try {
+    const file = writeLargeDocument(home.root);
+    const start = Date.now();
+    await driver.newSession(bin, ['--automation', file]);
+    const shown = await driver.executeAsync(FIRST_ROWS);
+    await new Promise((r) => setTimeout(r, 1000));
+    const textarea = await driver.executeAsync(TEXTAREA, [readFileSync(file, 'utf8')]);
+    return { exec: shown.at - start, page: shown.rows, textarea };
+  } finally {
+    await driver.stop();
+    home.cleanup();
+  }
+}
+
 for (const [name, file] of [['program', bin], ['floor window', floor]]) {
   if (!file || !existsSync(file)) {
     console.log(`startup: no ${name} at ${file}`);
@@ -106,4 +157,13 @@ console.log(
   `startup: resident memory, program with ${e.processes} processes: RSS ${e.rss.toFixed(1)} MiB, PSS ${e.pss.toFixed(1)} MiB; ` +
     `floor with ${f.processes}: RSS ${f.rss.toFixed(1)} MiB, PSS ${f.pss.toFixed(1)} MiB; ` +
     `ratios RSS ${ratio(e.rss, f.rss)}, PSS ${ratio(e.pss, f.pss)}`,
+);
+
+const large = [];
+for (let i = 0; i < RUNS; i++) large.push(await onceLarge());
+const lp = median(large.map((r) => r.page));
+const lt = median(large.map((r) => r.textarea));
+console.log(
+  `startup: with a 1 MB file, median of ${RUNS}: its first rows on screen ${lp.toFixed(0)} ms after the page started ` +
+    `(${median(large.map((r) => r.exec)).toFixed(0)} ms after exec); a textarea filled with the same text in that window, to its first frame ${lt.toFixed(0)} ms; ratio ${ratio(lp, lt)} (goal <= 2)`,
 );

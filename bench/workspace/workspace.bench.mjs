@@ -2,16 +2,41 @@
 // blocks (60 KB to 1 MB) from the sidebar to the first frame that shows it,
 // switching between two such tabs, and the end of the document reached by scrolling, beside
 // a textarea holding the same markdown in the same window; then the file work
-// of one autosave and a reload poll that finds nothing. Each figure stands
-// beside a reference taken in the same run.
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+// of one autosave and a reload poll that finds nothing; then typing as a person
+// types (keys 150-400 ms apart) into the largest document with the autosave and
+// the agent's report running, beside the same keys in the same window into the
+// editor alone, on the same text, with no host saving or reporting. Each figure
+// stands beside a reference taken in the same run.
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
+import { installMiddleCaret } from '../editor/middleCaret.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const ROUNDS = Number(process.env.WORKSPACE_ROUNDS ?? 5);
 const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor((p / 100) * xs.length))];
+const PAUSED_KEYS = Number(process.env.WORKSPACE_PAUSED_KEYS ?? 60);
+
+// In the page: each key's keydown and the frame after its input, as wall-clock
+// times (the driver sends at a wall-clock time too), the page's own handling
+// of the key (keydown to the end of the input event's handlers), and the
+// longest gap between two frames while the keys go in.
+const RECORD_KEYS = `
+  window.pausedKeys = { down: [], frame: [], handling: [], gap: 0, last: 0, on: true, t0: 0 };
+  const k = window.pausedKeys;
+  addEventListener('keydown', () => { k.down.push(Date.now()); k.t0 = performance.now(); }, true);
+  addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => k.frame.push(Date.now()), 0)), true);
+  addEventListener('input', () => k.handling.push(performance.now() - k.t0));
+  const tick = (t) => {
+    if (k.last) k.gap = Math.max(k.gap, t - k.last);
+    k.last = t;
+    if (k.on) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
 
 // A heading that names the document, then paragraphs of about 200 bytes.
 function documentText(name, blocks, seed) {
@@ -98,7 +123,7 @@ try {
     );
 
   const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
-  const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
+  const ratio = (a, b) => `×${(a / b).toFixed(2)}`;
   console.log('goal: open and tab switch to first frame <= 2x the textarea');
   // The references first, while no document is open.
   const areasOf = new Map();
@@ -155,6 +180,129 @@ try {
   }
   console.log(`autosave file work (time check, ${(text.length / 1e6).toFixed(2)} MB replacing write, time read): ${ms(median(saves))}  (one bridge round trip: ${ms(median(roundTrips))})`);
   console.log(`reload poll, nothing changed (one file_mtime): ${ms(median(polls))}  (one bridge round trip: ${ms(median(roundTrips))})`);
+
+  // --- typing as a person types, into the largest document ---
+  // Rounds alternate between the program's own editor (its saves and reports
+  // running) and the editor alone over it, so a busy moment of the machine
+  // falls on both.
+  const { n: bigBlocks } = files[files.length - 1];
+  const ROUNDS_OF_KEYS = 3;
+  let seed = 11;
+  const pauses = Array.from({ length: Math.ceil(PAUSED_KEYS / ROUNDS_OF_KEYS) }, () => 150 + ((seed = (seed * 1103515245 + 12345) % 2147483648) % 251));
+  const typePaused = async () => {
+    await driver.execute(RECORD_KEYS);
+    const sent = [];
+    for (const pause of pauses) {
+      await new Promise((r) => setTimeout(r, pause));
+      sent.push(Date.now());
+      await driver.request('POST', `/session/${driver.session}/actions`, {
+        actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
+      });
+    }
+    await driver.waitFor(async () => (await driver.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
+    const k = await driver.execute('window.pausedKeys.on = false; return window.pausedKeys;');
+    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), handling: k.handling, gap: k.gap };
+  };
+  const caretIn = (css) =>
+    driver.executeAsync(
+      `const [css, done] = arguments;
+       const inner = document.querySelector(css);
+       let s = inner.parentElement;
+       while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+       window.caretInMiddleParagraph(s).then(() => done(true));`,
+      [css],
+    );
+  await clickToFrame(`.tabbar__tab[title="${big}"]`, big, `one-${bigBlocks}`);
+  await driver.execute(installMiddleCaret);
+  const bundleDir = mkdtempSync(path.join(tmpdir(), 'oradel-bench-workspace-'));
+  try {
+    const iife = await bundlePageExports(
+      { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness'] },
+      bundleDir,
+      { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
+    );
+    await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.EditorHarness = EditorHarness;');
+  } finally {
+    rmSync(bundleDir, { recursive: true, force: true });
+  }
+  // The editor alone, on the same text, hidden while the program's own takes the keys.
+  await driver.executeAsync(
+    `const [md, done] = arguments;
+     const root = document.createElement('div');
+     root.id = 'bench-alone';
+     root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000;display:none';
+     document.body.append(root);
+     window.EditorHarness.mountEditorHarness(root, md).then(() => setTimeout(() => done(true), 1500));`,
+    [readFileSync(big, 'utf8')],
+  );
+  const show = (alone) => driver.execute(`document.getElementById('bench-alone').style.display = arguments[0] ? '' : 'none'; return true;`, [alone]);
+  const hosted = { frame: [], down: [], handling: [], gap: 0 };
+  const alone = { frame: [], down: [], handling: [], gap: 0 };
+  const add = (to, r) => {
+    to.frame.push(...r.frame);
+    to.down.push(...r.down);
+    to.handling.push(...r.handling);
+    to.gap = Math.max(to.gap, r.gap);
+  };
+  for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
+    await show(false);
+    await caretIn('.editor__inner');
+    // The reports and saves of what came before are over before the keys start.
+    await new Promise((r) => setTimeout(r, 1500));
+    add(hosted, await typePaused());
+    await show(true);
+    await caretIn('#bench-alone .editor__inner');
+    await new Promise((r) => setTimeout(r, 1500));
+    add(alone, await typePaused());
+  }
+  await driver.execute(`document.getElementById('bench-alone').remove(); return true;`);
+  // The autosave took the keys into the file.
+  await driver.waitFor(() => readFileSync(big, 'utf8').includes('x'.repeat(pauses.length)), 'the typed keys in the file', 20000);
+  const row = (what, list, ref) => {
+    const [m, p, x] = [median(list), pct(list, 95), Math.max(...list)];
+    const [rm, rp, rx] = [median(ref), pct(ref, 95), Math.max(...ref)];
+    console.log(`${what}: median ${ms(m)} p95 ${ms(p)} max ${ms(x)}   (the editor alone ${ms(rm)} / ${ms(rp)} / ${ms(rx)}, ${ratio(m, rm)} / ${ratio(p, rp)})`);
+  };
+  console.log(`typing with pauses, ${hosted.frame.length} keys 150-400 ms apart into ${bigBlocks} blocks, autosave and the agent's report running (goal: <= 1.1x the editor alone, no frame gap over 16 ms):`);
+  row('  key sent to the next frame', hosted.frame, alone.frame);
+  row('  key sent to its keydown in the page', hosted.down, alone.down);
+  row("  the page's own handling of the key (keydown to its input event handled)", hosted.handling, alone.handling);
+  console.log(`  longest gap between two frames while typing ${ms(hosted.gap)}   (the editor alone ${ms(alone.gap)}, ${ratio(hosted.gap, alone.gap)})`);
+
+  // Where a save's and a report's time goes: the page's own part of one call
+  // (the bridge's JSON and message, until the call returns its promise), and
+  // the GTK main thread's longest stall while such calls go on, read from the
+  // driver's window-rect command, which that thread answers without the page.
+  const gtkStall = (busyScript) =>
+    (async () => {
+      let stop = false;
+      const busy = driver.executeAsync(busyScript, [scratch, text]).finally(() => (stop = true));
+      let worst = 0;
+      while (!stop) {
+        const t = performance.now();
+        await driver.request('GET', `/session/${driver.session}/window/rect`);
+        worst = Math.max(worst, performance.now() - t);
+        await new Promise((r) => setTimeout(r, 3));
+      }
+      return { worst, page: await busy };
+    })();
+  const repeated = (cmd, args) => `
+    const [path, text, done] = arguments;
+    const b = window.__ORADEL__;
+    const sync = [];
+    (async () => {
+      for (let i = 0; i < 10; i++) {
+        const t = performance.now();
+        const call = b.invoke(${JSON.stringify(cmd)}, ${args});
+        sync.push(performance.now() - t);
+        await call;
+      }
+    })().then(() => done(sync.sort((a, b) => a - b)[5]), (e) => done('failed: ' + e));`;
+  const quiet = await gtkStall(repeated('ide_port', '{}'));
+  const saveParts = await gtkStall(repeated('plugin:fs|write_text_file', '{ path, data: text + i, options: {} }'));
+  const reportParts = await gtkStall(repeated('ide_update_state', '{ markdown: text + i, filePath: path }'));
+  console.log(`  of one ${(text.length / 1e6).toFixed(2)} MB save: the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
+  console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB report (the first of a document; typing then reports only what changed): the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during such reports ${ms(reportParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
 } finally {
   await driver.stop();
   home.cleanup();

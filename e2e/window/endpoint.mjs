@@ -10,7 +10,7 @@ export function lockFile(home) {
   return { port: Number(name.slice(0, -5)), ...JSON.parse(readFileSync(path.join(dir, name), 'utf8')) };
 }
 
-/** Connects; `inbox` collects every message, `call` runs a tool and answers its parsed result. */
+/** Connects; `inbox` collects every message, `call` runs a tool and answers its parsed result (`callText`: its text). */
 export async function connectClient(home, driver) {
   const lock = lockFile(home);
   const ws = new WebSocket(`ws://127.0.0.1:${lock.port}/`, { headers: { 'x-claude-code-ide-authorization': lock.authToken } });
@@ -21,11 +21,12 @@ export async function connectClient(home, driver) {
     ws.once('error', reject);
   });
   let next = 1000;
-  const call = async (name) => {
+  const callText = async (name) => {
     const id = next++;
     ws.send(JSON.stringify({ jsonrpc: '2.0', id, method: 'tools/call', params: { name, arguments: {} } }));
     const answer = await driver.waitFor(async () => inbox.find((m) => m.id === id), `the answer to ${name}`);
-    return JSON.parse(answer.result.content[0].text);
+    return answer.result.content[0].text;
   };
-  return { ws, inbox, call, close: () => ws.close() };
+  const call = async (name) => JSON.parse(await callText(name));
+  return { ws, inbox, call, callText, close: () => ws.close() };
 }

@@ -9,6 +9,7 @@ import { editorReport } from './editorReport';
 import { buildPrompt, type PromptKind } from './prompt';
 import { SelectionPopup } from './SelectionPopup';
 import { installSelectionListeners, type AgentSelection, type SelectionPopupState } from './selectionListeners';
+import { ReportEdits } from './reportEdits';
 import { StateReporter } from './stateReporter';
 
 export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
@@ -21,8 +22,9 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
 
   const reporterRef = useRef<StateReporter<ReturnType<typeof editorReport>> | null>(null);
   if (reporterRef.current === null) {
+    const edits = new ReportEdits((update) => commands.ideUpdateState(update));
     reporterRef.current = new StateReporter(
-      (state) => commands.ideUpdateState(state),
+      (state) => edits.report(state),
       () => {
         const { blocks, path, folder, selection: s } = latest.current;
         return editorReport(blocks, path, folder, s);

@@ -20,6 +20,12 @@ export interface EditorStateReport {
   workspaceFolder?: string;
 }
 
+/** A report as sent: the whole markdown, or what changed since the report of `baseRevision`. */
+export type EditorStateUpdate = Omit<EditorStateReport, 'markdown'> & { revision: number } & (
+    | { markdown: string }
+    | { baseRevision: number; editFrom: number; editTo: number; editText: string }
+  );
+
 export interface PtyStartArgs {
   cwd: string;
   shell: string;
@@ -50,5 +56,5 @@ export const commands = {
   ideSystemPrompt: () => invoke<string>('ide_system_prompt'),
   ideMcpConfigPath: () => invoke<string>('ide_mcp_config_path'),
   ideEnv: () => invoke<Record<string, string>>('ide_env'),
-  ideUpdateState: (state: EditorStateReport) => invoke<null>('ide_update_state', { ...state }),
+  ideUpdateState: (state: EditorStateUpdate) => invoke<null>('ide_update_state', { ...state }),
 };

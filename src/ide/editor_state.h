@@ -14,6 +14,8 @@ struct EditorState {
     std::optional<std::string> selection_text, selection_block_type;
     std::optional<std::uint32_t> selection_start_line, selection_end_line, selection_line_count;
     std::optional<std::string> workspace_folder;
+    // The page's count of its reports, so a report of only what changed names the text it changes.
+    std::uint32_t revision = 0;
 };
 
 }  // namespace oradel::ide

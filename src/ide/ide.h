@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ide/editor_state.h"
+#include "ide/markdown_edit.h"
 #include "lib/result.h"
 
 namespace oradel::host {
@@ -49,5 +50,8 @@ std::uint16_t ide_port(const IdeHandle& handle);
 // Replaces the editor state and notifies clients when the selection text or the
 // path changed. Blocking; calls are applied one at a time in call order.
 void ide_update_state(const IdeHandle& handle, EditorState next);
+// The same with next.markdown taken from the stored one and the edit; false,
+// with nothing changed, when the stored markdown is not the edit's base.
+bool ide_update_state(const IdeHandle& handle, EditorState next, const MarkdownEdit& edit);
 
 }  // namespace oradel::ide

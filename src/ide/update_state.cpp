@@ -8,12 +8,10 @@
 
 namespace oradel::ide {
 
-void ide_update_state(const IdeHandle& handle, EditorState next) {
-    IdeSharedState& shared = *handle.shared;
-    // Whole updates never interleave, so each one's notifications leave in call order
-    // and an older document can never overwrite a newer one.
-    std::lock_guard order(shared.update_order());
+namespace {
 
+// Called with the update order held.
+void replace(IdeSharedState& shared, EditorState next) {
     const bool selection_cleared = !next.selection_text.has_value();
     auto fresh = std::make_shared<const EditorState>(std::move(next));
     const EditorSnapshot previous = shared.replace_editor_state(fresh);
@@ -23,6 +21,28 @@ void ide_update_state(const IdeHandle& handle, EditorState next) {
     if (changed) shared.broadcast(std::make_shared<const std::string>(selection_changed_message(*fresh)));
     if (had_selection && selection_cleared)
         shared.broadcast(std::make_shared<const std::string>(selection_removed_message()));
+}
+
+}  // namespace
+
+void ide_update_state(const IdeHandle& handle, EditorState next) {
+    IdeSharedState& shared = *handle.shared;
+    // Whole updates never interleave, so each one's notifications leave in call order
+    // and an older document can never overwrite a newer one.
+    std::lock_guard order(shared.update_order());
+    replace(shared, std::move(next));
+}
+
+bool ide_update_state(const IdeHandle& handle, EditorState next, const MarkdownEdit& edit) {
+    IdeSharedState& shared = *handle.shared;
+    std::lock_guard order(shared.update_order());
+    const EditorSnapshot stored = shared.editor_state();
+    if (stored->revision == 0 || stored->revision != edit.base) return false;
+    auto markdown = apply_markdown_edit(stored->markdown, edit.from, edit.to, edit.text);
+    if (!markdown) return false;
+    next.markdown = std::move(*markdown);
+    replace(shared, std::move(next));
+    return true;
 }
 
 }  // namespace oradel::ide

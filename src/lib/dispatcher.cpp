@@ -163,20 +163,38 @@ void ide_env(Call& call) { call.inv.reply->resolve(ide::ide_env(call.states.get<
 
 void ide_port(Call& call) { call.inv.reply->resolve(json(ide::ide_port(call.states.get<ide::IdeHandle>()))); }
 
+// The whole markdown, or only what changed since the report of revision
+// "baseRevision": the UTF-16 range [editFrom, editTo) of it replaced by editText.
 void ide_update_state(Call& call) {
     const auto& handle = call.states.get<ide::IdeHandle>();
     TRY_ARG(file_path, call.args.optional_text("filePath"));
-    TRY_ARG(markdown, call.args.text("markdown"));
+    TRY_ARG(edit_text, call.args.optional_text("editText"));
+    std::string markdown;
+    ide::MarkdownEdit edit;
+    if (edit_text) {
+        TRY_ARG(base, call.args.u32("baseRevision"));
+        TRY_ARG(from, call.args.u32("editFrom"));
+        TRY_ARG(to, call.args.u32("editTo"));
+        edit = ide::MarkdownEdit{base, from, to, std::move(*edit_text)};
+    } else {
+        TRY_ARG(whole, call.args.text("markdown"));
+        markdown = std::move(whole);
+    }
+    TRY_ARG(revision, call.args.optional_u32("revision"));
     TRY_ARG(selection_text, call.args.optional_text("selectionText"));
     TRY_ARG(selection_block_type, call.args.optional_text("selectionBlockType"));
     TRY_ARG(start_line, call.args.optional_u32("selectionStartLine"));
     TRY_ARG(end_line, call.args.optional_u32("selectionEndLine"));
     TRY_ARG(line_count, call.args.optional_u32("selectionLineCount"));
     TRY_ARG(workspace_folder, call.args.optional_text("workspaceFolder"));
-    ide::ide_update_state(handle, ide::EditorState{std::move(file_path), std::move(markdown),
-                                                   std::move(selection_text), std::move(selection_block_type),
-                                                   start_line, end_line, line_count,
-                                                   std::move(workspace_folder)});
+    ide::EditorState next{std::move(file_path), std::move(markdown), std::move(selection_text),
+                          std::move(selection_block_type), start_line, end_line, line_count,
+                          std::move(workspace_folder), revision.value_or(0)};
+    if (!edit_text) {
+        ide::ide_update_state(handle, std::move(next));
+    } else if (!ide::ide_update_state(handle, std::move(next), edit)) {
+        return call.inv.reply->reject("stale markdown edit: send the whole markdown");
+    }
     call.inv.reply->resolve_null();
 }
 

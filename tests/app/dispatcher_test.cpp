@@ -10,6 +10,7 @@
 #include <future>
 
 #include "ide/ide.h"
+#include "ide/shared_state.h"
 #include "tests/common/quiet_app.h"
 #include "lib/initial_file.h"
 #include "pty/pty.h"
@@ -110,6 +111,48 @@ TEST_F(DispatcherTest, TasksAnswerWhenTheyEnd) {
               "err:invalid args `markdown` for command `ide_update_state`: command ide_update_state missing required key markdown");
     EXPECT_EQ(call("run_command", {{"cwd", "/"}, {"cmd", "printf out; printf err >&2; exit 3"}}),
               R"(ok:{"stdout":"out","stderr":"err","code":3})");
+}
+
+// A report of only what changed applies to the stored markdown of the revision
+// it names; any other, or a range that does not fit, changes nothing and asks for the whole.
+TEST_F(DispatcherTest, EditorStateEditsApplyToTheRevisionTheyName) {
+    const auto stored = [&] { return states.get<oradel::ide::IdeHandle>().shared->editor_state(); };
+    struct Step {
+        json args;
+        const char* answer;
+        const char* markdown;
+        std::uint32_t revision;
+    };
+    const std::string stale = "err:stale markdown edit: send the whole markdown";
+    const Step steps[] = {
+        {{{"editText", "x"}, {"baseRevision", 0}, {"editFrom", 0}, {"editTo", 0}, {"revision", 1}}, stale.c_str(), "", 0},
+        {{{"markdown", "# caf\u00e9 \U0001F600 end"}, {"revision", 1}}, "ok:null", "# caf\u00e9 \U0001F600 end", 1},
+        // UTF-16 offsets: the emoji counts two.
+        {{{"editText", "!"}, {"baseRevision", 1}, {"editFrom", 9}, {"editTo", 9}, {"revision", 2}, {"filePath", "/a.md"}},
+         "ok:null", "# caf\u00e9 \U0001F600! end", 2},
+        {{{"editText", "cafe"}, {"baseRevision", 2}, {"editFrom", 2}, {"editTo", 6}, {"revision", 3}}, "ok:null",
+         "# cafe \U0001F600! end", 3},
+        {{{"editText", "y"}, {"baseRevision", 2}, {"editFrom", 0}, {"editTo", 1}, {"revision", 4}}, stale.c_str(),
+         "# cafe \U0001F600! end", 3},
+        // Inside the emoji, past the end, backwards.
+        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 8}, {"editTo", 8}, {"revision", 4}}, stale.c_str(),
+         "# cafe \U0001F600! end", 3},
+        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 0}, {"editTo", 99}, {"revision", 4}}, stale.c_str(),
+         "# cafe \U0001F600! end", 3},
+        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 2}, {"editTo", 1}, {"revision", 4}}, stale.c_str(),
+         "# cafe \U0001F600! end", 3},
+        {{{"editText", ""}, {"baseRevision", 3}, {"editFrom", 0}, {"editTo", 2}, {"revision", 4}}, "ok:null",
+         "cafe \U0001F600! end", 4},
+        {{{"editText", "z"}, {"editFrom", 0}, {"editTo", 0}},
+         "err:invalid args `baseRevision` for command `ide_update_state`: command ide_update_state missing required key baseRevision",
+         "cafe \U0001F600! end", 4},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(call("ide_update_state", step.args), step.answer) << step.args.dump();
+        EXPECT_EQ(stored()->markdown, step.markdown) << step.args.dump();
+        EXPECT_EQ(stored()->revision, step.revision) << step.args.dump();
+    }
+    EXPECT_EQ(stored()->file_path, std::nullopt) << "the fields come from the newest report";
 }
 
 TEST_F(DispatcherTest, RecordsKeepTheirFieldOrder) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "host/router.h"
 #include "tests/host/fake_app.h"
@@ -31,7 +34,7 @@ protected:
         });
     }
 
-    std::shared_ptr<testing::RecordingReply> call(const Router& router, std::string command,
+    std::shared_ptr<testing::RecordingReply> call(Router& router, std::string command,
                                                   nlohmann::json args = nlohmann::json::object()) {
         auto reply = std::make_shared<testing::RecordingReply>();
         router.route(app, Invocation{std::move(command), std::move(args), {}, reply});
@@ -108,6 +111,74 @@ TEST_F(RouterTest, PluginsGetParsedArgumentsAndAppCommandsTheTextToParseWhereThe
     EXPECT_EQ(route_text("plugin:dialog|open", "{broken")->error, "invalid arguments for command plugin:dialog|open");
     route_text("ide_update_state", R"({"markdown":"x"})");
     EXPECT_EQ(seen, R"({"markdown":"x"})") << "app commands parse their own arguments";
+}
+
+// "Main thread" work waits in a list the test runs, as the GTK loop would run it later.
+class LaterMainApp final : public oradel::testing::QuietApp {
+public:
+    void run_on_main(std::function<void()> fn) override {
+        std::lock_guard lock(mutex);
+        later.push_back(std::move(fn));
+    }
+    // Runs main-thread work until `done`, waiting for the runtime's posts.
+    bool run_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); i++) {
+            std::vector<std::function<void()>> now;
+            {
+                std::lock_guard lock(mutex);
+                now.swap(later);
+            }
+            for (auto& fn : now) fn();
+            if (now.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    std::mutex mutex;
+    std::vector<std::function<void()>> later;
+};
+
+TEST(RouterOrder, ALongArgumentTextIsParsedOffTheMainThreadAndLaterCallsWaitTheirTurn) {
+    LaterMainApp app;
+    PluginRegistry plugins;
+    AllowList policy{{"plugin:fs|write_text_file", "plugin:fs|exists"}};
+    std::vector<std::string> ran;
+    const auto main_thread = std::this_thread::get_id();
+    bool handlers_on_main = true;
+    for (const char* key : {"plugin:fs|write_text_file", "plugin:fs|exists"}) {
+        plugins.add(key, [&](App&, Invocation inv) {
+            handlers_on_main = handlers_on_main && std::this_thread::get_id() == main_thread;
+            ran.push_back(inv.command + " " + std::to_string(inv.args.value("data", std::string()).size()));
+            inv.reply->resolve_null();
+        });
+    }
+    Router router(&policy, plugins, [&](App&, Invocation& inv) {
+        ran.push_back(inv.command);
+        inv.reply->resolve_null();
+        return true;
+    });
+    const auto route_text = [&](std::string command, std::string text) {
+        auto reply = std::make_shared<testing::RecordingReply>();
+        Invocation inv{std::move(command), nlohmann::json::object(), {}, reply};
+        inv.args_json = std::move(text);
+        router.route(app, std::move(inv));
+        return reply;
+    };
+    const std::string long_data(Router::kParseOnRuntimeFrom, 'x');
+    const auto write = route_text("plugin:fs|write_text_file", R"({"path":"/a","data":")" + long_data + R"("})");
+    EXPECT_TRUE(ran.empty()) << "the long call waits for its parse";
+    const auto small = route_text("plugin:fs|write_text_file", R"({"path":"/a","data":"ab"})");
+    const auto command = route_text("file_mtime", R"({"path":"/a"})");
+    const auto broken = route_text("plugin:fs|exists", "{" + long_data);
+    const auto last = route_text("plugin:fs|exists", R"({"path":"/a"})");
+    EXPECT_TRUE(ran.empty()) << "later calls wait behind it";
+    ASSERT_TRUE(app.run_until([&] { return last->answered; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"plugin:fs|write_text_file " + std::to_string(long_data.size()),
+                                             "plugin:fs|write_text_file 2", "file_mtime", "plugin:fs|exists 0"}));
+    EXPECT_TRUE(handlers_on_main);
+    EXPECT_EQ(write->result, "null");
+    EXPECT_EQ(small->result, "null");
+    EXPECT_EQ(command->result, "null");
+    EXPECT_EQ(broken->error, "invalid arguments for command plugin:fs|exists");
 }
 
 // The argument text can stay in the web engine's buffer until the call runs;

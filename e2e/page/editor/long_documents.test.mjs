@@ -182,6 +182,67 @@ describe('long documents', { timeout: 180_000 }, () => {
     await page.close();
   });
 
+  it('an image growing in a row built above the screen moves nothing on screen, and leaves the estimates of other rows alone', async () => {
+    const blocks = Array.from({ length: 600 }, (_, i) => `row ${i} ${'of several words '.repeat(1 + (i % 7))}`);
+    blocks[300] = '![](tall.svg)';
+    const page = await h.open('');
+    // The image answers only when the test says so.
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route('**/tall.svg', async (route) => {
+      await held;
+      await route.fulfill({ contentType: 'image/svg+xml', body: '<svg xmlns="http://www.w3.org/2000/svg" width="300" height="800"></svg>' });
+    });
+    await page.evaluate((text) => window.ed.load(text), blocks.join('\n\n'));
+    await settle(page);
+    // Bring the image's row to the top of the screen, then scroll on past it.
+    for (let y = 0; y < 60000 && !(await page.locator('img').count()); y += 600) {
+      await scrollTo(page, y);
+      await settle(page);
+    }
+    await page.evaluate(() => document.querySelector('img').closest('[data-block-id]').scrollIntoView({ block: 'start' }));
+    await settle(page);
+    await page.evaluate(() => (document.getElementById('root').scrollTop += 400));
+    await settle(page);
+    const before = await page.evaluate(() => {
+      const root = document.getElementById('root');
+      const top = root.getBoundingClientRect().top;
+      const imageRow = document.querySelector('img').closest('[data-block-id]');
+      const first = [...document.querySelectorAll('.editor__inner > [data-block-id]')].find((el) => el.getBoundingClientRect().bottom > top);
+      // Where the first row on screen stands in each frame the image changes size,
+      // after the page has answered the change and before the frame paints: this
+      // observer was made after the page's, so it is told after it.
+      window.firstRow = first;
+      window.firstRowTops = [];
+      new ResizeObserver(() => window.firstRowTops.push(first.isConnected ? first.getBoundingClientRect().top : null)).observe(
+        document.querySelector('img'),
+      );
+      return {
+        imageAbove: imageRow.getBoundingClientRect().bottom <= top,
+        top: first.getBoundingClientRect().top,
+        column: document.querySelector('.editor__inner').getBoundingClientRect().height,
+      };
+    });
+    assert.ok(before.imageAbove, 'the image row is built above the screen');
+    release();
+    await page.waitForFunction(() => document.querySelector('img')?.naturalHeight === 800);
+    for (let i = 0; i < 8; i++) await frame(page);
+    const after = await page.evaluate(() => ({
+      tops: window.firstRowTops,
+      column: document.querySelector('.editor__inner').getBoundingClientRect().height,
+      image: document.querySelector('img').getBoundingClientRect().height,
+      firstTop: window.firstRow.isConnected ? window.firstRow.getBoundingClientRect().top : null,
+    }));
+    assert.equal(after.image, 800);
+    assert.ok(after.tops.length >= 1, 'the image was seen growing');
+    const moved = [...after.tops, after.firstTop].filter((t) => t === null || Math.abs(t - before.top) >= 1);
+    assert.deepEqual(moved, [], `the first row on screen stood at ${before.top} and moved in ${moved.length} of ${after.tops.length} frames`);
+    // The column grew by the image and no more: the rows not built are estimated as before.
+    const growth = after.column - before.column;
+    assert.ok(growth > 700 && growth < 840, `the column grew by ${growth} px for an image of 800`);
+    await page.close();
+  });
+
   it('Enter at the end of the last block of a long document adds a row below it and types there', async () => {
     const page = await h.open(longDocument(1200));
     await settle(page);

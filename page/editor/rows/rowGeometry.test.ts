@@ -82,6 +82,16 @@ describe('row geometry', () => {
     expect(g.height(long)).toBeCloseTo(150, 6);
   });
 
+  it('keeps the height of a row showing an image out of the estimate of plain text', () => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    g.setWidth(720);
+    g.measure(newBlock('p', 'a'), 30);
+    g.measure(newBlock('p', '![](tall.png)'), 800);
+    expect(g.height(newBlock('p', 'b'))).toBeCloseTo(30, 6);
+    // Another image row is estimated from the measured one.
+    expect(g.height(newBlock('p', 'x <img src="a.png"> y'))).toBeCloseTo(800, 6);
+  });
+
   it('answers no margins until the column can be read, then reads them once', () => {
     let reads = 0;
     let ready = false;

@@ -28,6 +28,13 @@ export interface RowPlan {
 const DEFAULT_LINE = 28;
 const CHARS_PER_PIXEL = 1 / 8;
 
+// A row that shows an image is as tall as the image: it is averaged only with
+// other such rows, so one tall picture leaves the estimate of plain text alone.
+const IMAGE = /!\[|<img/i;
+function kindOf(block: Block): string {
+  return IMAGE.test(block.content) ? `${block.type} image` : block.type;
+}
+
 function linesOf(block: Block, charsPerLine: number): number {
   if (block.type === 'divider') return 1;
   if (block.type === 'table') return Math.max(1, block.rows?.length ?? 1);
@@ -49,11 +56,14 @@ function countBlocks(list: Block[] | undefined): number {
 
 export class RowGeometry {
   // Kept across edits of the block: a built row is measured again whenever its size changes.
-  private measured = new Map<string, { type: string; height: number; lines: number }>();
-  // Per type: the measured height and estimated lines of every measured row, summed.
+  private measured = new Map<string, { kind: string; height: number; lines: number }>();
+  // Per kind of row: the measured height and estimated lines of every measured row, summed.
   private perType = new Map<string, { height: number; lines: number }>();
   private margins = new Map<string, Margins>();
   private charsPerLine = 90;
+  // What a block's text says about its height, read once per text: every plan
+  // walks the whole list, and an unchanged block is the same object with the same text.
+  private shapes = new WeakMap<Block, { type: string; content: string; rows: Block['rows']; cpl: number; kind: string; lines: number }>();
 
   /** `readMargins` answers null while there is no column to read them from. */
   constructor(private readMargins: (type: string) => Margins | null) {}
@@ -67,22 +77,34 @@ export class RowGeometry {
     this.perType.clear();
   }
 
+  private shapeOf(block: Block): { kind: string; lines: number } {
+    // A toggle's lines count its children, which its own text does not show.
+    if (block.type === 'toggle') return { kind: kindOf(block), lines: linesOf(block, this.charsPerLine) };
+    const known = this.shapes.get(block);
+    if (known && known.type === block.type && known.content === block.content && known.rows === block.rows && known.cpl === this.charsPerLine)
+      return known;
+    const { type, content, rows } = block;
+    const shape = { type, content, rows, cpl: this.charsPerLine, kind: kindOf(block), lines: linesOf(block, this.charsPerLine) };
+    this.shapes.set(block, shape);
+    return shape;
+  }
+
   measure(block: Block, height: number): boolean {
+    const { kind, lines } = this.shapeOf(block);
     const old = this.measured.get(block.id);
-    if (old && old.type === block.type && Math.abs(old.height - height) < 0.5) return false;
+    if (old && old.kind === kind && Math.abs(old.height - height) < 0.5) return false;
     if (old) {
-      const before = this.perType.get(old.type);
+      const before = this.perType.get(old.kind);
       if (before) {
         before.height -= old.height;
         before.lines -= old.lines;
       }
     }
-    const lines = linesOf(block, this.charsPerLine);
-    const sum = this.perType.get(block.type) ?? { height: 0, lines: 0 };
+    const sum = this.perType.get(kind) ?? { height: 0, lines: 0 };
     sum.height += height;
     sum.lines += lines;
-    this.perType.set(block.type, sum);
-    this.measured.set(block.id, { type: block.type, height, lines });
+    this.perType.set(kind, sum);
+    this.measured.set(block.id, { kind, height, lines });
     return true;
   }
 
@@ -91,7 +113,7 @@ export class RowGeometry {
     const keep = new Set(ids);
     for (const [id, m] of this.measured) {
       if (keep.has(id)) continue;
-      const sum = this.perType.get(m.type);
+      const sum = this.perType.get(m.kind);
       if (sum) {
         sum.height -= m.height;
         sum.lines -= m.lines;
@@ -101,10 +123,11 @@ export class RowGeometry {
   }
 
   height(block: Block): number {
+    const { kind, lines } = this.shapeOf(block);
     const m = this.measured.get(block.id);
-    if (m && m.type === block.type) return m.height;
-    const lines = linesOf(block, this.charsPerLine);
-    const sum = this.perType.get(block.type);
+    if (m && m.kind === kind) return m.height;
+    // An image row no other has been measured like: as its text would be.
+    const sum = this.perType.get(kind) ?? this.perType.get(block.type);
     const perLine = sum && sum.lines > 0 ? sum.height / sum.lines : DEFAULT_LINE;
     return perLine * lines;
   }

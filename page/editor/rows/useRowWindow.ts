@@ -177,6 +177,27 @@ export function useRowWindow(
       return null;
     };
 
+    // The first row on screen, where it stood and the scroll it stood at, taken
+    // after every plan and scroll. A row above it that grows (an image loading)
+    // is taken back in the same frame, before it paints.
+    let held: { id: string; top: number; scrollTop: number } | null = null;
+    const scrollerTop = () => (scroller ? scroller.getBoundingClientRect().top : 0);
+    const hold = () => {
+      const s = screen();
+      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      held = a && scroller ? { id: a.id, top: a.top - scrollerTop(), scrollTop: scroller.scrollTop } : null;
+    };
+    holdRef.current = hold;
+    const keepHeld = () => {
+      const h = held;
+      // Scrolled since (by the user or a caret brought into view): nothing to take back.
+      if (!h || !scroller || scroller.scrollTop !== h.scrollTop) return;
+      const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(h.id)}"]`);
+      if (!el) return;
+      const delta = el.getBoundingClientRect().top - scrollerTop() - h.top;
+      if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
+    };
+
     let painted = false;
     const update = () => {
       frame = 0;
@@ -214,6 +235,7 @@ export function useRowWindow(
     refresh.current = schedule;
 
     const sizes = new (typeof ResizeObserver !== 'undefined' ? ResizeObserver : NoResizeObserver)((entries) => {
+      keepHeld();
       let changed = false;
       for (const e of entries) {
         const el = e.target as HTMLElement;
@@ -225,6 +247,7 @@ export function useRowWindow(
         const h = e.borderBoxSize?.[0]?.blockSize ?? el.offsetHeight;
         if (block && el.isConnected && geometry.measure(block, h)) changed = true;
       }
+      hold();
       if (changed) schedule();
     });
     if (scroller) sizes.observe(scroller);
@@ -234,7 +257,10 @@ export function useRowWindow(
     };
     unobserveRow.current = (el) => sizes.unobserve(el);
 
-    const onScroll = () => schedule();
+    const onScroll = () => {
+      hold();
+      schedule();
+    };
     const target: EventTarget = scroller ?? window;
     target.addEventListener('scroll', onScroll, { passive: true });
     window.addEventListener('resize', onScroll);
@@ -264,9 +290,9 @@ export function useRowWindow(
     inner.addEventListener('focusout', onFocusOut);
     document.addEventListener('selectionchange', onSelection);
     schedule(true);
+    // Its own frame: a plan made before it must not cancel it, or nothing is ever built ahead.
     let afterPaint: ReturnType<typeof setTimeout> | undefined;
-    frame = requestAnimationFrame(() => {
-      frame = 0;
+    const paintFrame = requestAnimationFrame(() => {
       afterPaint = setTimeout(() => {
         painted = true;
         update();
@@ -274,6 +300,7 @@ export function useRowWindow(
     });
     return () => {
       if (frame) cancelAnimationFrame(frame);
+      cancelAnimationFrame(paintFrame);
       clearTimeout(afterPaint);
       sizes.disconnect();
       target.removeEventListener('scroll', onScroll);
@@ -282,12 +309,14 @@ export function useRowWindow(
       inner.removeEventListener('focusout', onFocusOut);
       document.removeEventListener('selectionchange', onSelection);
       refresh.current = () => {};
+      holdRef.current = () => {};
       observeRows.current = () => {};
     };
     // One set of listeners for the editor's life.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  const holdRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
   const unobserveRow = useRef<(el: Element) => void>(() => {});
   const observed = useRef(new Set<Element>());
@@ -327,6 +356,7 @@ export function useRowWindow(
     const newList = seenIds.current !== view.ids;
     seenIds.current = view.ids;
     refresh.current(newList);
+    holdRef.current();
   }, [window_, innerRef]);
 
   return window_;

@@ -41,7 +41,7 @@ public:
     [[noreturn]] void run_until_exit(const std::function<void()>& after_loop);
 
     const ShellSetup& setup() const { return setup_; }
-    const Router& router() const { return router_; }
+    Router& router() { return router_; }
     EventQueue& events() { return events_; }
     const std::string& bridge_token() const { return bridge_token_; }
     WebKitWebView* view() const { return view_; }
