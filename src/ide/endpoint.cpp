@@ -24,10 +24,10 @@
 #include "ide/http_routes.h"
 #include "ide/ide.h"
 #include "ide/json_text.h"
-#include "ide/private_files.h"
+#include "os/private_files.h"
 #include "ide/shared_state.h"
 #include "ide/token.h"
-#include "ide/utf8.h"
+#include "base/utf8.h"
 
 namespace oradel::ide {
 namespace asio = boost::asio;
@@ -38,7 +38,7 @@ namespace {
 // An environment variable that is set and valid UTF-8; an empty value counts.
 std::optional<std::string> unicode_env(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || !utf8_valid(value)) return std::nullopt;
+    if (!value || !base::utf8_valid(value)) return std::nullopt;
     return std::string(value);
 }
 
@@ -124,9 +124,9 @@ Result<IdeHandle> start_ide_server(std::vector<asio::io_context*> contexts, cons
     const auto home = home_folder();
     if (!home) return fail("no home directory");
     const std::filesystem::path lock_folder = *home / ".claude" / "ide";
-    if (auto made = create_private_folders(lock_folder); !made) return fail(made.error());
+    if (auto made = os::create_private_folders(lock_folder); !made) return fail(made.error());
     const std::filesystem::path lock_path = lock_folder / (std::to_string(port) + ".lock");
-    if (auto written = write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
+    if (auto written = os::write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
 
     asio::co_spawn(io, accept_loop(std::move(acceptor), std::move(contexts), shared), asio::detached);
     return IdeHandle{lock_path, shared, port};

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ide/editor_state.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace oradel::host {
 class App;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/unique_fd.h"
+#include "os/posix/unique_fd.h"
 #include "base/utf8.h"
 
 namespace oradel::host {
@@ -19,7 +19,7 @@ std::string failure(const char* what, const fs::path& path, int err) {
     return std::string("failed to ") + what + " at path: " + path.string() + " with error: " + os_error_text(err);
 }
 
-using Fd = base::UniqueFd;
+using Fd = os::UniqueFd;
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "host/exit_signals.h"
+#include "os/exit_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <mutex>
 
-namespace oradel::host {
+namespace oradel::os {
 
 namespace {
 
@@ -50,4 +50,4 @@ int drain_exit_signals(int fd) {
     }
 }
 
-}  // namespace oradel::host
+}  // namespace oradel::os

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace oradel::base {
+namespace oradel::os {
 
 // The variable's value when it is an absolute path.
 std::optional<std::filesystem::path> absolute_env_path(const char* variable);
@@ -13,4 +13,4 @@ std::optional<std::filesystem::path> absolute_env_path(const char* variable);
 // $variable, else $HOME/home_relative ("XDG_DATA_HOME", ".local/share"), else none.
 std::optional<std::filesystem::path> xdg_folder(const char* variable, const char* home_relative);
 
-}  // namespace oradel::base
+}  // namespace oradel::os

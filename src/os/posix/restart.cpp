@@ -1,4 +1,4 @@
-#include "host/process_image.h"
+#include "os/restart.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace oradel::host {
+namespace oradel::os {
 
 std::string resolve_program_path(const std::string& argv0) {
     std::error_code ec;
@@ -44,4 +44,4 @@ void exec_program(const std::string& path, const std::vector<std::string>& args)
     ::execv(path.c_str(), argv.data());
 }
 
-}  // namespace oradel::host
+}  // namespace oradel::os

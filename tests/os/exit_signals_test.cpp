@@ -6,10 +6,10 @@
 
 #include <csignal>
 
-#include "host/exit_signals.h"
-#include "host/process_image.h"
+#include "os/exit_signals.h"
+#include "os/restart.h"
 
-namespace oradel::host {
+namespace oradel::os {
 namespace {
 
 TEST(ExitSignals, SigintAndSigtermMakeTheDescriptorReadable) {
@@ -40,4 +40,4 @@ TEST(ProcessImage, EveryDescriptorBecomesCloseOnExec) {
 }
 
 }  // namespace
-}  // namespace oradel::host
+}  // namespace oradel::os

@@ -2,11 +2,10 @@
 // Single-instance hand-over over a Unix domain socket: a second start sends its
 // arguments and folder to the running instance and ends.
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace oradel::host {
+namespace oradel::os {
 
 struct HandOver {
     std::vector<std::string> args;  // the second start's arguments, program path first
@@ -59,8 +58,8 @@ private:
     std::filesystem::path socket_;
     int listen_fd_;
     int wake_fd_;  // eventfd: written to stop the accept loop
-    dev_t file_dev_ = 0;
-    ino_t file_ino_ = 0;  // the socket file we made, to remove only that one
+    std::uint64_t file_dev_ = 0;
+    std::uint64_t file_ino_ = 0;  // the socket file we made, to remove only that one
     Callback callback_;
     std::mutex callback_mutex_;
     std::mutex handlers_mutex_;
@@ -69,4 +68,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace oradel::host
+}  // namespace oradel::os

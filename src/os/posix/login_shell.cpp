@@ -1,11 +1,11 @@
-#include "base/login_shell.h"
+#include "os/login_shell.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace oradel::base {
+namespace oradel::os {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::string login_shell() {
     return "/bin/sh";
 }
 
-}  // namespace oradel::base
+}  // namespace oradel::os

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/result.h"
+#include "base/result.h"
 
-namespace oradel::ide {
+namespace oradel::os {
 
 // Creates the folder and its missing parents; folders it creates get mode 0700,
 // and the folder itself, when it already exists as the user's own, loses any
@@ -16,4 +16,4 @@ Result<void> create_private_folders(const std::filesystem::path& folder);
 // Replaces the file's content whole; the file ends up with mode 0600.
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view content);
 
-}  // namespace oradel::ide
+}  // namespace oradel::os

@@ -1,6 +1,5 @@
-#include "ide/private_files.h"
+#include "os/private_files.h"
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -8,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace oradel::ide {
+#include "os/replace_file.h"
+
+namespace oradel::os {
 
 namespace {
 
@@ -42,34 +43,11 @@ Result<void> create_private_folders(const std::filesystem::path& folder) {
 }
 
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view content) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return fail(os_error_text(errno));
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(os_error_text(err));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return fail(os_error_text(err));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return fail(os_error_text(err));
-    }
-    return {};
+    auto file = FileReplacement::begin(path, path.filename().string() + ".tmp-", "");
+    if (!file) return fail(file.error());
+    if (auto wrote = file.value().write(content); !wrote) return wrote;
+    if (auto done = file.value().finish(0600); !done) return done;
+    return file.value().commit();
 }
 
-}  // namespace oradel::ide
+}  // namespace oradel::os

@@ -2,7 +2,7 @@
 // SIGINT and SIGTERM turned into a readable descriptor, so the event loop can
 // end through the same clean exit as closing the window.
 
-namespace oradel::host {
+namespace oradel::os {
 
 // Installs the handlers (once) and returns the read end of a close-on-exec,
 // non-blocking pipe that becomes readable when either signal arrives.
@@ -11,4 +11,4 @@ int exit_signal_fd();
 // Empties the pipe; returns the last signal number read, or 0.
 int drain_exit_signals(int fd);
 
-}  // namespace oradel::host
+}  // namespace oradel::os

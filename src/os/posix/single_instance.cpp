@@ -1,4 +1,4 @@
-#include "host/single_instance.h"
+#include "os/single_instance.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,11 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/unique_fd.h"
-#include "base/xdg_folders.h"
-#include "host/invocation.h"
+#include "os/posix/unique_fd.h"
+#include "os/user_folders.h"
 
-namespace oradel::host {
+namespace oradel::os {
 
 namespace {
 
@@ -95,12 +94,12 @@ bool read_all(int fd, std::string& out, std::size_t limit, const Deadline& deadl
     }
 }
 
-using Fd = base::UniqueFd;
+using Fd = UniqueFd;
 
 }  // namespace
 
 std::filesystem::path single_instance_socket_path(std::string_view identifier) {
-    if (auto runtime = base::absolute_env_path("XDG_RUNTIME_DIR")) return *runtime / (std::string(identifier) + ".sock");
+    if (auto runtime = absolute_env_path("XDG_RUNTIME_DIR")) return *runtime / (std::string(identifier) + ".sock");
     return std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()) + ".sock");
 }
 
@@ -119,7 +118,7 @@ Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket
 
     const Deadline deadline{Clock::now() + kExchangeLimit};
     const nlohmann::json message = {{"args", hand_over.args}, {"cwd", hand_over.cwd}};
-    if (!write_all(fd.get(), encode_json(message), deadline))
+    if (!write_all(fd.get(), message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), deadline))
         return fail("cannot send the hand-over: " + os_error_text(errno));
     ::shutdown(fd.get(), SHUT_WR);
     std::string answer;
@@ -250,4 +249,4 @@ void HandOverServer::handle(int fd, Clock::time_point end) {
     callback_(std::move(hand_over));
 }
 
-}  // namespace oradel::host
+}  // namespace oradel::os

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace oradel::base {
+namespace oradel::os {
 
 // $SHELL when it names an executable file, else /bin/bash, else /bin/sh.
 std::string login_shell();
 
-}  // namespace oradel::base
+}  // namespace oradel::os

@@ -1,4 +1,4 @@
-#include "lib/result.h"
+#include "base/result.h"
 
 #include <cstring>
 

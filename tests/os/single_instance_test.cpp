@@ -17,9 +17,9 @@
 #include <mutex>
 #include <optional>
 
-#include "host/single_instance.h"
+#include "os/single_instance.h"
 
-namespace oradel::host {
+namespace oradel::os {
 namespace {
 
 namespace fs = std::filesystem;
@@ -222,4 +222,4 @@ TEST_F(SingleInstance, AnotherUserIsRefusedBothWays) {
 }
 
 }  // namespace
-}  // namespace oradel::host
+}  // namespace oradel::os

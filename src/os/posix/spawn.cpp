@@ -1,11 +1,11 @@
-#include "base/spawn.h"
+#include "os/posix/spawn.h"
 
 #include <cerrno>
 #include <csignal>
 
 extern char** environ;
 
-namespace oradel::base {
+namespace oradel::os {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::vector<char*> c_string_list(std::vector<std::string>& items) {
     return out;
 }
 
-}  // namespace oradel::base
+}  // namespace oradel::os

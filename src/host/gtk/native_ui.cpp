@@ -1,5 +1,5 @@
 #include "host/app.h"
-#include "host/plugins/gtk_ui.h"
+#include "host/gtk/native_ui.h"
 
 namespace oradel::host {
 

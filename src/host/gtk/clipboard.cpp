@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "host/plugins/gtk_ui.h"
+#include "host/gtk/native_ui.h"
 
 namespace oradel::host {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "host/plugins/gtk_ui.h"
+#include "host/gtk/native_ui.h"
 
 namespace oradel::host {
 

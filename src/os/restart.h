@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace oradel::host {
+namespace oradel::os {
 
 // The absolute path of the running program, resolved now: after a self-update
 // replaces the file, this path names the new one, while /proc/self/exe would
@@ -17,4 +17,4 @@ void mark_descriptors_close_on_exec();
 // Replaces the process with path and args; returns only when exec failed (errno set).
 void exec_program(const std::string& path, const std::vector<std::string>& args);
 
-}  // namespace oradel::host
+}  // namespace oradel::os

@@ -1,5 +1,5 @@
 #pragma once
-// GTK implementations of the dialog and clipboard functions of NativeUi.
+// The dialogs and clipboard of the plug-ins, with GTK.
 
 #include "host/plugins/native_ui.h"
 
@@ -15,5 +15,8 @@ void gtk_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, 
 
 void gtk_read_clipboard_text(std::function<void(Result<std::string>)> done);
 Result<void> gtk_write_clipboard_text(const std::string& text);
+
+// The NativeUi the program hands the plug-ins.
+std::shared_ptr<NativeUi> gtk_native_ui();
 
 }  // namespace oradel::host

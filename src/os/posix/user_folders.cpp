@@ -1,8 +1,8 @@
-#include "base/xdg_folders.h"
+#include "os/user_folders.h"
 
 #include <cstdlib>
 
-namespace oradel::base {
+namespace oradel::os {
 
 std::optional<std::filesystem::path> absolute_env_path(const char* variable) {
     const char* value = std::getenv(variable);
@@ -16,4 +16,4 @@ std::optional<std::filesystem::path> xdg_folder(const char* variable, const char
     return std::nullopt;
 }
 
-}  // namespace oradel::base
+}  // namespace oradel::os

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace oradel::base {
+namespace oradel::os {
 
 class Spawn {
 public:
@@ -36,4 +36,4 @@ private:
 // The NULL-terminated pointer list that exec-style calls take; items must outlive it.
 std::vector<char*> c_string_list(std::vector<std::string>& items);
 
-}  // namespace oradel::base
+}  // namespace oradel::os

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace oradel::base {
+namespace oradel::os {
 
 class UniqueFd {
 public:
@@ -34,4 +34,4 @@ private:
     int fd_;
 };
 
-}  // namespace oradel::base
+}  // namespace oradel::os
