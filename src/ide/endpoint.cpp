@@ -1,8 +1,6 @@
 // The endpoint's start: token, listener on 127.0.0.1, lock file, serving.
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "ide/ide.h"
 #include "ide/json_text.h"
 #include "os/private_files.h"
+#include "os/this_process.h"
 #include "ide/shared_state.h"
 #include "ide/token.h"
 #include "base/utf8.h"
@@ -55,7 +54,7 @@ std::string lock_file_text(const std::string& token) {
     const nlohmann::json lock = {
         {"authToken", token},
         {"ideName", "Oradel"},
-        {"pid", static_cast<std::uint64_t>(::getpid())},
+        {"pid", os::own_process_id()},
         // Tells the agent which path conventions the editor uses.
         {"runningInWindows", false},
         {"transport", "ws"},
@@ -157,7 +156,7 @@ void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
     // threshold, blocks that size end up inside its heaps once one was freed,
     // and an idle session's memory would never go back; a fixed one keeps
     // them mapped on their own and returned when freed.
-    ::mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    os::map_blocks_apart_from(kOwnMappingBytes);
     const auto token = random_uuid_v4();
     if (!token) {
         // Without a random source there is no safe token; the broken promise

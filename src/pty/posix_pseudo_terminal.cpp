@@ -23,7 +23,7 @@
 #include "os/posix/unique_fd.h"
 #include "pty/environment_block.h"
 #include "pty/pseudo_terminal.h"
-#include "pty/session_processes.h"
+#include "pty/posix_session_processes.h"
 
 extern char** environ;
 

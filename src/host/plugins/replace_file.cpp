@@ -28,10 +28,10 @@ Result<void> StagedReplacement::commit() {
     return {};
 }
 
-Result<void> replace_text_file(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
-    if (options.append || options.create_new) return write_file(path, bytes, options);
+Result<void> replace_text_file(const fs::path& path, std::string_view bytes, const os::WriteOptions& options) {
+    if (options.append || options.create_new) return os::write_file(path, bytes, options);
     auto target = os::replaceable_file(path);
-    if (!target) return write_file(path, bytes, options);
+    if (!target) return os::write_file(path, bytes, options);
     auto staged = StagedReplacement::stage(target->file, bytes, target->mode);
     if (!staged) return fail(staged.error());
     // Keep the group where we may; a group we are not in falls back to ours.

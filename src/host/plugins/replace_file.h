@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string_view>
 
-#include "host/plugins/fs_ops.h"
+#include "os/file_access.h"
 #include "base/result.h"
 #include "os/replace_file.h"
 
 namespace oradel::host {
 
-Result<void> replace_text_file(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options);
+Result<void> replace_text_file(const std::filesystem::path& path, std::string_view bytes, const os::WriteOptions& options);
 
 // The steps, apart so that a failure between them can be tested; the temporary
 // file goes when a staged replacement ends uncommitted.

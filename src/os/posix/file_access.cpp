@@ -1,4 +1,4 @@
-#include "host/plugins/fs_ops.h"
+#include "os/file_access.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include "os/posix/unique_fd.h"
 #include "base/utf8.h"
 
-namespace oradel::host {
+namespace oradel::os {
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,7 @@ std::string failure(const char* what, const fs::path& path, int err) {
     return std::string("failed to ") + what + " at path: " + path.string() + " with error: " + os_error_text(err);
 }
 
-using Fd = os::UniqueFd;
+using Fd = UniqueFd;
 
 }  // namespace
 
@@ -77,6 +77,19 @@ Result<void> write_file(const fs::path& path, std::string_view bytes, const Writ
     return {};
 }
 
+Result<void> read_file_chunks(const fs::path& path, const std::function<void(const std::uint8_t*, std::size_t)>& chunk) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(os_error_text(errno));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(os_error_text(errno));
+        if (got == 0) return {};
+        chunk(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 bool path_exists(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
@@ -119,4 +132,4 @@ Result<void> remove_path(const fs::path& path, bool recursive) {
     return {};
 }
 
-}  // namespace oradel::host
+}  // namespace oradel::os

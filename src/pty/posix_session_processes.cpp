@@ -1,4 +1,4 @@
-#include "pty/session_processes.h"
+#include "pty/posix_session_processes.h"
 
 #include <dirent.h>
 #include <fcntl.h>

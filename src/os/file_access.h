@@ -1,14 +1,16 @@
 #pragma once
-// The file operations behind the file plug-in, on checked absolute paths.
+// Reading, writing, creating and removing files for the file plug-in, on
+// checked absolute paths; errors in the plug-in's wording.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
-namespace oradel::host {
+namespace oradel::os {
 
 struct WriteOptions {
     bool append = false;
@@ -31,7 +33,10 @@ Result<std::string> read_text_file(const std::filesystem::path& path);
 // Writes in place (the file keeps its inode, links and permissions).
 Result<void> write_file(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options);
 bool path_exists(const std::filesystem::path& path);
+// Hands the file's bytes to chunk piece by piece; the error is the system's text.
+Result<void> read_file_chunks(const std::filesystem::path& path,
+                              const std::function<void(const std::uint8_t*, std::size_t)>& chunk);
 Result<void> make_directory(const std::filesystem::path& path, const MkdirOptions& options);
 Result<void> remove_path(const std::filesystem::path& path, bool recursive);
 
-}  // namespace oradel::host
+}  // namespace oradel::os
