@@ -27,6 +27,7 @@ import { BlockFeed } from './rows/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
 import { useImagesAndDrops } from './dnd/useImagesAndDrops';
+import { exposeEditorStore } from './automationStore';
 import './editor.css';
 
 export interface EditorHandle extends EditorHandleLike {
@@ -121,10 +122,13 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   // follow only changes of order, type and indent.
   const feedView = useMemo(() => wiring.feed.update(api.blocks), [wiring, api.blocks]);
   useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
+  useLayoutEffect(() => exposeEditorStore(api), [api]);
   const numbersRef = useRef(new Map<string, number>());
   const numbers = useMemo(() => {
     numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));
     return numbersRef.current;
+    // The feed's view is new exactly when the numbering may have changed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [feedView]);
 
   const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;

@@ -327,6 +327,8 @@ export function useRowWindow(
     const newList = seenIds.current !== view.ids;
     seenIds.current = view.ids;
     refresh.current(newList);
+    // A new view always brings a new window_, which stands for it here.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [window_, innerRef]);
 
   return window_;
