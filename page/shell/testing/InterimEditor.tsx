@@ -1,7 +1,7 @@
-// Shows the blocks as plain text until the block editor lands; editing happens
+// For the frame's tests: shows the blocks as plain text; editing happens
 // in markdown text mode.
 import { useImperativeHandle, type Ref } from 'react';
-import type { EditorHandleLike, EditorProps } from './sections';
+import type { EditorHandleLike, EditorProps } from '../sections';
 
 export function InterimEditor({ api, ref }: EditorProps & { ref?: Ref<EditorHandleLike> }) {
   useImperativeHandle(ref, () => ({ insertText: () => {} }), []);

@@ -1,14 +1,14 @@
-// A small workspace section until the real one lands: one document, opened,
+// For the frame's tests, a small workspace section: one document, opened,
 // saved and created through the dialog and file plug-ins on the real disk.
 // No sidebar, tabs, autosave or reload.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { commands } from '../host/commands';
-import { isHosted } from '../host/core';
-import { loadDialog, loadFs } from '../host/plugins';
-import { markdownToBlocks } from '../editor/markdownReader';
-import { blocksToMarkdown } from '../editor/markdownWriter';
-import { dirname } from '../editor/paths';
-import type { FrameContext, FrameFileApi, WorkspaceSection } from './sections';
+import { commands } from '../../host/commands';
+import { isHosted } from '../../host/core';
+import { loadDialog, loadFs } from '../../host/plugins';
+import { markdownToBlocks } from '../../editor/markdownReader';
+import { blocksToMarkdown } from '../../editor/markdownWriter';
+import { dirname } from '../../editor/paths';
+import type { FrameContext, FrameFileApi, WorkspaceSection } from '../sections';
 
 const MARKDOWN_FILTER = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
 
