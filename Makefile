@@ -87,7 +87,8 @@ test-sessions: build
 	  page/editor/sessions.test.mjs window/sessions.test.mjs
 
 # The native tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# any report ends the test with a failure.
+# any report ends the test with a failure. Warnings stay warnings there: the
+# instrumentation leads g++'s flow analysis to false alarms the plain build has not.
 SANITIZE_BUILD ?= build-asan
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 SANITIZE_TARGETS := base_tests ide_tests ide_guard_tests pty_tests workspace_tests plugin_tests app_core_tests
