@@ -52,7 +52,8 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const setToast = useMemo(() => (text: string | null) => setUiState((s) => ({ ...s, toastText: text })), []);
   const showToast = useToast(setToast);
 
-  const rt = useMemo<EditorRuntime>(() => {
+  // One runtime for the editor's life; the translator is read through it.
+  const [rt] = useState<EditorRuntime>(() => {
     const runtime: EditorRuntime = {
       api: () => latest.current.props.api,
       block: (id) => wiringRef.current?.feed.get(id) ?? null,
@@ -74,9 +75,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
       insertAtCaret: (text) => insertAtCaret(runtime, text),
     };
     return runtime;
-    // One runtime for the editor's life; the translator is read through it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
   rt.t = t;
 
   const wiring = useMemo<RowWiring>(() => {
