@@ -7,11 +7,12 @@ FILE ?=
 APT_PACKAGES := build-essential cmake pkg-config git \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libboost-dev nlohmann-json3-dev \
 	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
-	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
 	minisign chromium chromium-driver webkit2gtk-driver \
 	xvfb xauth xclip dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev
 
-.PHONY: all deps page native build run test test-native test-page test-e2e test-sessions test-sanitize bench clean
+.PHONY: all deps page native build run test check test-checks test-native test-page test-e2e test-e2e-browser test-e2e-window \
+	test-sessions test-sanitize test-main-lane bench clean
 
 all: build
 
@@ -41,14 +42,40 @@ build: native
 run: build
 	./$(BUILD)/oradel $(FILE)
 
-test-page: deps
+# Each stage of make test notes its time here; the times are printed at the end.
+STAGE_LOG = $(CURDIR)/$(BUILD)/test-stages.log
+TIMED = bash $(CURDIR)/tools/checks/timed.sh $(STAGE_LOG)
+# Inside make test everything is built once beforehand: the lanes build nothing.
+BUILT ?=
+NEEDS_BUILD = $(if $(BUILT),,build)
+NEEDS_DEPS = $(if $(BUILT),,deps)
+NEEDS_PAGE = $(if $(BUILT),,page)
+
+# Lint, layout and the platform seam. The layout check lists the files that
+# differ; FORMAT_STRICT=--strict makes them fail it.
+FORMAT_STRICT ?=
+test-checks: $(NEEDS_DEPS)
+	$(TIMED) lint bash -c 'cd page && npx eslint .'
+	$(TIMED) layout tools/checks/format.sh $(FORMAT_STRICT)
+	$(TIMED) platform-seam tools/checks/platform_includes.sh
+
+test-page: $(NEEDS_DEPS)
+	$(TIMED) page-unit bash -c 'cd page && npx vitest run'
+
+test-native: $(NEEDS_BUILD)
+	$(TIMED) native bash -c 'cd $(BUILD) && ctest --output-on-failure -j $(JOBS)'
+
+test-e2e: $(NEEDS_BUILD)
+	$(TIMED) e2e bash e2e/run.sh $(CURDIR)/$(BUILD)
+test-e2e-browser: $(NEEDS_BUILD)
+	$(TIMED) e2e-browser bash e2e/run.sh $(CURDIR)/$(BUILD) browser
+test-e2e-window: $(NEEDS_BUILD)
+	$(TIMED) e2e-window bash e2e/run.sh $(CURDIR)/$(BUILD) window
+
+# The quick loop: page unit tests and the native tests not labelled slow.
+check: build
 	cd page && npx vitest run
-
-test-native: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-
-test-e2e: build
-	bash e2e/run.sh $(CURDIR)/$(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
 
 # Random editing sessions in Chromium and in the real window, more and longer
 # than the fixed seeds of test-e2e: make test-sessions SEEDS=1-500 STEPS=40
@@ -60,20 +87,30 @@ test-sessions: build
 	  page/editor/sessions.test.mjs window/sessions.test.mjs
 
 # The native tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# any report ends the test with a failure.
+# any report ends the test with a failure. Warnings stay warnings there: the
+# instrumentation leads g++'s flow analysis to false alarms the plain build has not.
 SANITIZE_BUILD ?= build-asan
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 SANITIZE_TARGETS := base_tests ide_tests ide_guard_tests pty_tests workspace_tests plugin_tests app_core_tests
-test-sanitize: page
-	cmake -S . -B $(SANITIZE_BUILD) -DORADEL_PAGE_DIST=$(CURDIR)/page/dist -DORADEL_BENCH=OFF \
+test-sanitize: $(NEEDS_PAGE)
+	cmake -S . -B $(SANITIZE_BUILD) -DORADEL_PAGE_DIST=$(CURDIR)/page/dist -DORADEL_BENCH=OFF -DORADEL_WERROR=OFF \
 	  -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TARGETS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	$(TIMED) sanitize-build cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TARGETS)
+	cd $(SANITIZE_BUILD) && $(TIMED) sanitize-tests env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT|ide_reader_fuzz|PluginGtkUi'
 
-test: build test-page test-native test-e2e test-sanitize
+# Three lanes side by side, each stage's output shown whole when it ends: the
+# checks, unit tests and window tests one after another; the headless Chromium
+# and endpoint tests; the sanitizer tree's build and its tests.
+test: build
+	@rm -f $(STAGE_LOG)
+	@rc=0; $(MAKE) --no-print-directory -j 3 --output-sync=target BUILT=1 \
+	  test-main-lane test-e2e-browser test-sanitize || rc=$$?; \
+	bash tools/checks/stage_times.sh $(STAGE_LOG); exit $$rc
+test-main-lane:
+	$(MAKE) --no-print-directory -j 1 BUILT=1 test-checks test-page test-native test-e2e-window
 
 bench: build
 	bash bench/run.sh $(CURDIR)/$(BUILD)

@@ -27,6 +27,7 @@ import { BlockFeed } from './rows/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
 import { useImagesAndDrops } from './dnd/useImagesAndDrops';
+import { exposeEditorStore } from './automationStore';
 import './editor.css';
 
 export interface EditorHandle extends EditorHandleLike {
@@ -51,7 +52,8 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const setToast = useMemo(() => (text: string | null) => setUiState((s) => ({ ...s, toastText: text })), []);
   const showToast = useToast(setToast);
 
-  const rt = useMemo<EditorRuntime>(() => {
+  // One runtime for the editor's life; the translator is read through it.
+  const [rt] = useState<EditorRuntime>(() => {
     const runtime: EditorRuntime = {
       api: () => latest.current.props.api,
       block: (id) => wiringRef.current?.feed.get(id) ?? null,
@@ -73,9 +75,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
       insertAtCaret: (text) => insertAtCaret(runtime, text),
     };
     return runtime;
-    // One runtime for the editor's life; the translator is read through it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
   rt.t = t;
 
   const wiring = useMemo<RowWiring>(() => {
@@ -121,10 +121,13 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   // follow only changes of order, type and indent.
   const feedView = useMemo(() => wiring.feed.update(api.blocks), [wiring, api.blocks]);
   useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
+  useLayoutEffect(() => exposeEditorStore(api), [api]);
   const numbersRef = useRef(new Map<string, number>());
   const numbers = useMemo(() => {
     numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));
     return numbersRef.current;
+    // The feed's view is new exactly when the numbering may have changed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [feedView]);
 
   const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;

@@ -45,7 +45,10 @@ describe('history', () => {
     event(store, () => store.updateContent(p.id, 'ab'));
     vi.advanceTimersByTime(300);
     event(store, () => store.updateContent(p.id, 'abc'));
-    for (let i = 0; i < undos; i++) expect(store.undo()).toBe(true), store.observe();
+    for (let i = 0; i < undos; i++) {
+      expect(store.undo()).toBe(true);
+      store.observe();
+    }
     expect(store.blocks[0].content).toBe('');
     expect(store.undo()).toBe(false);
   });
@@ -80,7 +83,10 @@ describe('history', () => {
     const store = storeOf(p);
     for (let i = 1; i <= HISTORY_LIMIT + 1; i++) event(store, () => store.toggleChecked(p.id));
     let undone = 0;
-    while (store.undo()) undone++, store.observe();
+    while (store.undo()) {
+      undone++;
+      store.observe();
+    }
     expect(undone).toBe(HISTORY_LIMIT);
     expect(store.blocks[0].checked).toBe(true);
   });

@@ -22,10 +22,7 @@ function showLanguage(lang: LangId): void {
 export function I18nProvider({ children }: { children?: ReactNode }) {
   const [lang, setLangState] = useState<LangId>(initialLang);
 
-  useEffect(() => {
-    showLanguage(lang);
-    // The starting language; later changes label the page in setLang.
-  }, []);
+  useEffect(() => showLanguage(lang), [lang]);
 
   const setLang = useCallback((next: LangId) => {
     setLangState(next);

@@ -5,7 +5,7 @@ import { MarkdownEditor } from '../editor/MarkdownEditor';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { useAbsentAgent, useAbsentTerminal } from './absentSections';
 import { App } from './App';
-import { InterimEditor } from './InterimEditor';
+import { InterimEditor } from './testing/InterimEditor';
 import type { FrameSections, WorkspaceSection } from './sections';
 
 const noFile: WorkspaceSection['file'] = {

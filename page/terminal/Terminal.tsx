@@ -149,9 +149,10 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
     adapterRef.current = adapter;
     subscribedRef.current = adapter.activate(isHosted(), host).catch(() => {});
     setReady(true);
+    const runs = runRef;
     return () => {
       alive = false;
-      runRef.current++;
+      runs.current++;
       cancelAnimationFrame(frame);
       adapter.dispose();
       adapterRef.current = null;

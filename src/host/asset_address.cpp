@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> asset_path_from_address(std::string_view ad
 }
 
 Result<LocalFile> open_local_file(const std::filesystem::path& path) {
-    base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) return fail(os_error_text(errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/unique_fd.h"
-#include "lib/result.h"
+#include "base/result.h"
+#include "os/posix/unique_fd.h"
 
 namespace oradel::host {
 
@@ -23,7 +23,7 @@ std::optional<std::filesystem::path> asset_path_from_address(std::string_view ad
 
 // A file opened to be answered piece by piece: a shown image may be of any size.
 struct LocalFile {
-    base::UniqueFd fd;
+    os::UniqueFd fd;
     std::uint64_t size = 0;
     std::string media_type;
 };

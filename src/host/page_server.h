@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/asset_table.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace oradel::host {
 

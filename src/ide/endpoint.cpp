@@ -1,8 +1,6 @@
 // The endpoint's start: token, listener on 127.0.0.1, lock file, serving.
 
 #include <utility>  // before asio/awaitable.hpp, which needs std::exchange
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,10 +22,11 @@
 #include "ide/http_routes.h"
 #include "ide/ide.h"
 #include "ide/json_text.h"
-#include "ide/private_files.h"
+#include "os/private_files.h"
+#include "os/this_process.h"
 #include "ide/shared_state.h"
 #include "ide/token.h"
-#include "ide/utf8.h"
+#include "base/utf8.h"
 
 namespace oradel::ide {
 namespace asio = boost::asio;
@@ -38,7 +37,7 @@ namespace {
 // An environment variable that is set and valid UTF-8; an empty value counts.
 std::optional<std::string> unicode_env(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || !utf8_valid(value)) return std::nullopt;
+    if (!value || !base::utf8_valid(value)) return std::nullopt;
     return std::string(value);
 }
 
@@ -55,7 +54,7 @@ std::string lock_file_text(const std::string& token) {
     const nlohmann::json lock = {
         {"authToken", token},
         {"ideName", "Oradel"},
-        {"pid", static_cast<std::uint64_t>(::getpid())},
+        {"pid", os::own_process_id()},
         // Tells the agent which path conventions the editor uses.
         {"runningInWindows", false},
         {"transport", "ws"},
@@ -124,9 +123,9 @@ Result<IdeHandle> start_ide_server(std::vector<asio::io_context*> contexts, cons
     const auto home = home_folder();
     if (!home) return fail("no home directory");
     const std::filesystem::path lock_folder = *home / ".claude" / "ide";
-    if (auto made = create_private_folders(lock_folder); !made) return fail(made.error());
+    if (auto made = os::create_private_folders(lock_folder); !made) return fail(made.error());
     const std::filesystem::path lock_path = lock_folder / (std::to_string(port) + ".lock");
-    if (auto written = write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
+    if (auto written = os::write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
 
     asio::co_spawn(io, accept_loop(std::move(acceptor), std::move(contexts), shared), asio::detached);
     return IdeHandle{lock_path, shared, port};
@@ -157,7 +156,7 @@ void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
     // threshold, blocks that size end up inside its heaps once one was freed,
     // and an idle session's memory would never go back; a fixed one keeps
     // them mapped on their own and returned when freed.
-    ::mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    os::map_blocks_apart_from(kOwnMappingBytes);
     const auto token = random_uuid_v4();
     if (!token) {
         // Without a random source there is no safe token; the broken promise

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ide/editor_state.h"
+#include "base/result.h"
 #include "ide/markdown_edit.h"
-#include "lib/result.h"
 
 namespace oradel::host {
 class App;

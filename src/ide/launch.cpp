@@ -3,7 +3,7 @@
 #include "host/app.h"
 #include "ide/ide.h"
 #include "ide/json_text.h"
-#include "ide/private_files.h"
+#include "os/private_files.h"
 #include "ide/shared_state.h"
 #include "base/utf8.h"
 
@@ -43,7 +43,7 @@ std::uint16_t ide_port(const IdeHandle& handle) { return handle.port; }
 Result<std::string> ide_mcp_config_path(host::App& app, const IdeHandle& handle) {
     const std::filesystem::path folder = app.local_data_dir();
     if (folder.empty()) return fail("unknown path");
-    if (auto made = create_private_folders(folder); !made) return fail(made.error());
+    if (auto made = os::create_private_folders(folder); !made) return fail(made.error());
     const std::filesystem::path file = folder / "mcp-config.json";
 
     // The agent sends the token with every POST; the layout is the fixed
@@ -62,7 +62,7 @@ Result<std::string> ide_mcp_config_path(host::App& app, const IdeHandle& handle)
         "    }\n"
         "  }\n"
         "}";
-    if (auto written = write_private_file(file, text); !written) return fail(written.error());
+    if (auto written = os::write_private_file(file, text); !written) return fail(written.error());
     return base::decode_utf8_lossy(file.string());
 }
 

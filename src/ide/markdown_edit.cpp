@@ -1,6 +1,6 @@
 #include "ide/markdown_edit.h"
 
-#include "ide/utf8.h"
+#include "base/utf8.h"
 
 namespace oradel::ide {
 
@@ -11,7 +11,7 @@ std::optional<std::size_t> byte_of(std::string_view text, std::size_t start, std
     std::size_t i = start;
     while (unit < wanted) {
         if (i >= text.size()) return std::nullopt;
-        const std::uint32_t cp = utf8_decode_at(text, i);
+        const std::uint32_t cp = base::utf8_decode_at(text, i);
         unit += cp > 0xFFFF ? 2 : 1;
     }
     if (unit != wanted) return std::nullopt;  // inside a surrogate pair

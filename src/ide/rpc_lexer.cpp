@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/type_wording.h"
-#include "ide/utf8.h"
+#include "base/utf8.h"
 
 namespace oradel::ide::rpc {
 namespace {
@@ -16,7 +16,7 @@ std::string debug_quoted(const std::string& s) {
     std::string out = "\"";
     std::size_t i = 0;
     while (i < s.size()) {
-        const std::uint32_t cp = utf8_decode_at(s, i);
+        const std::uint32_t cp = base::utf8_decode_at(s, i);
         switch (cp) {
             case '\0': out += "\\0"; continue;
             case '\t': out += "\\t"; continue;
@@ -37,7 +37,7 @@ std::string debug_quoted(const std::string& s) {
             out.append(hex, r.ptr);
             out += '}';
         } else {
-            utf8_append(out, cp);
+            base::utf8_append(out, cp);
         }
     }
     return out + "\"";
@@ -239,7 +239,7 @@ void JsonLexer::parse_escape(std::string& out) {
     const std::uint16_t n1 = decode_hex_escape();
     if (n1 >= 0xDC00 && n1 <= 0xDFFF) error("lone leading surrogate in hex escape");
     if (n1 < 0xD800 || n1 > 0xDBFF) {
-        utf8_append(out, n1);
+        base::utf8_append(out, n1);
         return;
     }
     for (const char expected : {'\\', 'u'}) {
@@ -250,7 +250,7 @@ void JsonLexer::parse_escape(std::string& out) {
     }
     const std::uint16_t n2 = decode_hex_escape();
     if (n2 < 0xDC00 || n2 > 0xDFFF) error("lone leading surrogate in hex escape");
-    utf8_append(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
+    base::utf8_append(out, ((static_cast<std::uint32_t>(n1 - 0xD800) << 10) | (n2 - 0xDC00u)) + 0x10000u);
 }
 
 void JsonLexer::parse_str(std::string& out) {
@@ -266,7 +266,7 @@ void JsonLexer::parse_str(std::string& out) {
         if (c == '"') {
             out.append(in_.substr(start, i_ - start));
             ++i_;
-            if (!utf8_valid(out)) error("invalid unicode code point");
+            if (!base::utf8_valid(out)) error("invalid unicode code point");
             return;
         }
         if (c == '\\') {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ide/utf8.h"
+#include "base/utf8.h"
 
 namespace oradel::ide {
 
@@ -28,7 +28,7 @@ SelectionNumbers selection_numbers(const EditorState& state) {
     } else {
         n.end_line = n.start_line + (n.line_count - 1u);  // unsigned: wraps, never undefined
     }
-    n.end_character = utf8_code_points(text);
+    n.end_character = base::utf8_code_points(text);
     return n;
 }
 

@@ -1,23 +1,14 @@
 #include "ide/token.h"
 
-#include <cerrno>
 #include <cstdint>
 
-#include <sys/random.h>
+#include "os/random_bytes.h"
 
 namespace oradel::ide {
 
 std::optional<std::string> random_uuid_v4() {
     std::uint8_t b[16];
-    std::size_t got = 0;
-    while (got < sizeof b) {
-        const ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    if (!os::fill_random_bytes(b, sizeof b)) return std::nullopt;
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
     static const char* hex = "0123456789abcdef";

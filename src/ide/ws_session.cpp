@@ -17,7 +17,7 @@
 #include "ide/json_text.h"
 #include "ide/rpc_handler.h"
 #include "ide/shared_state.h"
-#include "ide/utf8.h"
+#include "base/utf8.h"
 #include "ide/ws_frames.h"
 
 namespace oradel::ide {
@@ -174,7 +174,7 @@ asio::awaitable<void> Reader::run() {
                 queue_->push_if_room(OutgoingFrame{ws_pong, std::make_shared<const std::string>(data)});
             } else if (h.opcode == ws_close) {
                 // Echo the peer's code, as the closing handshake asks.
-                const bool valid = data.size() != 1 && utf8_valid(data.size() > 2 ? data.substr(2) : "");
+                const bool valid = data.size() != 1 && base::utf8_valid(data.size() > 2 ? data.substr(2) : "");
                 if (!valid) {
                     end_with(ws_protocol_error);
                 } else {
@@ -197,7 +197,7 @@ asio::awaitable<void> Reader::run() {
         if (!h.fin) continue;
         in_message_ = false;
         if (message_opcode_ == ws_text) {
-            if (!utf8_valid(message_)) {
+            if (!base::utf8_valid(message_)) {
                 end_with(ws_invalid_payload);
                 break;
             }

@@ -1,7 +1,5 @@
 #include "lib/run.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +9,9 @@
 #include <vector>
 
 #include "host/app.h"
-#include "host/exit_signals.h"
+#include "host/gtk/native_ui.h"
+#include "os/exit_signals.h"
+#include "os/restart.h"
 #include "host/shell.h"
 #include "host/state_registry.h"
 #include "host/plugins/plugins.h"
@@ -67,20 +67,13 @@ fs::path current_folder() {
     return ec ? fs::path("/") : cwd;
 }
 
-// Recorded now: after a self-update /proc/self/exe names the replaced file.
-fs::path program_path(const char* argv0) {
-    std::error_code ec;
-    auto path = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return path;
-    return fs::absolute(argv0, ec);
-}
 
 }  // namespace
 
 void run(int argc, char** argv) {
     // From here on SIGINT/SIGTERM wait for the event loop's clean exit, even
     // while the endpoint is still starting.
-    host::exit_signal_fd();
+    os::exit_signal_fd();
 
     auto ide_handle = std::make_shared<ide::IdeHandle>(start_agent_endpoint());
     const fs::path lock_path = ide_handle->lock_path;
@@ -94,7 +87,8 @@ void run(int argc, char** argv) {
     for (const auto& arg : args) {
         if (arg == "--automation") setup.automation = true;
     }
-    host::register_plugins(setup.plugins, host::default_plugin_options(program_path(argv[0])));
+    host::register_plugins(setup.plugins, host::default_plugin_options(os::resolve_program_path(argv[0])),
+                          host::gtk_native_ui());
 
     auto states = std::make_shared<host::StateRegistry>();
     states->manage(pty::new_pty_state());

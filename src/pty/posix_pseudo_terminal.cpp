@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <thread>
 
-#include "base/spawn.h"
-#include "base/unique_fd.h"
+#include "os/posix/spawn.h"
+#include "os/posix/unique_fd.h"
 #include "pty/environment_block.h"
 #include "pty/pseudo_terminal.h"
-#include "pty/session_processes.h"
+#include "pty/posix_session_processes.h"
 
 extern char** environ;
 
@@ -31,7 +31,7 @@ namespace oradel::pty {
 
 namespace {
 
-using Fd = base::UniqueFd;
+using Fd = os::UniqueFd;
 
 constexpr auto kHangUpGrace = std::chrono::seconds(2);
 
@@ -179,9 +179,9 @@ Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLa
     std::vector<std::string> argv_items{launch.program};
     argv_items.insert(argv_items.end(), launch.args.begin(), launch.args.end());
     std::vector<std::string> env_items = environment_block(environ, launch.env);
-    std::vector<char*> envp = base::c_string_list(env_items);
+    std::vector<char*> envp = os::c_string_list(env_items);
 
-    base::Spawn spawn(/*new_session=*/true);
+    os::Spawn spawn(/*new_session=*/true);
     // After setsid, opening the terminal without O_NOCTTY makes it the
     // controlling terminal of the new session.
     spawn.open(0, program_side, O_RDWR);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace oradel::pty {
 

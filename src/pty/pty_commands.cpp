@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/app.h"
-#include "base/login_shell.h"
+#include "os/login_shell.h"
 #include "pty/program_choice.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
@@ -109,7 +109,7 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
             end_session(*slot.value());
         }
 
-        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, base::login_shell());
+        ProgramLaunch launch = program_for_tool(args.shell, args.claude_args, os::login_shell());
         launch.cwd = args.cwd;
         launch.env = terminal_environment(args.env);
         auto started = start_on_pseudo_terminal(launch, TerminalSize{args.rows, args.cols});
@@ -168,7 +168,7 @@ Result<void> pty_ack(PtyState& state, std::size_t units) {
 }
 
 std::string default_shell_name() {
-    const std::string shell = base::login_shell();
+    const std::string shell = os::login_shell();
     return shell.substr(shell.find_last_of('/') + 1);
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "pty/pseudo_terminal.h"
 
 namespace oradel::pty {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/type_wording.h"
-#include "base/xdg_folders.h"
+#include "os/user_folders.h"
 
 namespace oradel::base {
 namespace {
@@ -51,7 +51,7 @@ TEST(XdgFolders, VariableThenHomeOnlyWhenAbsolute) {
     for (const auto& c : cases) {
         ScopedEnv data("XDG_DATA_HOME", c.data);
         ScopedEnv home("HOME", c.home);
-        const auto folder = xdg_folder("XDG_DATA_HOME", ".local/share");
+        const auto folder = os::xdg_folder("XDG_DATA_HOME", ".local/share");
         EXPECT_EQ(folder ? std::optional(folder->string()) : std::nullopt, c.folder)
             << (c.data ? c.data : "(unset)") << " / " << (c.home ? c.home : "(unset)");
     }

@@ -24,6 +24,7 @@
 #include "host/shell.h"
 #include "lib/initial_file.h"
 #ifdef ORADEL_HARNESS_PLUGINS
+#include "host/gtk/native_ui.h"
 #include "host/plugins/plugins.h"
 #endif
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     setup.assets = &host::embedded_assets();
 #ifdef ORADEL_HARNESS_PLUGINS
     static std::unique_ptr<host::AccessPolicy> policy = host::main_window_access_policy();
-    host::register_plugins(setup.plugins, host::default_plugin_options(argv[0]));
+    host::register_plugins(setup.plugins, host::default_plugin_options(argv[0]), host::gtk_native_ui());
 #else
     static std::unique_ptr<host::AccessPolicy> policy = std::make_unique<AllowAll>();
 #endif

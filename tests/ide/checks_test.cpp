@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ide/request_checks.h"
-#include "ide/utf8.h"
+#include "base/utf8.h"
 #include "ide/ws_frames.h"
 
 namespace oradel::ide {
@@ -89,11 +89,11 @@ TEST(WsFrames, AcceptKeyAndHeaders) {
 
 TEST(Utf8, StrictValidation) {
     for (const char* ok : {"", "abc", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf"})
-        EXPECT_TRUE(utf8_valid(ok)) << ok;
+        EXPECT_TRUE(base::utf8_valid(ok)) << ok;
     for (const char* bad : {"\xff", "\xc0\x80", "\xc3", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80",
                             "a\xf0\x9f\x98"})
-        EXPECT_FALSE(utf8_valid(bad)) << bad;
-    EXPECT_EQ(utf8_code_points("a\xc3\xa9\xf0\x9f\x98\x80\n"), 4u);
+        EXPECT_FALSE(base::utf8_valid(bad)) << bad;
+    EXPECT_EQ(base::utf8_code_points("a\xc3\xa9\xf0\x9f\x98\x80\n"), 4u);
 }
 
 }  // namespace

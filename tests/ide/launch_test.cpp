@@ -12,7 +12,7 @@
 
 #include "host/app.h"
 #include "ide/ide.h"
-#include "ide/private_files.h"
+#include "os/private_files.h"
 #include "ide/shared_state.h"
 #include "temp_home.h"
 #include "tests/common/quiet_app.h"
@@ -115,11 +115,11 @@ TEST(PrivateFiles, ExistingFoldersAreReused) {
     testing::TempHome home;
     const auto folder = home.path() / ".claude" / "ide";
     std::filesystem::create_directories(home.path() / ".claude");
-    ASSERT_TRUE(create_private_folders(folder));
-    ASSERT_TRUE(create_private_folders(folder));
+    ASSERT_TRUE(os::create_private_folders(folder));
+    ASSERT_TRUE(os::create_private_folders(folder));
     EXPECT_EQ(mode_of(folder), 0700u);
-    ASSERT_TRUE(write_private_file(folder / "f", "one"));
-    ASSERT_TRUE(write_private_file(folder / "f", "two"));
+    ASSERT_TRUE(os::write_private_file(folder / "f", "one"));
+    ASSERT_TRUE(os::write_private_file(folder / "f", "two"));
     EXPECT_EQ(slurp(folder / "f"), "two");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
@@ -159,12 +159,12 @@ TEST(PrivateFiles, TheFolderItselfIsTightenedParentsAreLeft) {
         c.arrange(home.path(), folder);
         const bool had_parent = fs::exists(parent);
         if (had_parent) ::chmod(parent.c_str(), 0755);
-        ASSERT_TRUE(create_private_folders(folder));
+        ASSERT_TRUE(os::create_private_folders(folder));
         EXPECT_EQ(mode_of(folder), c.folder_mode);
         EXPECT_EQ(mode_of(parent), had_parent ? 0755u : 0700u) << "a parent that exists is not the folder asked for";
         if (std::string(c.name) == "a link to a folder kept elsewhere") {
             EXPECT_TRUE(fs::is_symlink(folder)) << "the link is followed, not replaced";
-            ASSERT_TRUE(write_private_file(folder / "f", "x"));
+            ASSERT_TRUE(os::write_private_file(folder / "f", "x"));
             EXPECT_TRUE(fs::exists(home.path() / "dotfiles" / "ide" / "f"));
         }
         ::chmod(folder.c_str(), 0700);  // lets the clean-up remove the read-only case

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ide/float_text.h"
+#include "base/float_text.h"
 #include "ide/rpc_request.h"
 
 namespace oradel::ide {
@@ -221,7 +221,7 @@ TEST(FloatText, ShortestRoundTripForms) {
         {1e-6, "1e-6"},     {1.5e-7, "1.5e-7"}, {123.456, "123.456"},
         {18446744073709551616.0, "1.8446744073709552e19"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(shortest_float_text(value), text);
+    for (const auto& [value, text] : cases) EXPECT_EQ(base::shortest_float_text(value), text);
 }
 
 }  // namespace

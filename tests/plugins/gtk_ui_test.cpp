@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/plugins/native_ui.h"
+#include "host/gtk/native_ui.h"
 #include "tests/plugins/fake_app.h"
 
 using namespace oradel;

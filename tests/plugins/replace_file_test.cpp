@@ -70,7 +70,7 @@ protected:
     ReplaceFileTest() { ::chmod(dir.path().c_str(), 0777); }
     fs::path at(const std::string& name) const { return dir.path() / name; }
     TempDir dir;
-    host::WriteOptions options;
+    os::WriteOptions options;
 };
 
 }  // namespace
@@ -172,7 +172,7 @@ TEST_F(ReplaceFileTest, InPlaceWhenTheFolderIsNotWritableOrTheFileHasOtherNames)
 TEST_F(ReplaceFileTest, NewFilesAndExclusiveCreates) {
     ASSERT_TRUE(host::replace_text_file(at("new.md"), "fresh", options));
     EXPECT_EQ(slurp(at("new.md")), "fresh");
-    host::WriteOptions exclusive;
+    os::WriteOptions exclusive;
     exclusive.create_new = true;
     auto again = host::replace_text_file(at("new.md"), "", exclusive);
     ASSERT_FALSE(again);

@@ -18,12 +18,10 @@ function carriesFiles(dt: DataTransfer): boolean {
 
 export function handleImageDragStart(rt: EditorRuntime, e: DragEvent): void {
   const target = e.target instanceof Element ? e.target : null;
-  console.log('[img-drag] dragstart on:', target?.tagName);
   if (!target || target.nodeName !== 'IMG' || !e.dataTransfer) return;
   const blockId = target.closest('[data-block-id]')?.getAttribute('data-block-id');
   if (!blockId) return;
   const imgIdx = imageIndexOf(target) ?? -1;
-  console.log('[img-drag] start:', blockId, imgIdx);
   e.dataTransfer.effectAllowed = 'move';
   e.dataTransfer.setData(DOC_IMAGE_TYPE, `${blockId}:${imgIdx}`);
   e.dataTransfer.setData('text/plain', (target as HTMLImageElement).src);

@@ -357,6 +357,8 @@ export function useRowWindow(
     seenIds.current = view.ids;
     refresh.current(newList);
     holdRef.current();
+    // A new view always brings a new window_, which stands for it here.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [window_, innerRef]);
 
   return window_;

@@ -1,7 +1,7 @@
 // Test probe for random editing sessions, injected into a running editor (the
 // harness in Chromium or the shipped page in the real window). It reads the
-// store's blocks from the editor's React props and checks the screen against a
-// fresh render of every block's stored text.
+// store's blocks where the editor shows them under automation and checks the
+// screen against a fresh render of every block's stored text.
 import type { Block } from '../block';
 import { visibleBlocks } from '../blockTree';
 import { isDefDesc, stripDefMarker } from '../inlineText';
@@ -10,31 +10,8 @@ import { blocksToMarkdown } from '../markdownWriter';
 import { readRendered, unitOffsetAt } from '../renderedDom';
 import { renderInline } from '../renderInline';
 
-interface StoreApi {
-  blocks: Block[];
-}
-
-type Fiber = { memoizedProps?: { api?: StoreApi } | null; child: Fiber | null; sibling: Fiber | null };
-
-// The first component of the current React tree whose props hold the store
-// (a DOM node's own fiber may be the stale one of the two React keeps).
-function storeApi(): StoreApi | null {
-  for (const el of document.querySelectorAll('body, body > *')) {
-    const key = Object.keys(el).find((k) => k.startsWith('__reactContainer$'));
-    const container = key ? (el as unknown as Record<string, { stateNode?: { current?: Fiber } }>)[key] : undefined;
-    const stack: Fiber[] = container?.stateNode?.current ? [container.stateNode.current] : [];
-    while (stack.length > 0) {
-      const f = stack.pop()!;
-      if (f.memoizedProps?.api?.blocks) return f.memoizedProps.api;
-      if (f.sibling) stack.push(f.sibling);
-      if (f.child) stack.push(f.child);
-    }
-  }
-  return null;
-}
-
 export function storeBlocks(): Block[] {
-  return storeApi()?.blocks ?? [];
+  return window.__oradelEditorStore?.blocks ?? [];
 }
 
 export function storeMarkdown(): string {

@@ -123,6 +123,8 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
       return;
     }
     showContent(el, block, resolveImageSrc, focused);
+    // Only what the surface shows: a change of, say, a check mark leaves the text alone.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [block.content, block.type, resolveImageSrc, syncToken]);
 
   useLayoutEffect(() => {

@@ -6,8 +6,8 @@ import { MarkdownEditor } from '../../editor/MarkdownEditor';
 import { I18nProvider } from '../../i18n';
 import { useAbsentAgent } from '../absentSections';
 import { App } from '../App';
-import { InterimEditor } from '../InterimEditor';
-import { useInterimWorkspace } from '../interimWorkspace';
+import { InterimEditor } from './InterimEditor';
+import { useInterimWorkspace } from './interimWorkspace';
 import type { FrameSections, TerminalSection } from '../sections';
 
 function useTestTerminal(): TerminalSection {

@@ -8,11 +8,11 @@
 #include <random>
 #include <utility>
 
-#include "base/xdg_folders.h"
+#include "os/user_folders.h"
 #include "config/builtin_config.h"
 #include "host/event_plugin.h"
 #include "host/gtk/main_window.h"
-#include "host/process_image.h"
+#include "os/restart.h"
 
 namespace oradel::host::gtk {
 
@@ -56,7 +56,7 @@ void GtkApp::emit(std::string_view event, const nlohmann::json& payload) {
 }
 
 std::filesystem::path GtkApp::local_data_dir() const {
-    const auto data = base::xdg_folder("XDG_DATA_HOME", ".local/share").value_or("/.local/share");
+    const auto data = os::xdg_folder("XDG_DATA_HOME", ".local/share").value_or("/.local/share");
     return data / std::string(setup_.config->identifier);
 }
 
@@ -237,7 +237,7 @@ void GtkApp::run_until_exit(const std::function<void()>& after_loop) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (restart_) {
-        exec_program(program_path_, setup_.args);
+        os::exec_program(program_path_, setup_.args);
         std::fprintf(stderr, "restart failed: cannot start %s: %s\n", program_path_.c_str(), std::strerror(errno));
         std::fflush(stderr);
         _exit(1);

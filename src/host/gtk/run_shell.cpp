@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "config/builtin_config.h"
-#include "host/exit_signals.h"
+#include "os/exit_signals.h"
 #include "host/gtk/gtk_app.h"
-#include "host/process_image.h"
+#include "os/restart.h"
 #include "host/shell.h"
-#include "host/single_instance.h"
+#include "os/single_instance.h"
 
 namespace oradel::host {
 
@@ -29,13 +29,13 @@ std::string current_folder() {
 
 void run_shell(ShellSetup setup) {
     // First, so that SIGINT/SIGTERM from here on end through the exit handler.
-    const int exit_signals = exit_signal_fd();
-    const std::string program_path = resolve_program_path(setup.args.empty() ? std::string() : setup.args.front());
-    const auto socket = single_instance_socket_path(setup.config->identifier);
+    const int exit_signals = os::exit_signal_fd();
+    const std::string program_path = os::resolve_program_path(setup.args.empty() ? std::string() : setup.args.front());
+    const auto socket = os::single_instance_socket_path(setup.config->identifier);
 
     // A second start hands its arguments over and ends before any window opens.
-    auto handed = hand_over_to_running(socket, HandOver{setup.args, current_folder()});
-    if (handed && handed.value() == HandOverOutcome::handed_over) {
+    auto handed = os::hand_over_to_running(socket, os::HandOver{setup.args, current_folder()});
+    if (handed && handed.value() == os::HandOverOutcome::handed_over) {
         std::fflush(stdout);
         std::fflush(stderr);
         _exit(0);
@@ -49,7 +49,7 @@ void run_shell(ShellSetup setup) {
     }
     auto* app = new gtk::GtkApp(std::move(setup), program_path);
 
-    auto server = HandOverServer::listen(socket, [app](HandOver hand_over) {
+    auto server = os::HandOverServer::listen(socket, [app](os::HandOver hand_over) {
         app->run_on_main([app, hand_over = std::move(hand_over)]() mutable {
             if (app->setup().on_second_start)
                 app->setup().on_second_start(*app, std::move(hand_over.args), std::move(hand_over.cwd));
@@ -57,12 +57,12 @@ void run_shell(ShellSetup setup) {
     });
     if (!server) std::fprintf(stderr, "single-instance hand-over unavailable: %s\n", server.error().c_str());
     // Kept until the process ends; the socket file goes when the loop has ended.
-    static std::unique_ptr<HandOverServer> listening;
+    static std::unique_ptr<os::HandOverServer> listening;
     if (server) listening = std::move(server.value());
 
     g_unix_fd_add(exit_signals, G_IO_IN,
                   [](gint fd, GIOCondition, gpointer data) -> gboolean {
-                      drain_exit_signals(fd);
+                      os::drain_exit_signals(fd);
                       static_cast<gtk::GtkApp*>(data)->request_exit(0);
                       return G_SOURCE_CONTINUE;
                   },

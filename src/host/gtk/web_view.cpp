@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/xdg_folders.h"
+#include "os/user_folders.h"
 #include "config/builtin_config.h"
 #include "host/asset_address.h"
 #include "host/external_open.h"
@@ -19,7 +19,7 @@ namespace oradel::host::gtk {
 namespace {
 
 std::filesystem::path cache_dir(const config::BuiltInConfig& config) {
-    const auto cache = base::xdg_folder("XDG_CACHE_HOME", ".cache").value_or("/.cache");
+    const auto cache = os::xdg_folder("XDG_CACHE_HOME", ".cache").value_or("/.cache");
     return cache / std::string(config.identifier);
 }
 

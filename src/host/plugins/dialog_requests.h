@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/plugins/native_ui.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace oradel::host {
 

@@ -7,7 +7,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "host/app.h"
-#include "host/plugins/fs_ops.h"
+#include "os/file_access.h"
 #include "host/plugins/fs_scope.h"
 #include "host/plugins/plugin_args.h"
 #include "host/plugins/plugin_parts.h"
@@ -39,9 +39,9 @@ Result<unsigned> mode_option(const nlohmann::json& options, unsigned fallback) {
     return mode->get<unsigned>();
 }
 
-Result<WriteOptions> write_options(const nlohmann::json& args) {
+Result<os::WriteOptions> write_options(const nlohmann::json& args) {
     const auto& options = options_of(args);
-    WriteOptions out;
+    os::WriteOptions out;
     auto append = optional_bool(options, "append", false);
     auto create = optional_bool(options, "create", true);
     auto create_new = optional_bool(options, "createNew", false);
@@ -95,7 +95,7 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
         auto path = plugin->checked_path(app, inv);
         if (!path) return;
         run_on_runtime(app, inv.reply, [path = *path]() -> Result<nlohmann::json> {
-            auto text = read_text_file(path);
+            auto text = os::read_text_file(path);
             if (!text) return fail(text.error());
             return nlohmann::json(std::move(text).value());
         });
@@ -115,7 +115,7 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
                 }
             }
             run_on_runtime(app, inv.reply, [path = *path, bytes = std::move(bytes), options = options.value(), text_call] {
-                return as_null(text_call ? replace_text_file(path, bytes, options) : write_file(path, bytes, options));
+                return as_null(text_call ? replace_text_file(path, bytes, options) : os::write_file(path, bytes, options));
             });
         };
     };
@@ -126,7 +126,7 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
         auto path = plugin->checked_path(app, inv);
         if (!path) return;
         run_on_runtime(app, inv.reply, [path = *path]() -> Result<nlohmann::json> {
-            return nlohmann::json(path_exists(path));
+            return nlohmann::json(os::path_exists(path));
         });
     });
 
@@ -138,8 +138,8 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
         if (!recursive) return inv.reply->reject(recursive.error());
         auto mode = mode_option(options, 0777);
         if (!mode) return inv.reply->reject(mode.error());
-        MkdirOptions mkdir{recursive.value(), mode.value()};
-        run_on_runtime(app, inv.reply, [path = *path, mkdir] { return as_null(make_directory(path, mkdir)); });
+        os::MkdirOptions mkdir{recursive.value(), mode.value()};
+        run_on_runtime(app, inv.reply, [path = *path, mkdir] { return as_null(os::make_directory(path, mkdir)); });
     });
 
     registry.add("plugin:fs|remove", [plugin](App& app, Invocation inv) {
@@ -149,7 +149,7 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
         if (!recursive) return inv.reply->reject(recursive.error());
         if (path->relative_path().empty()) return inv.reply->reject("refusing to remove the root folder");
         run_on_runtime(app, inv.reply,
-                       [path = *path, recursive = recursive.value()] { return as_null(remove_path(path, recursive)); });
+                       [path = *path, recursive = recursive.value()] { return as_null(os::remove_path(path, recursive)); });
     });
 }
 

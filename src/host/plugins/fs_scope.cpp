@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/xdg_folders.h"
+#include "os/user_folders.h"
 #include "config/permission_access.h"
 #include "host/plugins/plugin_args.h"
 
@@ -54,8 +54,8 @@ bool match_from(const std::vector<PatternPart>& pattern, std::size_t p, const st
     return same && match_from(pattern, p + 1, path, t + 1);
 }
 
-using base::absolute_env_path;
-using base::xdg_folder;
+using os::absolute_env_path;
+using os::xdg_folder;
 
 std::string decode_percent(std::string_view text) {
     std::string out;

@@ -1,12 +1,11 @@
 #include "host/plugins/minisign.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 #include <sodium.h>
+
+#include "os/file_access.h"
 
 namespace oradel::host {
 
@@ -118,27 +117,16 @@ Result<void> verify_minisign_file(const MinisignPublicKey& key, const MinisignSi
         return fail("the update is signed with another key (key id " + key_id_text(signature.key_id) +
                     ", expected " + key_id_text(key.key_id) + ")");
 
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("cannot read the downloaded update: " + os_error_text(errno));
     crypto_generichash_state hash;
     crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
     std::vector<std::uint8_t> whole;  // the legacy form signs the file itself
-    std::vector<std::uint8_t> buffer(1 << 16);
-    for (;;) {
-        ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int err = errno;
-            ::close(fd);
-            return fail("cannot read the downloaded update: " + os_error_text(err));
-        }
-        if (got == 0) break;
+    auto read = os::read_file_chunks(file, [&](const std::uint8_t* bytes, std::size_t size) {
         if (signature.prehashed)
-            crypto_generichash_update(&hash, buffer.data(), static_cast<std::size_t>(got));
+            crypto_generichash_update(&hash, bytes, size);
         else
-            whole.insert(whole.end(), buffer.begin(), buffer.begin() + got);
-    }
-    ::close(fd);
+            whole.insert(whole.end(), bytes, bytes + size);
+    });
+    if (!read) return fail("cannot read the downloaded update: " + read.error());
 
     int rc;
     if (signature.prehashed) {

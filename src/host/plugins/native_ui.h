@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace oradel::host {
 
@@ -64,7 +64,5 @@ public:
     virtual void read_clipboard_text(std::function<void(Result<std::string>)> done) = 0;
     virtual Result<void> write_clipboard_text(const std::string& text) = 0;
 };
-
-std::shared_ptr<NativeUi> gtk_native_ui();
 
 }  // namespace oradel::host

@@ -32,8 +32,4 @@ void register_plugins(PluginRegistry& registry, const PluginOptions& options, st
     register_window_plugin(registry);
 }
 
-void register_plugins(PluginRegistry& registry, const PluginOptions& options) {
-    register_plugins(registry, options, gtk_native_ui());
-}
-
 }  // namespace oradel::host

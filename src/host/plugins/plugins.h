@@ -77,10 +77,8 @@ struct PluginOptions {
 PluginOptions default_plugin_options(std::filesystem::path program_path);
 
 // Registers every "plugin:..." command the page uses, in the order updater,
-// process, clipboard, dialogs, file access, app, window. Dialogs and the
-// clipboard use GTK.
-void register_plugins(PluginRegistry& registry, const PluginOptions& options);
-// The same with another dialog and clipboard backend.
+// process, clipboard, dialogs, file access, app, window; dialogs and the
+// clipboard go through ui.
 void register_plugins(PluginRegistry& registry, const PluginOptions& options, std::shared_ptr<NativeUi> ui);
 
 // The access policy of the main window, expanded from the catalogue at start-up.

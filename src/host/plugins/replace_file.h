@@ -9,31 +9,30 @@
 #include <filesystem>
 #include <string_view>
 
-#include "host/plugins/fs_ops.h"
-#include "lib/result.h"
+#include "os/file_access.h"
+#include "base/result.h"
+#include "os/replace_file.h"
 
 namespace oradel::host {
 
-Result<void> replace_text_file(const std::filesystem::path& path, std::string_view bytes, const WriteOptions& options);
+Result<void> replace_text_file(const std::filesystem::path& path, std::string_view bytes, const os::WriteOptions& options);
 
-// The steps, apart so that a failure between them can be tested.
+// The steps, apart so that a failure between them can be tested; the temporary
+// file goes when a staged replacement ends uncommitted.
 class StagedReplacement {
 public:
     // Writes the bytes to a temporary file beside target and flushes them to disk.
     static Result<StagedReplacement> stage(const std::filesystem::path& target, std::string_view bytes, unsigned mode);
-    StagedReplacement(StagedReplacement&& other) noexcept;
-    StagedReplacement& operator=(StagedReplacement&&) = delete;
-    ~StagedReplacement();  // removes the temporary file unless committed
-
-    const std::filesystem::path& temp_path() const { return temp_; }
+    const std::filesystem::path& temp_path() const { return file_.temp_path(); }
+    void try_keep_group(std::uint32_t group) { file_.try_keep_group(group); }
     // Renames the temporary file over the target.
     Result<void> commit();
 
 private:
-    StagedReplacement(std::filesystem::path target, std::filesystem::path temp)
-        : target_(std::move(target)), temp_(std::move(temp)) {}
+    StagedReplacement(std::filesystem::path target, os::FileReplacement file)
+        : target_(std::move(target)), file_(std::move(file)) {}
     std::filesystem::path target_;
-    std::filesystem::path temp_;
+    os::FileReplacement file_;
 };
 
 }  // namespace oradel::host

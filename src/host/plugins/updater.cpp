@@ -1,14 +1,10 @@
 #include "host/plugins/updater.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "host/plugins/http_fetch.h"
 #include "host/plugins/minisign.h"
 #include "host/plugins/semantic_version.h"
 #include "lib/support/http_status.h"
+#include "os/replace_file.h"
 
 namespace oradel::host {
 
@@ -31,61 +27,6 @@ std::optional<std::string> optional_text(const nlohmann::json& object, const cha
     if (it == object.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
-
-// The temporary file beside the program; removed unless it was renamed into place.
-class StagedFile {
-public:
-    static Result<StagedFile> create(const fs::path& target) {
-        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
-        int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) return fail("cannot write the update beside the program: " + os_error_text(errno));
-        return StagedFile(fd, pattern);
-    }
-    StagedFile(StagedFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), kept_(other.kept_) {
-        other.fd_ = -1;
-        other.kept_ = true;
-    }
-    ~StagedFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_) ::unlink(path_.c_str());
-    }
-    int fd() const { return fd_; }
-    const fs::path& path() const { return path_; }
-
-    std::optional<std::string> write(const char* data, std::size_t size) {
-        while (size > 0) {
-            ssize_t wrote = ::write(fd_, data, size);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) return "cannot write the update beside the program: " + os_error_text(errno);
-            data += wrote;
-            size -= static_cast<std::size_t>(wrote);
-        }
-        return std::nullopt;
-    }
-
-    // Gives the file the program's mode, makes it durable and renames it over target.
-    Result<void> install_over(const fs::path& target, mode_t mode) {
-        if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
-            return fail("cannot prepare the update: " + os_error_text(errno));
-        int rc = ::close(fd_);
-        fd_ = -1;
-        if (rc != 0) return fail("cannot prepare the update: " + os_error_text(errno));
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            return fail("cannot replace the program: " + os_error_text(errno));
-        kept_ = true;
-        if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        return {};
-    }
-
-private:
-    StagedFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-    int fd_;
-    fs::path path_;
-    bool kept_ = false;
-};
 
 }  // namespace
 
@@ -153,27 +94,32 @@ Result<void> download_and_install(const UpdaterSettings& settings, const Availab
     std::error_code ec;
     fs::path target = fs::canonical(settings.program_path, ec);
     if (ec) return fail("cannot find the program file " + settings.program_path.string() + ": " + ec.message());
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) return fail("cannot read the program file: " + os_error_text(errno));
+    const auto mode = fs::status(target, ec).permissions();
+    if (ec) return fail("cannot read the program file: " + os_error_text(ec.value()));
 
-    auto staged = StagedFile::create(target);
-    if (!staged) return fail(staged.error());
+    // The new program goes to a temporary file beside the old one; removed unless it was renamed into place.
+    auto staged = os::FileReplacement::begin(target, "." + target.filename().string() + ".update-", "");
+    if (!staged) return fail("cannot write the update beside the program: " + staged.error());
     std::uint64_t received = 0;
     DownloadHandlers handlers{
         .started = progress.started,
         .chunk = [&](const char* data, std::size_t size) -> std::optional<std::string> {
             received += size;
             if (received > kMaxDownload) return "the update is larger than 1 GiB";
-            if (auto problem = staged.value().write(data, size)) return problem;
+            if (auto wrote = staged.value().write(std::string_view(data, size)); !wrote)
+                return "cannot write the update beside the program: " + wrote.error();
             if (progress.chunk) progress.chunk(size);
             return std::nullopt;
         }};
     if (auto done = download(update.url, handlers); !done) return fail("download failed: " + done.error());
     if (progress.finished) progress.finished();
 
-    if (auto verified = verify_minisign_file(key.value(), signature.value(), staged.value().path()); !verified)
+    if (auto verified = verify_minisign_file(key.value(), signature.value(), staged.value().temp_path()); !verified)
         return fail(verified.error());
-    return staged.value().install_over(target, st.st_mode & 07777);
+    if (auto done = staged.value().finish(static_cast<unsigned>(mode)); !done)
+        return fail("cannot prepare the update: " + done.error());
+    if (auto done = staged.value().commit(); !done) return fail("cannot replace the program: " + done.error());
+    return {};
 }
 
 }  // namespace oradel::host

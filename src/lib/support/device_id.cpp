@@ -2,14 +2,13 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <uuid/uuid.h>
+
+#include "os/replace_file.h"
 
 namespace oradel::support {
 
@@ -39,14 +38,9 @@ void store(const fs::path& dir, const std::string& id) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return;
-    std::string temp = (dir / (std::string(kFileName) + ".XXXXXX")).string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    const std::string line = id + "\n";
-    bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ok = ::fchmod(fd, 0600) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), (dir / kFileName).c_str()) != 0) ::unlink(temp.c_str());
+    auto file = os::FileReplacement::begin(dir / kFileName, std::string(kFileName) + ".", "");
+    if (!file || !file.value().write(id + "\n") || !file.value().finish(0600)) return;
+    (void)file.value().commit();
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "lib/workspace/folder_listing.h"
@@ -21,20 +18,18 @@ std::optional<std::string> unicode_variable(const char* name) {
 }  // namespace
 
 std::vector<std::string> list_drives() {
-    struct stat st {};
-    if (::stat("/", &st) == 0 && S_ISDIR(st.st_mode)) return {"/"};
+    std::error_code ec;
+    if (std::filesystem::is_directory("/", ec)) return {"/"};
     return {};
 }
 
 std::string get_default_cwd() {
     if (auto profile = unicode_variable("USERPROFILE")) return *profile;
     if (auto home = unicode_variable("HOME")) return *home;
-    std::string buffer(4096, '\0');
-    for (;;) {
-        if (::getcwd(buffer.data(), buffer.size())) return base::decode_utf8_lossy(buffer.c_str());
-        if (errno != ERANGE) return ".";
-        buffer.resize(buffer.size() * 2);
-    }
+    std::error_code ec;
+    const auto cwd = std::filesystem::current_path(ec);
+    if (ec) return ".";
+    return base::decode_utf8_lossy(cwd.native());
 }
 
 }  // namespace oradel::workspace

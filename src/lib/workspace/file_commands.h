@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace oradel::workspace {
 

@@ -1,16 +1,13 @@
 #include "lib/workspace/folder_listing.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <string_view>
 
 #include "lib/workspace/unicode_lower.h"
 #include "base/utf8.h"
+#include "os/folder_entries.h"
 
 namespace oradel::workspace {
 
@@ -33,14 +30,6 @@ std::optional<Kind> kind_by_extension(const std::string& name) {
         kImageExtensions.end())
         return Kind::image;
     return std::nullopt;
-}
-
-// Links are not followed: a link to a folder is no folder here.
-std::optional<bool> is_folder(DIR* dir, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return S_ISDIR(st.st_mode);
 }
 
 struct Listed {
@@ -68,17 +57,15 @@ Result<std::vector<FileEntry>> list_md_files(const std::string& dir) {
     // An empty text never means the current folder.
     if (dir.empty()) return fail(os_error_text(ENOENT));
     if (dir.find('\0') != std::string::npos) return fail(os_error_text(EINVAL));
-    DIR* handle = ::opendir(dir.c_str());
-    if (!handle) return fail(os_error_text(errno));
+    // Links are not followed: a link to a folder is no folder here.
+    auto found = os::list_folder(dir);
+    if (!found) return fail(found.error());
 
     std::vector<Listed> listed;
-    while (const dirent* entry = ::readdir(handle)) {
-        const std::string_view raw(entry->d_name);
-        if (raw.empty() || raw.front() == '.') continue;  // also "." and ".."
-        const auto folder = is_folder(handle, *entry);
-        if (!folder) continue;
-        std::string name = base::decode_utf8_lossy(raw);
-        std::optional<Kind> kind = *folder ? Kind::folder : kind_by_extension(name);
+    for (const auto& entry : found.value()) {
+        if (entry.name.empty() || entry.name.front() == '.') continue;
+        std::string name = base::decode_utf8_lossy(entry.name);
+        std::optional<Kind> kind = entry.is_folder ? Kind::folder : kind_by_extension(name);
         if (!kind) continue;
         std::string path = join(dir, name);
         std::string sort_key = unicode_lower(name);
@@ -86,7 +73,6 @@ Result<std::vector<FileEntry>> list_md_files(const std::string& dir) {
                                           *kind == Kind::image},
                                 *kind, std::move(sort_key)});
     }
-    ::closedir(handle);
 
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
         if (a.kind != b.kind) return a.kind < b.kind;

@@ -1,14 +1,12 @@
 #include "lib/workspace/open_rules.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
 #include <string_view>
+
+#include "os/file_access.h"
 
 namespace oradel::workspace {
 
@@ -84,17 +82,11 @@ Result<void> check_local_file(const std::string& url, std::string_view rest) {
     auto decoded = percent_decoded(path);
     if (!decoded) return fail("refused to open " + url + ": malformed path");
     if (launcher_by_name(*decoded)) return fail("refused to open " + url + ": a launcher or script");
-    const int fd = ::open(decoded->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail("refused to open " + url + ": no such file");
-    struct stat st {};
-    const bool stated = ::fstat(fd, &st) == 0;
-    char head[2] = {0, 0};
-    const bool regular = stated && S_ISREG(st.st_mode);
-    const bool script = regular && ::pread(fd, head, 2, 0) == 2 && head[0] == '#' && head[1] == '!';
-    ::close(fd);
-    if (!regular) return fail("refused to open " + url + ": not a regular file");
-    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return fail("refused to open " + url + ": an executable file");
-    if (script) return fail("refused to open " + url + ": a script");
+    const os::FileFacts facts = os::file_facts(*decoded);
+    if (!facts.exists) return fail("refused to open " + url + ": no such file");
+    if (!facts.regular) return fail("refused to open " + url + ": not a regular file");
+    if (facts.executable) return fail("refused to open " + url + ": an executable file");
+    if (facts.starts_with_shebang) return fail("refused to open " + url + ": a script");
     return {};
 }
 

@@ -11,16 +11,16 @@
 #include <thread>
 #include <utility>
 
-#include "base/spawn.h"
-#include "base/unique_fd.h"
+#include "os/posix/spawn.h"
+#include "os/posix/unique_fd.h"
 
 namespace oradel::workspace {
 
 namespace {
 
-using Fd = base::UniqueFd;
+using Fd = os::UniqueFd;
 
-Result<pid_t> start(base::Spawn& spawn, const std::vector<std::string>& argv, const std::optional<std::string>& cwd) {
+Result<pid_t> start(os::Spawn& spawn, const std::vector<std::string>& argv, const std::optional<std::string>& cwd) {
     pid_t pid = -1;
     if (const int rc = spawn.start(argv, cwd, nullptr, pid); rc != 0) return fail(os_error_text(rc));
     return pid;
@@ -70,7 +70,7 @@ Result<void> drain(Fd& out_pipe, Fd& err_pipe, std::string& out, std::string& er
 
 Result<void> launch_detached(const std::vector<std::string>& argv,
                              const std::optional<std::string>& cwd) {
-    base::Spawn spawn(/*new_session=*/true);
+    os::Spawn spawn(/*new_session=*/true);
     spawn.open(0, "/dev/null", O_RDONLY);
     auto pid = start(spawn, argv, cwd);
     if (!pid) return fail(pid.error());
@@ -90,7 +90,7 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& argv, const std
     if (::pipe2(err_fds, O_CLOEXEC) < 0) return fail(os_error_text(errno));
     Fd err_read(err_fds[0]), err_write(err_fds[1]);
 
-    base::Spawn spawn(/*new_session=*/false);
+    os::Spawn spawn(/*new_session=*/false);
     spawn.dup2(out_write.get(), 1);
     spawn.dup2(err_write.get(), 2);
     auto pid = start(spawn, argv, cwd);

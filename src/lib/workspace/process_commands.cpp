@@ -2,7 +2,7 @@
 
 #include "lib/workspace/open_rules.h"
 #include "lib/workspace/process_launcher.h"
-#include "base/login_shell.h"
+#include "os/login_shell.h"
 #include "base/utf8.h"
 
 namespace oradel::workspace {
@@ -24,7 +24,7 @@ Result<void> open_external_terminal(const std::string& cwd,
                                     const std::optional<std::string>& command) {
     if (!command) return launch_detached({"x-terminal-emulator"}, cwd);
     return launch_detached({"x-terminal-emulator", "-e", "/bin/sh", "-c", kRunThenStayScript, "sh",
-                            *command, base::login_shell()},
+                            *command, os::login_shell()},
                            cwd);
 }
 
