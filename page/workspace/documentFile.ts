@@ -42,8 +42,8 @@ const IMAGE_CANDIDATES = 1001;
 const PARSES_KEPT = 8;
 
 export interface DocumentPort {
-  /** The store's replaceAll. */
-  replaceAll(list: Block[]): void;
+  /** The store's replaceAll; `keepCaret`: the caret stays in the block at the same place. */
+  replaceAll(list: Block[], keepCaret?: boolean): void;
 }
 
 export interface DocumentFileHooks {
@@ -165,22 +165,26 @@ export class DocumentFile {
 
   // Brings a text in as the document at path: nothing is written.
   private adopt(path: string, text: string, mtime: number | null): void {
-    const list = this.read(path, text);
+    const reload = path === this.state.path;
+    const list = this.read(path, text, reload);
     this.handed = list;
     this.blocks = list;
     this.generation++;
     this.lastText = text;
     this.lastMtime = mtime;
-    this.doc.replaceAll(list);
+    this.doc.replaceAll(list, reload);
     // A failure belonged to the text now replaced.
     this.set({ path, saveFailed: false });
   }
 
-  // Lists are immutable, so the list read from the same text before serves again.
-  private read(path: string, text: string): Block[] {
+  // Lists are immutable, so the list read from the same text before serves
+  // again when coming back to a document. Never for the open one: its blocks
+  // grew from that list and share its ids, so a focused block would keep its
+  // edited text on screen.
+  private read(path: string, text: string, reload: boolean): Block[] {
     const kept = this.parsed.get(path);
     this.parsed.delete(path);
-    const list = kept && kept.text === text ? kept.list : markdownToBlocks(text);
+    const list = kept && kept.text === text && !reload ? kept.list : markdownToBlocks(text);
     this.parsed.set(path, { text, list });
     if (this.parsed.size > PARSES_KEPT) this.parsed.delete(this.parsed.keys().next().value!);
     return list;

@@ -29,7 +29,7 @@ export interface DocumentFileExtras {
 
 export function useDocumentFile(
   blocks: Block[],
-  replaceAll: (list: Block[]) => void,
+  replaceAll: (list: Block[], keepCaret?: boolean) => void,
   extras: DocumentFileExtras = {},
 ): DocumentFileApi & { file: DocumentFile; saveFailed: boolean } {
   const t = useT();
@@ -70,7 +70,7 @@ export function useDocumentFile(
       promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),
       onRenamed: (oldPath, newPath) => latest.current.extras.onRenamed?.(oldPath, newPath),
     };
-    fileRef.current = new DocumentFile({ replaceAll: (list) => latest.current.replaceAll(list) }, blocks, hooks);
+    fileRef.current = new DocumentFile({ replaceAll: (list, keepCaret) => latest.current.replaceAll(list, keepCaret) }, blocks, hooks);
   }
   const file = fileRef.current;
   file.setBlocks(blocks);
