@@ -19,6 +19,8 @@ export interface SelectionPopupState {
   text: string;
   x: number;
   y: number;
+  /** Where the popup's top goes when there is no room above the selection. */
+  below: number;
   blockType: string;
   blockIndex: number;
 }
@@ -73,6 +75,10 @@ function perBlock(range: Range): Range[] {
     if (!part.collapsed) parts.push(part);
   }
   return parts.length > 0 ? parts : [range];
+}
+
+function popupPoint(box: DOMRect): { x: number; y: number; below: number } {
+  return { x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, below: box.bottom + POPUP_OFFSET };
 }
 
 interface Placed {
@@ -166,7 +172,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     const blockType = (placed.startBlock ?? endBlock)?.tagName.toLowerCase() ?? 'p';
     sink.select(
       { text, blockType, blockIndex: placed.blockIndex, endBlockIndex: placed.endBlockIndex, start: placed.start, end: placed.end },
-      { text, x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, blockType, blockIndex: placed.blockIndex },
+      { text, ...popupPoint(box), blockType, blockIndex: placed.blockIndex },
     );
   };
   // A release that ends a drag across blocks was reported by the drag's own listener.
@@ -256,7 +262,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
         const box = range.getBoundingClientRect();
         sink.select(
           { text, blockType: 'p', blockIndex: placed.blockIndex, endBlockIndex: placed.endBlockIndex, start: placed.start, end: placed.end },
-          { text, x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, blockType: 'p', blockIndex: placed.blockIndex },
+          { text, ...popupPoint(box), blockType: 'p', blockIndex: placed.blockIndex },
         );
       },
       true,

@@ -85,7 +85,7 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
 
   return {
     selectionText: selection?.text ?? null,
-    popup: popup ? <SelectionPopup x={popup.x} y={popup.y} onPick={sendPrompt} /> : null,
+    popup: popup ? <SelectionPopup x={popup.x} y={popup.y} below={popup.below} onPick={sendPrompt} /> : null,
     onWindowFocus,
   };
 };

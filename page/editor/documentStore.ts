@@ -342,6 +342,14 @@ export class DocumentStore {
     }
   };
 
+  /** Focuses the block with the caret at `offset` of its content. */
+  focusAt = (id: string, offset: number): void => {
+    if (!getBlock(this.blocks, id)) return;
+    caretRequest.set({ id, offset });
+    this.focus(id);
+    this.changed();
+  };
+
   consumeFocus = (): void => {
     if (this.focusId === null) return;
     this.focus(null);

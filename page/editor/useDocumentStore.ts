@@ -25,6 +25,7 @@ export interface DocumentStoreApi {
   unwrapToggle: (id: string) => string | null;
   remove: (id: string) => void;
   focusNeighbor: (id: string, dir: number) => void;
+  focusAt: (id: string, offset: number) => void;
   consumeFocus: () => void;
   move: (id: string, targetId: string, position: MovePosition) => void;
   indent: (id: string) => void;
@@ -74,6 +75,7 @@ export function useDocumentStore(): DocumentStoreApi {
       unwrapToggle: store.unwrapToggle,
       remove: store.remove,
       focusNeighbor: store.focusNeighbor,
+      focusAt: store.focusAt,
       consumeFocus: store.consumeFocus,
       move: store.move,
       indent: store.indent,
