@@ -124,7 +124,8 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   // The ends are text points, not DOM positions: rows scrolled out of the
   // page take their nodes with them, and the text is read from the blocks.
   let anchor: TextPoint | null = null;
-  let head: TextPoint | null = null;
+  // The start of the selection shown after a release, which Shift+click extends.
+  let shownFrom: TextPoint | null = null;
   let active = false;
   let span: TextSpan | null = null;
   let pointer: { x: number; y: number } | null = null;
@@ -133,8 +134,8 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   const endCross = () => {
     removeHighlight(CROSS_HIGHLIGHT);
     active = false;
+    shownFrom = null;
     span = null;
-    head = null;
   };
   const crossRange = () => (active ? span : null);
 
@@ -158,7 +159,6 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     // Every row of the span may be out of the page.
     if (ranges.length === 0) removeHighlight(CROSS_HIGHLIGHT);
     else if (!setHighlight(CROSS_HIGHLIGHT, ...ranges)) return false;
-    head = to;
     span = next;
     active = true;
     document.getSelection()?.removeAllRanges();
@@ -167,8 +167,17 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
 
   // Rows come and go under a scroll: the highlight follows the built ones.
   const redraw = () => {
-    if (!active || !anchor || !head) return;
-    extendTo(head);
+    if (!active || !span) return;
+    const order = shownOrder(sink.blocks());
+    const current = spanOf(span.first, span.last, order);
+    if (!current) {
+      endCross();
+      return;
+    }
+    span = current;
+    const ranges = builtRanges(current, order);
+    if (ranges.length === 0) removeHighlight(CROSS_HIGHLIGHT);
+    else setHighlight(CROSS_HIGHLIGHT, ...ranges);
   };
 
   // While the button is held near the top or bottom of the column, the column
@@ -180,13 +189,17 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     }
     return null;
   };
-  const edgeSpeed = (y: number, el: HTMLElement): number => {
+  // The part of the scroller that shows the column: below the bars stuck to its top.
+  const shownPart = (el: HTMLElement): { top: number; bottom: number } => {
     const box = el.getBoundingClientRect();
     let top = Math.max(box.top, 0);
     for (const child of el.children) {
       if (getComputedStyle(child).position === 'sticky') top = Math.max(top, child.getBoundingClientRect().bottom);
     }
-    const bottom = Math.min(box.bottom, window.innerHeight);
+    return { top, bottom: Math.min(box.bottom, window.innerHeight) };
+  };
+  const edgeSpeed = (y: number, el: HTMLElement): number => {
+    const { top, bottom } = shownPart(el);
     if (y < top + AUTOSCROLL_EDGE) return -Math.ceil((top + AUTOSCROLL_EDGE - y) / 2);
     if (y > bottom - AUTOSCROLL_EDGE) return Math.ceil((y - (bottom - AUTOSCROLL_EDGE)) / 2);
     return 0;
@@ -198,9 +211,9 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     const speed = edgeSpeed(pointer.y, el);
     if (speed === 0) return;
     el.scrollTop += speed;
-    const box = el.getBoundingClientRect();
+    const { top, bottom } = shownPart(el);
     // The nearest line of text inside the column, under the pointer's column.
-    const y = Math.min(Math.max(pointer.y, box.top + AUTOSCROLL_EDGE), Math.min(box.bottom, window.innerHeight) - AUTOSCROLL_EDGE);
+    const y = Math.min(Math.max(pointer.y, top + AUTOSCROLL_EDGE), bottom - AUTOSCROLL_EDGE);
     const at = caretAt(pointer.x, y);
     if (at) extendTo(at);
     else redraw();
@@ -285,7 +298,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
         // Choosing a prompt must keep the selection it acts on.
         if (elementOf(e.target as Node)?.closest('.selection-popup')) return;
         // Shift+click extends from the caret (or the shown selection's start) to the click.
-        const from = e.shiftKey ? (active && anchor ? anchor : caretPoint()) : null;
+        const from = e.shiftKey ? (active && shownFrom ? shownFrom : caretPoint()) : null;
         if (active) {
           endCross();
           sink.hidePopup();
@@ -324,6 +337,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
       'mouseup',
       () => {
         releasedDrag = !!anchor && active;
+        shownFrom = active ? anchor : null;
         anchor = null;
         report();
         stopAutoscroll();
