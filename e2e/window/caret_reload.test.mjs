@@ -81,6 +81,9 @@ describe('the caret across a reload in the real window', { skip: !bin || !exists
     await clickEndOf(1);
     await keys(driver, ' EDITED');
     await driver.waitFor(() => readFileSync(file, 'utf8') === 'Intro\n\nKeep this line EDITED', 'the edit written');
+    // The page takes its write's time just after it; a file put in place
+    // within that moment would pass for the page's own.
+    await new Promise((r) => setTimeout(r, 500));
     replaceOutside(file, original);
     await driver.waitFor(async () => (await shownBlocks(driver))[1] === 'Keep this line', 'the restored text on screen');
     await keys(driver, '.');

@@ -92,8 +92,14 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
     }],
     ['the panel open, a block focused', async () => driver.click('.editor h1.block')],
   ];
-  for (const [label, setUp] of cases) {
+  for (const [k, [label, setUp]] of cases.entries()) {
     it(`a drag from the start of one paragraph to the end of the next selects both, for the eye and for the agent (${label})`, async () => {
+      if (k > 0) {
+        // The last case's selection ends first, so this one is news to the agent.
+        const seen = client.inbox.length;
+        await driver.click('.editor h1.block');
+        await driver.waitFor(() => client.inbox.slice(seen).some((m) => m.method === 'selection_changed' && m.params.text === ''), 'the last selection gone');
+      }
       await setUp();
       await drag();
     });

@@ -80,7 +80,10 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
         let s = document.querySelector('.editor__inner').parentElement;
         while (!['auto', 'scroll'].includes(getComputedStyle(s).overflowY)) s = s.parentElement;
         const box = s.getBoundingClientRect();
-        return { x: Math.round(box.left + box.width / 2), y: Math.round(Math.min(box.bottom, window.innerHeight) - 6) };`);
+        const y = Math.round(Math.min(box.bottom, window.innerHeight) - 6);
+        // The last block above the edge before anything scrolls.
+        const above = [...document.querySelectorAll('.editor .block')].filter((b) => b.getBoundingClientRect().top < y).length;
+        return { x: Math.round(box.left + box.width / 2), y, above };`);
       const seen = client.inbox.length;
       await driver.request('POST', `/session/${driver.session}/actions`, {
         actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
@@ -96,7 +99,7 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
       const selections = await reported(seen, (t) => t.startsWith('B1B2B3'));
       const last = selections[0].selection.end.line;
       const k = (last + 1) / 2;
-      assert.ok(k > 25, `the column scrolled on while the button was held (the selection ends in B${k})`);
+      assert.ok(k >= edge.above + 5, `the column scrolled on while the button was held (the selection ends in B${k}, B${edge.above} stood at the edge)`);
       const text = names(1, k).join('');
       for (const selection of selections) {
         assert.equal(selection.text, text);

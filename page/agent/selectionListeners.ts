@@ -336,10 +336,11 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     on(
       'mouseup',
       () => {
+        // Only the release of a press that drew the selection reports it.
         releasedDrag = !!anchor && active;
         shownFrom = active ? anchor : null;
         anchor = null;
-        report();
+        if (releasedDrag) report();
         stopAutoscroll();
       },
       true,
