@@ -161,7 +161,9 @@ export class DocumentStore {
     this.skipRecord = true;
     this.blocks = list.length > 0 ? list : [newBlock('p', '')];
     const shown = caret ? visibleBlocks(this.blocks) : [];
-    const target = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
+    const at = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
+    // Dividers and tables take no caret of their own.
+    const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
     caretRequest.set(target && caret ? { id: target.id, offset: caret.offset } : null);
     this.focus(target ? target.id : null);
     this.changed();
