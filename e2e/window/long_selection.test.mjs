@@ -113,6 +113,41 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
     });
   }
 
+  it('a drag held at the top edge, under the tab bar, scrolls up and selects from the block under the pointer to the last', async () => {
+    await open(300);
+    await driver.click('.editor .block');
+    await chord(driver, CTRL, '\uE010');
+    const last = 'B300';
+    const from = await driver.waitFor(() => pointIn(driver, last, 3), 'the last block on screen');
+    const edge = await driver.execute(`
+      const tabs = document.querySelector('.tabbar').getBoundingClientRect();
+      const y = Math.round(tabs.bottom + 6);
+      const below = [...document.querySelectorAll('.editor .block')].find((b) => b.getBoundingClientRect().bottom > y);
+      return { x: Math.round(tabs.left + tabs.width / 2), y, first: Number(below.textContent.slice(1)) };`);
+    const seen = client.inbox.length;
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', x: from.x + 4, y: from.y, origin: 'viewport' },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerMove', x: from.x, y: from.y - 60, origin: 'viewport', duration: 100 },
+        { type: 'pointerMove', x: edge.x, y: edge.y, origin: 'viewport', duration: 300 },
+        { type: 'pause', duration: 2000 },
+        { type: 'pointerUp', button: 0 },
+      ] }],
+    });
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+    const selections = await reported(seen, (t) => t.endsWith('B299B300'));
+    const first = (selections[0].selection.start.line + 1) / 2;
+    assert.ok(first <= edge.first - 5, `the column scrolled up while the button was held (the selection starts in B${first}, B${edge.first} stood at the edge)`);
+    for (const selection of selections) {
+      assert.equal(selection.selection.end.line, 599);
+      // The blocks after the first whole, of the first the part after the pointer.
+      const rest = names(first + 1, 300).join('');
+      assert.ok(selection.text.endsWith(rest), selection.text.slice(0, 12));
+      assert.ok(`B${first}`.endsWith(selection.text.slice(0, -rest.length)), selection.text.slice(0, 12));
+    }
+  });
+
   it('Shift+click extends from the caret across the blocks between, as a drag does', async () => {
     await open(300);
     const start = await pointIn(driver, 'B2', 1);
