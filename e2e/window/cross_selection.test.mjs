@@ -36,7 +36,8 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
     home?.cleanup();
   });
 
-  async function drag() {
+  // `above`: pixels above the first line where the press lands, in the margin between rows.
+  async function drag(above = 0) {
     const seen = client.inbox.length;
     // The left edge of the first character of "Alpha one" and the right edge of the last of "Beta two".
     const [from, to] = await driver.execute(`
@@ -51,6 +52,7 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
         return { x: Math.round(atEnd ? b.right - 1 : b.left + 1), y: Math.round(b.top + b.height / 2) };
       };
       return [edge(1, false), edge(2, true)];`);
+    if (above) from.y = Math.round(from.y - (await driver.execute(`return document.querySelectorAll('.editor .block')[1].getBoundingClientRect().height`)) / 2 - above);
     await driver.request('POST', `/session/${driver.session}/actions`, {
       actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
         { type: 'pointerMove', x: from.x, y: from.y, origin: 'viewport' },
@@ -91,8 +93,9 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
       await driver.waitFor(async () => (await driver.execute(`return document.querySelector('.terminal .xterm-rows')?.innerText ?? ''`)).includes('ran-42'), 'the command run');
     }],
     ['the panel open, a block focused', async () => driver.click('.editor h1.block')],
+    ['the press a little above the first line', async () => {}, 5],
   ];
-  for (const [k, [label, setUp]] of cases.entries()) {
+  for (const [k, [label, setUp, above]] of cases.entries()) {
     it(`a drag from the start of one paragraph to the end of the next selects both, for the eye and for the agent (${label})`, async () => {
       if (k > 0) {
         // The last case's selection ends first, so this one is news to the agent.
@@ -101,7 +104,7 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
         await driver.waitFor(() => client.inbox.slice(seen).some((m) => m.method === 'selection_changed' && m.params.text === ''), 'the last selection gone');
       }
       await setUp();
-      await drag();
+      await drag(above);
     });
   }
 });

@@ -5,7 +5,7 @@
 import type { Block } from '../editor/block';
 import type { BlockPoint } from './editorLines';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
-import { blockPointOf, builtRanges, pointAt, shownOrder, spanOf, spanText, type TextPoint, type TextSpan } from './textPoints';
+import { blockPointOf, builtRanges, ownPart, pointAt, shownOrder, spanOf, spanText, type TextPoint, type TextSpan } from './textPoints';
 
 export interface AgentSelection {
   text: string;
@@ -36,6 +36,8 @@ export interface SelectionSink {
 export const CROSS_HIGHLIGHT = 'editor-cross-select';
 export const KEEP_HIGHLIGHT = 'editor-selection-keep';
 export const POPUP_OFFSET = 8;
+/** How far above or below a block's text a press or a drag still counts in it, in pixels. */
+const NEAR_BLOCK = 40;
 /** How near the column's top or bottom a held button scrolls it, in pixels. */
 export const AUTOSCROLL_EDGE = 24;
 
@@ -139,10 +141,26 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   };
   const crossRange = () => (active ? span : null);
 
-  const caretAt = (x: number, y: number): TextPoint | null => {
+  const caretIn = (x: number, y: number): TextPoint | null => {
     if (typeof document.caretRangeFromPoint !== 'function') return null;
     const r = document.caretRangeFromPoint(x, y);
     return r ? pointAt(r.startContainer, r.startOffset) : null;
+  };
+  // A point in the margin between rows, or beside the column, counts in the
+  // nearest block's text, as a press or a drag a little off the text means.
+  const caretAt = (x: number, y: number): TextPoint | null => {
+    const direct = caretIn(x, y);
+    if (direct) return direct;
+    let best: DOMRect | null = null;
+    let distance = NEAR_BLOCK;
+    for (const block of document.querySelectorAll('.editor .block')) {
+      const box = ownPart(block).getBoundingClientRect();
+      if (box.height === 0) continue;
+      const d = y < box.top ? box.top - y : y > box.bottom ? y - box.bottom : 0;
+      if (d < distance) [best, distance] = [box, d];
+    }
+    if (!best) return null;
+    return caretIn(Math.min(Math.max(x, best.left + 1), best.right - 1), Math.min(Math.max(y, best.top + 1), best.bottom - 1));
   };
 
   // Draws the span from the anchor to `to`; false when it is no span across blocks.
