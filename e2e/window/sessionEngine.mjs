@@ -199,7 +199,20 @@ export async function windowEngine(driver) {
     }
     return steps.probe('snapshot');
   };
+  const panelShown = () => driver.execute("const t = document.querySelector('.terminal'); return !!t && !t.classList.contains('terminal--hidden')");
+  const terminalText = () => driver.execute("return document.querySelector('.terminal .xterm-rows')?.innerText ?? ''");
   return {
+    // Opens or closes the terminal panel; a panel opened runs one command in its shell.
+    async panel(open) {
+      if ((await panelShown()) === open) return;
+      await steps.keys(chord('Control+`'));
+      await driver.waitFor(async () => (await panelShown()) === open, open ? 'the terminal panel' : 'the panel closed');
+      if (!open) return;
+      const textarea = await driver.waitFor(() => driver.execute("return document.querySelector('.terminal .xterm-helper-textarea')"), 'the terminal');
+      const mark = `panel-${Date.now() % 1000}`;
+      await driver.request('POST', `/session/${driver.session}/element/${Object.values(textarea)[0]}/value`, { text: `echo ${mark}-$((1+1))\uE007` });
+      await driver.waitFor(async () => (await terminalText()).includes(`${mark}-2`), 'the command run in the panel');
+    },
     // The clipboard starts the same for every session, so a seed replays alike.
     async load(md) {
       if (await driver.execute('return !window.__sessionProbe')) await inject();

@@ -34,8 +34,12 @@ describe('random editing sessions in the real window', { skip: !bin || !existsSy
     home?.cleanup();
   });
 
+  // Half the sessions run beside the terminal panel, open after a command, as
+  // the program is used with an agent.
+  const besidePanel = (seed) => seed % 2 === 1;
   for (const seed of sessionSeeds(FIXED_SEEDS)) {
-    it(`seed ${seed}`, async () => {
+    it(`seed ${seed}${besidePanel(seed) ? ', the terminal panel open' : ''}`, async () => {
+      await engine.panel(besidePanel(seed));
       const result = await runSession(engine, generateSession(seed, Number(process.env.SESSION_STEPS ?? 24)));
       if (!result.ok) console.log(`${result.message}\n  ${JSON.stringify(result.case)},`);
       assert.ok(result.ok, result.message);

@@ -13,11 +13,34 @@ const BUTTONS: { kind: PromptKind; icon: LucideIcon; text: TranslationKey; title
   { kind: 'rephrase', icon: WandSparkles, text: 'app.rephrase', title: 'app.rephraseTitle' },
 ];
 
-export function SelectionPopup({ x, y, onPick }: { x: number; y: number; onPick(kind: PromptKind): void }) {
+// The top of the part of the window that shows the document: the scroller's
+// top, below the bars that stick to it.
+function documentTop(): number {
+  const inner = document.querySelector('.editor__inner');
+  for (let p = inner?.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if (y !== 'auto' && y !== 'scroll') continue;
+    let top = Math.max(p.getBoundingClientRect().top, 0);
+    for (const child of p.children) {
+      if (getComputedStyle(child).position === 'sticky') top = Math.max(top, child.getBoundingClientRect().bottom);
+    }
+    return top;
+  }
+  return 0;
+}
+
+interface Props {
+  x: number;
+  y: number;
+  below: number;
+  onPick(kind: PromptKind): void;
+}
+
+export function SelectionPopup({ x, y, below, onPick }: Props) {
   const t = useT();
   const root = useRef<HTMLDivElement>(null);
-  // Centred above the point (x, y).
-  useInWindow(root, ({ width, height }) => ({ top: y - height, left: x - width / 2 }));
+  // Centred above the point (x, y); below the selection when that would cover the tab bar.
+  useInWindow(root, ({ width, height }) => ({ top: y - height >= documentTop() ? y - height : below, left: x - width / 2 }));
   return (
     <div
       ref={root}

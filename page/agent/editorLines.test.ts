@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { flattenBlocks } from '../editor/blockTree';
 import { DocumentStore } from '../editor/documentStore';
-import { markdownToBlocks } from '../editor/markdownReader';
+import { markdownToBlocks, markdownToBlocksWithLines } from '../editor/markdownReader';
 import { blocksToMarkdown } from '../editor/markdownWriter';
 import { editorReport } from './editorReport';
 import { blockLineMap, linesOfBlocks, selectionLines, type BlockPoint } from './editorLines';
@@ -122,5 +122,26 @@ describe('lines of the selected blocks only', () => {
     expect(report.markdown).toBe(lines.join('\n'));
     expect(report.selectionStartLine).toBe(lines.lastIndexOf('end') + 1);
     expect(report.selectionStartLine).toBe(blockLineMap(s.blocks).get(endId)!.first);
+  });
+});
+
+describe('the lines of a file not yet written by the page', () => {
+  const text = '# Soft\n\nline a\nline b\n\ntarget words here';
+  const { blocks, lines } = markdownToBlocksWithLines(text);
+  const target = blocks[3];
+  const selection = { text: 'target', blockType: 'p', blockIndex: 3, endBlockIndex: 3, start: { blockId: target.id, line: 0, row: null }, end: { blockId: target.id, line: 0, row: null } };
+
+  it("are the file's lines while it holds the text read, the written markdown's after", () => {
+    expect(text.split('\n')[5]).toBe('target words here');
+    expect(editorReport(blocks, '/d/soft.md', null, selection, lines).selectionStartLine).toBe(6);
+    const written = editorReport(blocks, '/d/soft.md', null, selection, null);
+    expect(written.markdown.split('\n')[written.selectionStartLine! - 1]).toBe('target words here');
+    expect(written.selectionStartLine).toBe(7);
+  });
+
+  it('fall back to the written markdown for a block the file did not give lines of its own', () => {
+    const added = { ...selection, start: { blockId: 'new', line: 0, row: null } };
+    const list = [...blocks, { id: 'new', type: 'p' as const, content: 'new' }];
+    expect(editorReport(list, '/d/soft.md', null, added, lines).selectionStartLine).toBe(7);
   });
 });

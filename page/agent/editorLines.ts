@@ -1,6 +1,7 @@
 // Where each block stands in the markdown the writer produces, so that the
 // selection's line numbers are the lines an agent finds in the saved file.
 import type { Block } from '../editor/block';
+import type { SourceLines } from '../editor/markdownReader';
 import { blockMarkdown } from '../editor/markdownWriter';
 
 export interface BlockLines {
@@ -59,6 +60,25 @@ export function blockLineMap(blocks: Block[]): Map<string, BlockLines> {
 export function linesOfBlocks(blocks: Block[], ids: readonly string[]): Map<string, BlockLines> {
   const out = new Map<string, BlockLines>();
   if (ids.length > 0) mapList(blocks, 1, out, new Set(ids));
+  return out;
+}
+
+/**
+ * The lines of the given blocks in the file as it was read; null unless every
+ * one of them was read from a line of its own there.
+ */
+export function fileLinesOfBlocks(
+  blocks: Block[],
+  ids: readonly string[],
+  read: ReadonlyMap<string, SourceLines>,
+): Map<string, BlockLines> | null {
+  const out = new Map<string, BlockLines>();
+  for (const id of ids) {
+    const lines = read.get(id);
+    const block = lines && blocks.find((b) => b.id === id);
+    if (!lines || !block) return null;
+    out.set(id, { first: lines.first, last: lines.last, text: block.type === 'code' ? lines.first + 1 : lines.first, type: block.type });
+  }
   return out;
 }
 

@@ -3,7 +3,8 @@
 import type { Block } from '../editor/block';
 import { documentMarkdown } from '../editor/markdownWriter';
 import type { EditorStateReport } from '../host/commands';
-import { linesOfBlocks, selectionLines } from './editorLines';
+import type { SourceLines } from '../editor/markdownReader';
+import { fileLinesOfBlocks, linesOfBlocks, selectionLines } from './editorLines';
 import { workspaceFolderOf } from './prompt';
 import type { AgentSelection } from './selectionListeners';
 
@@ -12,6 +13,8 @@ export function editorReport(
   path: string | null,
   folder: string | null,
   selection: AgentSelection | null,
+  /** The lines of the blocks in the file while it holds the text first read. */
+  fileLines: ReadonlyMap<string, SourceLines> | null = null,
 ): EditorStateReport {
   const report: EditorStateReport = { markdown: documentMarkdown(blocks) };
   if (path !== null) report.filePath = path;
@@ -19,7 +22,8 @@ export function editorReport(
     report.selectionText = selection.text;
     report.selectionBlockType = selection.blockType;
     const ids = [selection.start?.blockId, selection.end?.blockId].filter((id): id is string => id !== undefined);
-    const lines = selectionLines(linesOfBlocks(blocks, ids), selection.start, selection.end);
+    const map = (fileLines && fileLinesOfBlocks(blocks, ids, fileLines)) ?? linesOfBlocks(blocks, ids);
+    const lines = selectionLines(map, selection.start, selection.end);
     if (lines) {
       report.selectionStartLine = lines.start;
       report.selectionEndLine = lines.end;

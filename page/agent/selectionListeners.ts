@@ -5,6 +5,7 @@
 import type { Block } from '../editor/block';
 import type { BlockPoint } from './editorLines';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
+import { blockPointOf, builtRanges, ownPart, pointAt, shownOrder, spanOf, spanText, type TextPoint, type TextSpan } from './textPoints';
 
 export interface AgentSelection {
   text: string;
@@ -19,6 +20,8 @@ export interface SelectionPopupState {
   text: string;
   x: number;
   y: number;
+  /** Where the popup's top goes when there is no room above the selection. */
+  below: number;
   blockType: string;
   blockIndex: number;
 }
@@ -33,6 +36,10 @@ export interface SelectionSink {
 export const CROSS_HIGHLIGHT = 'editor-cross-select';
 export const KEEP_HIGHLIGHT = 'editor-selection-keep';
 export const POPUP_OFFSET = 8;
+/** How far above or below a block's text a press or a drag still counts in it, in pixels. */
+const NEAR_BLOCK = 40;
+/** How near the column's top or bottom a held button scrolls it, in pixels. */
+export const AUTOSCROLL_EDGE = 24;
 
 function highlights(): HighlightRegistry | null {
   return typeof CSS !== 'undefined' && 'highlights' in CSS && typeof Highlight !== 'undefined' ? CSS.highlights : null;
@@ -57,22 +64,22 @@ function setHighlight(name: string, ...ranges: Range[]): boolean {
   }
 }
 
-// The part of the range inside each block it touches: WebKit paints a
-// highlight range that runs from one editable block into another only in the
-// first.
-function perBlock(range: Range): Range[] {
-  const parts: Range[] = [];
-  for (const block of blockList()) {
-    // A toggle's own part is its header; its children are blocks of their own.
-    const own = block.classList.contains('block--toggle') ? block.querySelector('.block__toggle-header') : block;
-    if (!own || !range.intersectsNode(own)) continue;
-    const part = document.createRange();
-    part.selectNodeContents(own);
-    if (part.compareBoundaryPoints(Range.START_TO_START, range) < 0) part.setStart(range.startContainer, range.startOffset);
-    if (part.compareBoundaryPoints(Range.END_TO_END, range) > 0) part.setEnd(range.endContainer, range.endOffset);
-    if (!part.collapsed) parts.push(part);
-  }
-  return parts.length > 0 ? parts : [range];
+function unionBox(ranges: Range[]): DOMRect {
+  const boxes = ranges.map((r) => r.getBoundingClientRect());
+  const left = Math.min(...boxes.map((b) => b.left));
+  const top = Math.min(...boxes.map((b) => b.top));
+  return new DOMRect(left, top, Math.max(...boxes.map((b) => b.right)) - left, Math.max(...boxes.map((b) => b.bottom)) - top);
+}
+
+// Where the caret stands in the editor, as a text point.
+function caretPoint(): TextPoint | null {
+  const sel = document.getSelection();
+  if (!sel || sel.rangeCount === 0 || !sel.focusNode || !insideEditor(sel.focusNode)) return null;
+  return pointAt(sel.focusNode, sel.focusOffset);
+}
+
+function popupPoint(box: DOMRect): { x: number; y: number; below: number } {
+  return { x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, below: box.bottom + POPUP_OFFSET };
 }
 
 interface Placed {
@@ -116,26 +123,129 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   };
 
   // --- cross-block drags ---
-  let anchor: { node: Node; offset: number } | null = null;
-  let anchorBlock: Element | null = null;
+  // The ends are text points, not DOM positions: rows scrolled out of the
+  // page take their nodes with them, and the text is read from the blocks.
+  let anchor: TextPoint | null = null;
+  // The start of the selection shown after a release, which Shift+click extends.
+  let shownFrom: TextPoint | null = null;
   let active = false;
-  let crossRange: Range | null = null;
+  let span: TextSpan | null = null;
+  let pointer: { x: number; y: number } | null = null;
+  let scrolling = 0;
 
   const endCross = () => {
     removeHighlight(CROSS_HIGHLIGHT);
     active = false;
-    crossRange = null;
+    shownFrom = null;
+    span = null;
   };
+  const crossRange = () => (active ? span : null);
 
-  const caretAt = (x: number, y: number): { node: Node; offset: number } | null => {
+  const caretIn = (x: number, y: number): TextPoint | null => {
     if (typeof document.caretRangeFromPoint !== 'function') return null;
     const r = document.caretRangeFromPoint(x, y);
-    return r ? { node: r.startContainer, offset: r.startOffset } : null;
+    return r ? pointAt(r.startContainer, r.startOffset) : null;
+  };
+  // A point in the margin between rows, or beside the column, counts in the
+  // nearest block's text, as a press or a drag a little off the text means.
+  const caretAt = (x: number, y: number): TextPoint | null => {
+    const direct = caretIn(x, y);
+    if (direct) return direct;
+    let best: DOMRect | null = null;
+    let distance = NEAR_BLOCK;
+    for (const block of document.querySelectorAll('.editor .block')) {
+      const box = ownPart(block).getBoundingClientRect();
+      if (box.height === 0) continue;
+      const d = y < box.top ? box.top - y : y > box.bottom ? y - box.bottom : 0;
+      if (d < distance) [best, distance] = [box, d];
+    }
+    if (!best) return null;
+    return caretIn(Math.min(Math.max(x, best.left + 1), best.right - 1), Math.min(Math.max(y, best.top + 1), best.bottom - 1));
+  };
+
+  // Draws the span from the anchor to `to`; false when it is no span across blocks.
+  const extendTo = (to: TextPoint): boolean => {
+    if (!anchor) return false;
+    if (to.blockId === anchor.blockId) {
+      if (active) endCross();
+      return false;
+    }
+    const order = shownOrder(sink.blocks());
+    const next = spanOf(anchor, to, order);
+    if (!next) return false;
+    const ranges = builtRanges(next, order);
+    // Every row of the span may be out of the page.
+    if (ranges.length === 0) removeHighlight(CROSS_HIGHLIGHT);
+    else if (!setHighlight(CROSS_HIGHLIGHT, ...ranges)) return false;
+    span = next;
+    active = true;
+    document.getSelection()?.removeAllRanges();
+    return true;
+  };
+
+  // Rows come and go under a scroll: the highlight follows the built ones.
+  const redraw = () => {
+    if (!active || !span) return;
+    const order = shownOrder(sink.blocks());
+    const current = spanOf(span.first, span.last, order);
+    if (!current) {
+      endCross();
+      return;
+    }
+    span = current;
+    const ranges = builtRanges(current, order);
+    if (ranges.length === 0) removeHighlight(CROSS_HIGHLIGHT);
+    else setHighlight(CROSS_HIGHLIGHT, ...ranges);
+  };
+
+  // While the button is held near the top or bottom of the column, the column
+  // scrolls and the selection follows the pointer.
+  const scroller = (): HTMLElement | null => {
+    for (let p = document.querySelector('.editor__inner')?.parentElement; p; p = p.parentElement) {
+      const y = getComputedStyle(p).overflowY;
+      if (y === 'auto' || y === 'scroll') return p;
+    }
+    return null;
+  };
+  // The part of the scroller that shows the column: below the bars stuck to its top.
+  const shownPart = (el: HTMLElement): { top: number; bottom: number } => {
+    const box = el.getBoundingClientRect();
+    let top = Math.max(box.top, 0);
+    for (const child of el.children) {
+      if (getComputedStyle(child).position === 'sticky') top = Math.max(top, child.getBoundingClientRect().bottom);
+    }
+    return { top, bottom: Math.min(box.bottom, window.innerHeight) };
+  };
+  const edgeSpeed = (y: number, el: HTMLElement): number => {
+    const { top, bottom } = shownPart(el);
+    if (y < top + AUTOSCROLL_EDGE) return -Math.ceil((top + AUTOSCROLL_EDGE - y) / 2);
+    if (y > bottom - AUTOSCROLL_EDGE) return Math.ceil((y - (bottom - AUTOSCROLL_EDGE)) / 2);
+    return 0;
+  };
+  const autoscroll = () => {
+    scrolling = 0;
+    const el = scroller();
+    if (!anchor || !pointer || !el) return;
+    const speed = edgeSpeed(pointer.y, el);
+    if (speed === 0) return;
+    el.scrollTop += speed;
+    const { top, bottom } = shownPart(el);
+    // The nearest line of text inside the column, under the pointer's column.
+    const y = Math.min(Math.max(pointer.y, top + AUTOSCROLL_EDGE), bottom - AUTOSCROLL_EDGE);
+    const at = caretAt(pointer.x, y);
+    if (at) extendTo(at);
+    else redraw();
+    scrolling = requestAnimationFrame(autoscroll);
+  };
+  const stopAutoscroll = () => {
+    if (scrolling) cancelAnimationFrame(scrolling);
+    scrolling = 0;
+    pointer = null;
   };
 
   // --- ordinary selections ---
   on('selectionchange', () => {
-    if (crossRange) {
+    if (crossRange()) {
       // WebKit goes on extending its own selection under a drag whose moves were
       // prevented; only the page's highlight may show it.
       if (anchor && active) document.getSelection()?.removeAllRanges();
@@ -166,7 +276,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     const blockType = (placed.startBlock ?? endBlock)?.tagName.toLowerCase() ?? 'p';
     sink.select(
       { text, blockType, blockIndex: placed.blockIndex, endBlockIndex: placed.endBlockIndex, start: placed.start, end: placed.end },
-      { text, x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, blockType, blockIndex: placed.blockIndex },
+      { text, ...popupPoint(box), blockType, blockIndex: placed.blockIndex },
     );
   };
   // A release that ends a drag across blocks was reported by the drag's own listener.
@@ -177,6 +287,26 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   });
   on('keyup', completed);
 
+  const report = () => {
+    const current = crossRange();
+    if (!current) return;
+    const order = shownOrder(sink.blocks());
+    const text = spanText(current, order).trim();
+    if (!text) {
+      endCross();
+      return;
+    }
+    document.getSelection()?.removeAllRanges();
+    const parts = builtRanges(current, order);
+    const box = parts.length > 0 ? unionBox(parts) : new DOMRect(pointer?.x ?? 0, pointer?.y ?? 0, 0, 0);
+    const start = blockPointOf(current.first, order.list[current.firstIndex]);
+    const end = blockPointOf(current.last, order.list[current.lastIndex]);
+    sink.select(
+      { text, blockType: 'p', blockIndex: current.firstIndex, endBlockIndex: current.lastIndex, start, end },
+      { text, ...popupPoint(box), blockType: 'p', blockIndex: current.firstIndex },
+    );
+  };
+
   const registry = highlights();
   if (registry) {
     on(
@@ -185,18 +315,24 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
         if (e.button !== 0) return;
         // Choosing a prompt must keep the selection it acts on.
         if (elementOf(e.target as Node)?.closest('.selection-popup')) return;
-        if (active || crossRange) {
+        // Shift+click extends from the caret (or the shown selection's start) to the click.
+        const from = e.shiftKey ? (active && shownFrom ? shownFrom : caretPoint()) : null;
+        if (active) {
           endCross();
           sink.hidePopup();
         }
         const target = elementOf(e.target as Node);
         if (!target?.closest('.editor__inner') || target.closest('.block--table')) {
           anchor = null;
-          anchorBlock = null;
           return;
         }
-        anchor = caretAt(e.clientX, e.clientY);
-        anchorBlock = anchor ? blockOf(anchor.node) : null;
+        const at = caretAt(e.clientX, e.clientY);
+        anchor = from ?? at;
+        if (from && at && extendTo(at)) {
+          // The engine's own Shift+click stays inside one editable.
+          e.preventDefault();
+          pointer = { x: e.clientX, y: e.clientY };
+        }
       },
       true,
     );
@@ -204,36 +340,13 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     on(
       'mousemove',
       (e) => {
-        if (!anchor || !anchorBlock || (e.buttons & 1) === 0) return;
+        if (!anchor || (e.buttons & 1) === 0) return;
+        pointer = { x: e.clientX, y: e.clientY };
+        const el = scroller();
+        if (el && !scrolling && edgeSpeed(e.clientY, el) !== 0) scrolling = requestAnimationFrame(autoscroll);
         const point = caretAt(e.clientX, e.clientY);
         if (!point) return;
-        const pointBlock = blockOf(point.node);
-        if (!pointBlock || pointBlock === anchorBlock) {
-          if (active) endCross();
-          return;
-        }
-        let first = anchor;
-        let second = point;
-        try {
-          const order = document.createRange();
-          order.setStart(anchor.node, anchor.offset);
-          order.setEnd(anchor.node, anchor.offset);
-          if (order.comparePoint(point.node, point.offset) < 0) [first, second] = [point, anchor];
-        } catch {
-          return;
-        }
-        const range = document.createRange();
-        try {
-          range.setStart(first.node, first.offset);
-          range.setEnd(second.node, second.offset);
-        } catch {
-          return;
-        }
-        if (!setHighlight(CROSS_HIGHLIGHT, ...perBlock(range))) return;
-        crossRange = range;
-        active = true;
-        document.getSelection()?.removeAllRanges();
-        e.preventDefault();
+        if (extendTo(point)) e.preventDefault();
       },
       true,
     );
@@ -241,23 +354,12 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     on(
       'mouseup',
       () => {
-        releasedDrag = !!anchor && active && !!crossRange;
+        // Only the release of a press that drew the selection reports it.
+        releasedDrag = !!anchor && active;
+        shownFrom = active ? anchor : null;
         anchor = null;
-        anchorBlock = null;
-        if (!active || !crossRange) return;
-        const range = crossRange;
-        const text = range.toString().trim();
-        if (!text) {
-          endCross();
-          return;
-        }
-        if (releasedDrag) document.getSelection()?.removeAllRanges();
-        const placed = place(range, sink.blocks(), false);
-        const box = range.getBoundingClientRect();
-        sink.select(
-          { text, blockType: 'p', blockIndex: placed.blockIndex, endBlockIndex: placed.endBlockIndex, start: placed.start, end: placed.end },
-          { text, x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, blockType: 'p', blockIndex: placed.blockIndex },
-        );
+        if (releasedDrag) report();
+        stopAutoscroll();
       },
       true,
     );
@@ -265,12 +367,15 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     on(
       'copy',
       (e) => {
-        if (!active || !crossRange) return;
+        const current = crossRange();
+        if (!current) return;
         e.preventDefault();
-        e.clipboardData?.setData('text/plain', crossRange.toString());
+        e.clipboardData?.setData('text/plain', spanText(current, shownOrder(sink.blocks())));
       },
       true,
     );
+
+    on('scroll', () => requestAnimationFrame(redraw), true);
 
     // --- the kept highlight ---
     on('focusout', (e) => {
@@ -289,6 +394,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
 
   return () => {
     for (const remove of removers.splice(0)) remove();
+    stopAutoscroll();
     endCross();
     removeHighlight(KEEP_HIGHLIGHT);
   };

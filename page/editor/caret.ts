@@ -1,6 +1,6 @@
 // Caret and selection helpers of the block editor. Offsets are offsets into the
 // block's stored content: a rendered element's positions are mapped to its source.
-import { findBlock } from './blockTree';
+import { findBlock, visibleBlocks } from './blockTree';
 import type { Block } from './block';
 import { pointAtSource, sourceOffsetAt } from './editingSurface';
 
@@ -69,6 +69,16 @@ export function caretOffsetIn(el: HTMLElement): number {
   } catch {
     return 0;
   }
+}
+
+/** The focused block's place among the shown blocks and the caret's offset in it; null while no block has the focus. */
+export function focusedCaret(blocks: Block[]): { index: number; offset: number } | null {
+  const at = selectedBlock();
+  const active = document.activeElement;
+  if (!at || !active || !at.el.closest('[data-block-id]')?.contains(active)) return null;
+  const index = visibleBlocks(blocks).findIndex((b) => b.id === at.id);
+  const el = blockTextElement(at.id);
+  return index >= 0 && el ? { index, offset: caretOffsetIn(el) } : null;
 }
 
 export interface CaretStore {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
+import { caretRequest } from './caretRequest';
 import { DocumentStore, HISTORY_LIMIT } from './documentStore';
 import { markdownToBlocks } from './markdownReader';
 import { blocksToMarkdown } from './markdownWriter';
@@ -367,5 +368,38 @@ describe('operations', () => {
     expect(store.blocks).toBe(after);
     expect(store.blocks[0].rows).toEqual([['h1', 'h2'], ['A']]);
     expect(table.rows).toEqual([['h1', 'h2'], ['a']]);
+  });
+});
+
+describe('the caret across a replacement', () => {
+  // [shown blocks before, the caret's place, the new list's texts, the block focused and the offset asked]
+  const cases: [string, { index: number; offset: number }, string[], string, number][] = [
+    ['same index', { index: 1, offset: 3 }, ['x', 'y', 'z'], 'y', 3],
+    ['index past the new end', { index: 5, offset: 2 }, ['only'], 'only', 2],
+  ];
+  it.each(cases)('%s', (_label, caret, next, focused, offset) => {
+    const store = storeOf(newBlock('p', 'a'));
+    const list = next.map((t) => newBlock('p', t));
+    store.replaceAll(list, caret);
+    const id = store.focusId!;
+    expect(getBlock(store.blocks, id)?.content).toBe(focused);
+    expect(caretRequest.take(id)).toBe(offset);
+    expect(caretRequest.take(id)).toBeNull();
+  });
+
+  it('without a caret nothing is focused', () => {
+    const store = storeOf(newBlock('p', 'a'));
+    store.replaceAll([newBlock('p', 'b')]);
+    expect(store.focusId).toBeNull();
+  });
+
+  it('focusAt focuses the block and asks for the offset', () => {
+    const b = newBlock('p', 'hello');
+    const store = storeOf(newBlock('p', 'a'), b);
+    store.focusAt(b.id, 5);
+    expect(store.focusId).toBe(b.id);
+    expect(caretRequest.take(b.id)).toBe(5);
+    store.focusAt('missing', 1);
+    expect(store.focusId).toBe(b.id);
   });
 });

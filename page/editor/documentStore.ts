@@ -15,6 +15,7 @@ import {
   visibleBlocks,
 } from './blockTree';
 import { splitInline } from './splitInline';
+import { caretRequest } from './caretRequest';
 
 export const HISTORY_LIMIT = 100;
 export const TYPING_MERGE_MS = 600;
@@ -24,6 +25,11 @@ export type MovePosition = 'before' | 'after' | 'into-start' | 'into-end';
 export interface MergeResult {
   mergedId: string;
   caretOffset: number;
+}
+
+export interface BlockCaret {
+  index: number;
+  offset: number;
 }
 
 export interface StoreView {
@@ -146,14 +152,20 @@ export class DocumentStore {
     this.endTypingBurst();
   }
 
-  replaceAll = (list: Block[]): void => {
+  /** `caret`: the place to keep, as the index of a shown block and an offset in it. */
+  replaceAll = (list: Block[], caret?: BlockCaret | null): void => {
     this.undoStack = [];
     this.redoStack = [];
     this.endTypingBurst();
     this.typingPending = false;
     this.skipRecord = true;
     this.blocks = list.length > 0 ? list : [newBlock('p', '')];
-    this.focus(null);
+    const shown = caret ? visibleBlocks(this.blocks) : [];
+    const at = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
+    // Dividers and tables take no caret of their own.
+    const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
+    caretRequest.set(target && caret ? { id: target.id, offset: caret.offset } : null);
+    this.focus(target ? target.id : null);
     this.changed();
   };
 
@@ -330,6 +342,14 @@ export class DocumentStore {
       this.focus(visible[target].id);
       this.changed();
     }
+  };
+
+  /** Focuses the block with the caret at `offset` of its content. */
+  focusAt = (id: string, offset: number): void => {
+    if (!getBlock(this.blocks, id)) return;
+    caretRequest.set({ id, offset });
+    this.focus(id);
+    this.changed();
   };
 
   consumeFocus = (): void => {

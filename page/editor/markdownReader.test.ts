@@ -3,6 +3,7 @@ import {
   indentLevel,
   isTableSeparator,
   markdownToBlocks,
+  markdownToBlocksWithLines,
   parseAlignments,
   splitTableRow,
 } from './markdownReader';
@@ -145,5 +146,22 @@ describe('line helpers', () => {
     expect(parseAlignments('| :---: | ---: | :--- | --- |')).toEqual(['center', 'right', 'left', 'left']);
     expect(isTableSeparator('| --- | :-: |')).toBe(false);
     expect(isTableSeparator('|:---:|---:|')).toBe(true);
+  });
+});
+
+describe('the lines each block was read from', () => {
+  // [text, the lines (first-last) of each top-level block that has them, in order]
+  const cases: [string, string[]][] = [
+    ['# Soft\n\nline a\nline b\n\ntarget words here', ['1-1', '3-3', '4-4', '6-6']],
+    ['a\r\n\r\n```js\r\nx\r\n\r\ny\r\n```\r\n\r\nb', ['1-1', '3-7', '9-9']],
+    ['| h | i |\n| --- | --- |\n| 1 | 2 |\n\n\n\nafter', ['1-3', '7-7']],
+    ['<details>\n<summary>T</summary>\n\ninner\n\n</details>\n\nlast line', ['8-8']],
+    ['<blockquote>\none\n\ntwo\n</blockquote>\nnext', ['1-5', '6-6']],
+  ];
+  it.each(cases)('%j', (text, expected) => {
+    const { blocks, lines } = markdownToBlocksWithLines(text);
+    const found = blocks.filter((b) => lines.has(b.id)).map((b) => `${lines.get(b.id)!.first}-${lines.get(b.id)!.last}`);
+    expect(found).toEqual(expected);
+    expect(blocks.map((b) => b.type)).toEqual(markdownToBlocks(text).map((b) => b.type));
   });
 });

@@ -24,9 +24,29 @@ import {
 export { indentLevel, isTableLine, isTableSeparator, parseAlignments, splitTableRow };
 
 export function markdownToBlocks(text: string): Block[] {
+  return markdownToBlocksWithLines(text).blocks;
+}
+
+/** The lines of the text a block was read from, 1-based, first to last. */
+export interface SourceLines {
+  first: number;
+  last: number;
+}
+
+/**
+ * The blocks of the text and, by block id, the lines each top-level block
+ * other than a toggle was read from (a toggle's inner lines are read out of
+ * their places).
+ */
+export function markdownToBlocksWithLines(text: string): { blocks: Block[]; lines: Map<string, SourceLines> } {
   const lines = text.replace(/\r\n/g, '\n').split('\n');
-  const blocks = readBlocks(lines);
-  return blocks.length > 0 ? blocks : [newBlock('p', '')];
+  const found = new Map<string, SourceLines>();
+  const blocks = readBlocks(lines, (block, from, next) => {
+    let last = next - 1;
+    while (last > from && lines[last].trim() === '') last--;
+    found.set(block.id, { first: from + 1, last: last + 1 });
+  });
+  return blocks.length > 0 ? { blocks, lines: found } : { blocks: [newBlock('p', '')], lines: found };
 }
 
 /** The blocks of the lines, possibly none. */
@@ -56,7 +76,7 @@ interface Frame {
 // shared array are moved so that they form one run, which no outer reader looks
 // at again. One scan finds the ends of a toggle and of every toggle inside it,
 // so deep or unclosed nesting reads in one pass and without nested calls.
-function readBlocks(lines: string[]): Block[] {
+function readBlocks(lines: string[], onTopLevel?: (block: Block, from: number, next: number) => void): Block[] {
   const extents = new Extents(lines.length);
   const root: Frame = { lo: 0, hi: lines.length, pos: 0, blocks: [], scan: -1 };
   const frames: Frame[] = [root];
@@ -81,6 +101,7 @@ function readBlocks(lines: string[]): Block[] {
     const taken = takeBlock(lines, i, frame.hi, line, text);
     frame.blocks.push(taken.block);
     frame.pos = taken.next;
+    if (frame === root) onTopLevel?.(taken.block, i, taken.next);
   }
   return root.blocks;
 }

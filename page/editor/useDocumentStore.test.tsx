@@ -12,7 +12,7 @@ describe('useDocumentStore', () => {
       'blocks', 'focusId', 'replaceAll', 'updateContent', 'updateTableCell', 'updateBody', 'toggleChecked',
       'toggleCollapsed', 'changeType', 'insertAfter', 'insertBefore', 'insertAsFirstChild', 'insertAsLastChild',
       'enterToggleChild', 'enterToggleSibling', 'splitBlock', 'mergeWithPrevious', 'unwrapToggle', 'remove',
-      'focusNeighbor', 'consumeFocus', 'move', 'indent', 'outdent', 'undo', 'redo', 'syncToken',
+      'focusNeighbor', 'focusAt', 'consumeFocus', 'move', 'indent', 'outdent', 'undo', 'redo', 'syncToken',
       'beginTransaction', 'endTransaction',
     ]);
     expect(result.current.blocks).toHaveLength(1);

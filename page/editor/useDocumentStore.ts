@@ -2,12 +2,12 @@
 // one render and one history observation per batch of operations.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Block, BlockType } from './block';
-import { DocumentStore, type MergeResult, type MovePosition, type StoreView } from './documentStore';
+import { DocumentStore, type BlockCaret, type MergeResult, type MovePosition, type StoreView } from './documentStore';
 
 export interface DocumentStoreApi {
   blocks: Block[];
   focusId: string | null;
-  replaceAll: (list: Block[]) => void;
+  replaceAll: (list: Block[], caret?: BlockCaret | null) => void;
   updateContent: (id: string, text: string) => void;
   updateTableCell: (id: string, row: number, col: number, text: string) => void;
   updateBody: (id: string, body: string) => void;
@@ -25,6 +25,7 @@ export interface DocumentStoreApi {
   unwrapToggle: (id: string) => string | null;
   remove: (id: string) => void;
   focusNeighbor: (id: string, dir: number) => void;
+  focusAt: (id: string, offset: number) => void;
   consumeFocus: () => void;
   move: (id: string, targetId: string, position: MovePosition) => void;
   indent: (id: string) => void;
@@ -74,6 +75,7 @@ export function useDocumentStore(): DocumentStoreApi {
       unwrapToggle: store.unwrapToggle,
       remove: store.remove,
       focusNeighbor: store.focusNeighbor,
+      focusAt: store.focusAt,
       consumeFocus: store.consumeFocus,
       move: store.move,
       indent: store.indent,

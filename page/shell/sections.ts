@@ -5,6 +5,7 @@
 // life of the page (they are hooks).
 import type { ComponentType, ReactNode, Ref } from 'react';
 import type { Block } from '../editor/block';
+import type { SourceLines } from '../editor/markdownReader';
 import type { DocumentStoreApi } from '../editor/useDocumentStore';
 
 /** The file operations the frame calls (title bar, shortcuts, editor). */
@@ -20,6 +21,8 @@ export interface FrameFileApi {
   newFile(): Promise<string | null>;
   /** Stores one image next to the document; answers its relative path or null. */
   saveImageBlob(blob: Blob): Promise<string | null>;
+  /** The lines each block was read from, while the file still holds that text (absent: none). */
+  fileLines?(): ReadonlyMap<string, SourceLines> | null;
 }
 
 /** The editor's imperative handle as far as the frame and sections use it. */

@@ -259,6 +259,37 @@ describe('reload checks', () => {
   });
 });
 
+describe('a file restored to the text first read', () => {
+  it('is read anew: the edited blocks are not handed back, the caret is kept', async () => {
+    files.put('/d/a.md', 'one\n\ntwo');
+    await open('/d/a.md');
+    const first = doc.blocks;
+    const kept = vi.spyOn(doc, 'replaceAll');
+    doc.type(' edited');
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('one edited\n\ntwo');
+    files.changeOutside('/d/a.md', 'one\n\ntwo');
+    expect(await file.reloadIfChanged()).toBe(true);
+    expect(doc.markdown).toBe('one\n\ntwo');
+    expect(doc.blocks.map((b) => b.id)).not.toContain(first[0].id);
+    expect(kept).toHaveBeenLastCalledWith(doc.blocks, true);
+  });
+});
+
+describe("the file's lines of the blocks read", () => {
+  it('are kept until the page first writes the file', async () => {
+    files.put('/d/a.md', 'a\nb\n\nc');
+    await open('/d/a.md');
+    const lines = file.fileLines()!;
+    expect(doc.blocks.map((b) => lines.get(b.id))).toEqual([{ first: 1, last: 1 }, { first: 2, last: 2 }, { first: 4, last: 4 }]);
+    doc.type('!');
+    expect(file.fileLines()).toBe(lines);
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('a!\n\nb\n\nc');
+    expect(file.fileLines()).toBeNull();
+  });
+});
+
 describe('failed writes keep the edits and never look like outside changes', () => {
   it('a read-only file: failure shown, edit kept, no reload; the next edit after a fix is written', async () => {
     files.put('/d/a.md', 'a', { readOnly: true });

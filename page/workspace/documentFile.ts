@@ -13,7 +13,7 @@
 // - edits that could not be written are never replaced by an outside change
 //   without the user's answer.
 import type { Block } from '../editor/block';
-import { markdownToBlocks } from '../editor/markdownReader';
+import { markdownToBlocksWithLines, type SourceLines } from '../editor/markdownReader';
 import { documentMarkdown } from '../editor/markdownWriter';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
@@ -33,6 +33,11 @@ import {
 import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
 
+function readingOf(text: string): { list: Block[]; lines: ReadonlyMap<string, SourceLines> } {
+  const { blocks, lines } = markdownToBlocksWithLines(text);
+  return { list: blocks, lines };
+}
+
 export const AUTOSAVE_DELAY_MS = 200;
 export const RELOAD_POLL_MS = 1500;
 export const MARKDOWN_FILTERS: DialogFilter[] = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
@@ -41,9 +46,15 @@ const IMAGE_CANDIDATES = 1001;
 // Documents whose reading is kept, so switching back to an unchanged one skips the parse.
 const PARSES_KEPT = 8;
 
+interface Reading {
+  text: string;
+  list: Block[];
+  lines: ReadonlyMap<string, SourceLines>;
+}
+
 export interface DocumentPort {
-  /** The store's replaceAll. */
-  replaceAll(list: Block[]): void;
+  /** The store's replaceAll; `keepCaret`: the caret stays in the block at the same place. */
+  replaceAll(list: Block[], keepCaret?: boolean): void;
 }
 
 export interface DocumentFileHooks {
@@ -108,7 +119,9 @@ export class DocumentFile {
   // The outside-change question on screen, until its answer has been carried out.
   private question: Promise<void> | null = null;
   /** The last reading of each recent path, by the text it was read from. */
-  private parsed = new Map<string, { text: string; list: Block[] }>();
+  private parsed = new Map<string, Reading>();
+  // The lines of the reading the file still holds; gone with the page's first write.
+  private readLines: ReadonlyMap<string, SourceLines> | null = null;
 
   constructor(
     private readonly doc: DocumentPort,
@@ -165,26 +178,37 @@ export class DocumentFile {
 
   // Brings a text in as the document at path: nothing is written.
   private adopt(path: string, text: string, mtime: number | null): void {
-    const list = this.read(path, text);
+    const reload = path === this.state.path;
+    const { list, lines } = this.read(path, text, reload);
+    this.readLines = lines;
     this.handed = list;
     this.blocks = list;
     this.generation++;
     this.lastText = text;
     this.lastMtime = mtime;
-    this.doc.replaceAll(list);
+    this.doc.replaceAll(list, reload);
     // A failure belonged to the text now replaced.
     this.set({ path, saveFailed: false });
   }
 
-  // Lists are immutable, so the list read from the same text before serves again.
-  private read(path: string, text: string): Block[] {
+  // Lists are immutable, so the list read from the same text before serves
+  // again when coming back to a document. Never for the open one: its blocks
+  // grew from that list and share its ids, so a focused block would keep its
+  // edited text on screen.
+  private read(path: string, text: string, reload: boolean): Reading {
     const kept = this.parsed.get(path);
     this.parsed.delete(path);
-    const list = kept && kept.text === text ? kept.list : markdownToBlocks(text);
-    this.parsed.set(path, { text, list });
+    const reading = kept && kept.text === text && !reload ? kept : { text, ...readingOf(text) };
+    this.parsed.set(path, reading);
     if (this.parsed.size > PARSES_KEPT) this.parsed.delete(this.parsed.keys().next().value!);
-    return list;
+    return reading;
   }
+
+  /**
+   * The file's lines of each block read from it, while the file still holds
+   * the text read (the page has not written it since); null after a write.
+   */
+  fileLines = (): ReadonlyMap<string, SourceLines> | null => this.readLines;
 
   // ---- the write queue
 
@@ -214,6 +238,7 @@ export class DocumentFile {
     }
     if (this.state.path === path) {
       this.lastText = text;
+      this.readLines = null;
       this.lastMtime = await getMtime(path);
       // The file now holds an edit: undoing back to the list first read must be written too.
       this.handed = null;
@@ -472,6 +497,7 @@ export class DocumentFile {
         throw e;
       }
       this.lastText = text;
+      this.readLines = null;
       this.lastMtime = await getMtime(target);
       this.handed = null;
       this.set({ path: target, saveFailed: false });
@@ -526,6 +552,7 @@ export class DocumentFile {
       }
       // Kept: this change of the file is known now, so it is not asked about again.
       this.lastText = text;
+      this.readLines = null;
       this.lastMtime = mtime;
       if (answer === 'saveAs') await this.saveAs().catch((e) => console.error('[documentFile] save as failed:', e));
     };

@@ -2,6 +2,7 @@
 // the page, its state forwarded, the store's blocks handed over on every render.
 import { useMemo, useRef, useSyncExternalStore } from 'react';
 import type { Block } from '../editor/block';
+import type { SourceLines } from '../editor/markdownReader';
 import { useT } from '../i18n';
 import { DocumentFile, type DocumentFileHooks } from './documentFile';
 import { askDiscardEdits, askSaveUntitled } from './leaveQuestion';
@@ -21,6 +22,7 @@ export interface DocumentFileApi {
   autoSave(): Promise<boolean>;
   reloadIfChanged(): Promise<boolean>;
   saveImageBlob(blob: Blob): Promise<string | null>;
+  fileLines(): ReadonlyMap<string, SourceLines> | null;
 }
 
 export interface DocumentFileExtras {
@@ -29,7 +31,7 @@ export interface DocumentFileExtras {
 
 export function useDocumentFile(
   blocks: Block[],
-  replaceAll: (list: Block[]) => void,
+  replaceAll: (list: Block[], keepCaret?: boolean) => void,
   extras: DocumentFileExtras = {},
 ): DocumentFileApi & { file: DocumentFile; saveFailed: boolean } {
   const t = useT();
@@ -70,7 +72,7 @@ export function useDocumentFile(
       promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),
       onRenamed: (oldPath, newPath) => latest.current.extras.onRenamed?.(oldPath, newPath),
     };
-    fileRef.current = new DocumentFile({ replaceAll: (list) => latest.current.replaceAll(list) }, blocks, hooks);
+    fileRef.current = new DocumentFile({ replaceAll: (list, keepCaret) => latest.current.replaceAll(list, keepCaret) }, blocks, hooks);
   }
   const file = fileRef.current;
   file.setBlocks(blocks);
@@ -92,6 +94,7 @@ export function useDocumentFile(
       autoSave: file.autoSave,
       reloadIfChanged: file.reloadIfChanged,
       saveImageBlob: file.saveImageBlob,
+      fileLines: file.fileLines,
     }),
     [file, state],
   );

@@ -3,6 +3,8 @@
 // schedule of the document file (autosave, reload poll, unload, close).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { dirname } from '../editor/paths';
+import type { Block } from '../editor/block';
+import { focusedCaret } from '../editor/caret';
 import { sidebarImageMarkup } from '../editor/images/imagePaths';
 import { commands } from '../host/commands';
 import { invoke, isHosted, listen } from '../host/core';
@@ -64,7 +66,10 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
     setTabsState(next);
   }, []);
 
-  const api = useDocumentFile(ctx.store.blocks, ctx.store.replaceAll, {
+  const store = ctx.store;
+  const replaceAll = (list: Block[], keepCaret?: boolean) =>
+    store.replaceAll(list, keepCaret ? focusedCaret(store.blocks) : null);
+  const api = useDocumentFile(ctx.store.blocks, replaceAll, {
     onRenamed: (oldPath, newPath) => updateTabs((s) => renameTab(s, oldPath, newPath)),
   });
   const { file } = api;

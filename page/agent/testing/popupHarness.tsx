@@ -3,10 +3,10 @@ import { createRoot } from 'react-dom/client';
 import { I18nProvider } from '../../i18n';
 import { SelectionPopup } from '../SelectionPopup';
 
-export function mountSelectionPopup(root: HTMLElement, x: number, y: number): void {
+export function mountSelectionPopup(root: HTMLElement, x: number, y: number, below = y): void {
   createRoot(root).render(
     <I18nProvider>
-      <SelectionPopup x={x} y={y} onPick={() => {}} />
+      <SelectionPopup x={x} y={y} below={below} onPick={() => {}} />
     </I18nProvider>,
   );
 }

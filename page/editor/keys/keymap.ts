@@ -5,6 +5,7 @@ import { isComposing } from '../input/composition';
 import { tableKeys } from './tableKeys';
 import { boldKey, italicKey } from './formatting';
 import { backspaceKey, enterKey, listArrowKey, tabKey } from './blockKeys';
+import { documentEdgeKey } from './documentEdges';
 
 /** Capture phase, before the block element's own handler. */
 export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [switchBeforeEdit] }];
@@ -16,4 +17,5 @@ export const editorLayers: KeyLayer[] = [
   { name: 'tables', commands: [tableKeys] },
   { name: 'formatting', commands: [boldKey, italicKey] },
   { name: 'blocks', commands: [tabKey, listArrowKey, backspaceKey, enterKey] },
+  { name: 'document edges', commands: [documentEdgeKey] },
 ];

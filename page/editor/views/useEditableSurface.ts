@@ -7,9 +7,10 @@ import { useEditorContext } from '../EditorContext';
 import { isDefDesc, isImageOnly, stripDefMarker } from '../inlineText';
 import { renderInline } from '../renderInline';
 import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
-import { placeCaretAtEnd } from '../caret';
+import { placeCaret, placeCaretAtEnd } from '../caret';
 import { mayRenderNow, renderLater } from './renderQueue';
 import { verticalCaret } from './verticalCaret';
+import { caretRequest } from '../caretRequest';
 import { onUndoWhileFocused } from './undoRefresh';
 
 const written = new WeakMap<Element, string>();
@@ -132,8 +133,10 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
     const el = elRef.current;
     if (!el || !el.isConnected) return;
     el.focus();
-    const remembered = verticalCaret.take();
-    if (!remembered || !caretAtPoint(el, remembered.x, remembered.dir)) placeCaretAtEnd(el);
+    const asked = caretRequest.take(block.id);
+    const remembered = asked === null ? verticalCaret.take() : null;
+    if (asked !== null) placeCaret(el, Math.min(asked, block.content.length));
+    else if (!remembered || !caretAtPoint(el, remembered.x, remembered.dir)) placeCaretAtEnd(el);
     onFocusConsumed();
   }, [isFocused, block.type, onFocusConsumed]);
 

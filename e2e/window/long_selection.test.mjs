@@ -1,0 +1,180 @@
+// Long selections in the real window: a drag held at the column's bottom edge
+// scrolls it, keeps its start while the rows it began in leave the page, and
+// hands the same text to the highlight, the clipboard and the agent; Shift+click
+// extends from the caret across the blocks between.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { CTRL, chord } from './elements.mjs';
+import { connectClient } from './endpoint.mjs';
+import { Driver, isolatedEnv } from './webdriver.mjs';
+
+const binary = process.env.ORADEL_BIN;
+const SHIFT = '\uE008';
+const names = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => `B${from + i}`);
+
+// The viewport point at offset `offset` of the block that shows `text` (a built row).
+const pointIn = (driver, text, offset) =>
+  driver.execute(
+    `const [text, offset] = arguments;
+     const block = [...document.querySelectorAll('.editor .block')].find((b) => b.textContent === text);
+     if (!block) return null;
+     const node = block.querySelector('.block__text')?.firstChild ?? block.firstChild;
+     const r = document.createRange();
+     r.setStart(node, offset);
+     r.setEnd(node, offset + 1);
+     const b = r.getBoundingClientRect();
+     return { x: Math.round(b.left + 1), y: Math.round(b.top + b.height / 2) };`,
+    [text, offset],
+  );
+
+const clipboard = () => spawnSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8' }).stdout;
+
+describe('long selections in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : false }, () => {
+  let home;
+  let driver;
+  let client;
+
+  before(async () => {
+    home = isolatedEnv();
+    driver = await Driver.start(home.env);
+  });
+
+  after(async () => {
+    client?.close();
+    await driver?.stop();
+    home?.cleanup();
+  });
+
+  const open = async (count) => {
+    const file = path.join(home.root, `long-${count}.md`);
+    writeFileSync(file, names(1, count).join('\n\n'));
+    client?.close();
+    if (driver.session) await driver.request('DELETE', `/session/${driver.session}`);
+    await driver.newSession(binary, ['--automation', file]);
+    await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1200, height: 800 });
+    await driver.waitFor(async () => (await pointIn(driver, 'B1', 0)) !== null, 'the document');
+    await driver.waitFor(() => existsSync(path.join(home.root, '.claude', 'ide')), 'the endpoint');
+    client = await connectClient(home, driver);
+  };
+
+  // The agent's last selection that holds `needle`, by notification and by tool.
+  const reported = async (seen, check) => {
+    const changed = await driver.waitFor(
+      async () => client.inbox.slice(seen).findLast((m) => m.method === 'selection_changed' && check(m.params.text)),
+      'the selection reported',
+    );
+    return [changed.params, await client.call('getCurrentSelection')];
+  };
+
+  const highlighted = () =>
+    driver.execute(`const h = CSS.highlights.get('editor-cross-select'); return h ? [...h].map((r) => r.toString()) : [];`);
+
+  for (const count of [300, 5000]) {
+    it(`a drag held at the bottom edge scrolls and selects from B1 to the block under the pointer (${count} blocks)`, async () => {
+      await open(count);
+      const from = await pointIn(driver, 'B1', 0);
+      const edge = await driver.execute(`
+        let s = document.querySelector('.editor__inner').parentElement;
+        while (!['auto', 'scroll'].includes(getComputedStyle(s).overflowY)) s = s.parentElement;
+        const box = s.getBoundingClientRect();
+        const y = Math.round(Math.min(box.bottom, window.innerHeight) - 6);
+        // The last block above the edge before anything scrolls.
+        const above = [...document.querySelectorAll('.editor .block')].filter((b) => b.getBoundingClientRect().top < y).length;
+        return { x: Math.round(box.left + box.width / 2), y, above };`);
+      const seen = client.inbox.length;
+      await driver.request('POST', `/session/${driver.session}/actions`, {
+        actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+          { type: 'pointerMove', x: from.x, y: from.y, origin: 'viewport' },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerMove', x: from.x + 10, y: from.y + 60, origin: 'viewport', duration: 100 },
+          { type: 'pointerMove', x: edge.x, y: edge.y, origin: 'viewport', duration: 300 },
+          { type: 'pause', duration: 2000 },
+          { type: 'pointerUp', button: 0 },
+        ] }],
+      });
+      await driver.request('DELETE', `/session/${driver.session}/actions`);
+      const selections = await reported(seen, (t) => t.startsWith('B1B2B3'));
+      const last = selections[0].selection.end.line;
+      const k = (last + 1) / 2;
+      assert.ok(k >= edge.above + 5, `the column scrolled on while the button was held (the selection ends in B${k}, B${edge.above} stood at the edge)`);
+      const text = names(1, k).join('');
+      for (const selection of selections) {
+        assert.equal(selection.text, text);
+        assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [1, last]);
+      }
+      const parts = await highlighted();
+      assert.equal(parts.at(-1), `B${k}`, 'the highlight reaches the block under the pointer');
+      assert.equal(parts.join(''), text.slice(text.length - parts.join('').length), 'the highlight shows the end of the same text');
+      await chord(driver, CTRL, 'c');
+      await driver.waitFor(() => clipboard() === text, 'the selected text on the clipboard');
+    });
+  }
+
+  it('a drag held at the top edge, under the tab bar, scrolls up and selects from the block under the pointer to the last', async () => {
+    await open(300);
+    await driver.click('.editor .block');
+    await chord(driver, CTRL, '\uE010');
+    const last = 'B300';
+    const from = await driver.waitFor(() => pointIn(driver, last, 3), 'the last block on screen');
+    const edge = await driver.execute(`
+      const tabs = document.querySelector('.tabbar').getBoundingClientRect();
+      const y = Math.round(tabs.bottom + 6);
+      const below = [...document.querySelectorAll('.editor .block')].find((b) => b.getBoundingClientRect().bottom > y);
+      return { x: Math.round(tabs.left + tabs.width / 2), y, first: Number(below.textContent.slice(1)) };`);
+    const seen = client.inbox.length;
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', x: from.x + 4, y: from.y, origin: 'viewport' },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerMove', x: from.x, y: from.y - 60, origin: 'viewport', duration: 100 },
+        { type: 'pointerMove', x: edge.x, y: edge.y, origin: 'viewport', duration: 300 },
+        { type: 'pause', duration: 2000 },
+        { type: 'pointerUp', button: 0 },
+      ] }],
+    });
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+    const selections = await reported(seen, (t) => t.endsWith('B299B300'));
+    const first = (selections[0].selection.start.line + 1) / 2;
+    assert.ok(first <= edge.first - 5, `the column scrolled up while the button was held (the selection starts in B${first}, B${edge.first} stood at the edge)`);
+    for (const selection of selections) {
+      assert.equal(selection.selection.end.line, 599);
+      // The blocks after the first whole, of the first the part after the pointer.
+      const rest = names(first + 1, 300).join('');
+      assert.ok(selection.text.endsWith(rest), selection.text.slice(0, 12));
+      assert.ok(`B${first}`.endsWith(selection.text.slice(0, -rest.length)), selection.text.slice(0, 12));
+    }
+  });
+
+  it('Shift+click extends from the caret across the blocks between, as a drag does', async () => {
+    await open(300);
+    const start = await pointIn(driver, 'B2', 1);
+    const end = await pointIn(driver, 'B6', 1);
+    const seen = client.inbox.length;
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [
+        { type: 'key', id: 'kb', actions: [{ type: 'pause' }, { type: 'pause' }, { type: 'pause' }, { type: 'keyDown', value: SHIFT }, { type: 'pause' }, { type: 'pause' }, { type: 'keyUp', value: SHIFT }] },
+        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+          { type: 'pointerMove', x: start.x, y: start.y, origin: 'viewport' },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+          { type: 'pause', duration: 600 },
+          { type: 'pointerMove', x: end.x, y: end.y, origin: 'viewport' },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ] },
+      ],
+    });
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+    const text = '2B3B4B5B';
+    for (const selection of await reported(seen, (t) => t === text)) {
+      assert.equal(selection.text, text);
+      assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [3, 11]);
+    }
+    assert.deepEqual(await highlighted(), ['2', 'B3', 'B4', 'B5', 'B']);
+    await chord(driver, CTRL, 'c');
+    await driver.waitFor(() => clipboard() === text, 'the selected text on the clipboard');
+  });
+});
