@@ -133,9 +133,11 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
     const el = elRef.current;
     if (!el || !el.isConnected) return;
     el.focus();
-    const asked = caretRequest.take(block.id);
+    // The block as it is when the focus arrives; its later edits must not move the caret again.
+    const { id, content } = blockRef.current;
+    const asked = caretRequest.take(id);
     const remembered = asked === null ? verticalCaret.take() : null;
-    if (asked !== null) placeCaret(el, Math.min(asked, block.content.length));
+    if (asked !== null) placeCaret(el, Math.min(asked, content.length));
     else if (!remembered || !caretAtPoint(el, remembered.x, remembered.dir)) placeCaretAtEnd(el);
     onFocusConsumed();
   }, [isFocused, block.type, onFocusConsumed]);
