@@ -9,9 +9,9 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 	minisign chromium chromium-driver webkit2gtk-driver \
-	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev
+	xvfb xauth dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev stress-ng
 
-.PHONY: all deps page native build run test test-native test-page test-e2e test-sessions test-sanitize bench clean
+.PHONY: all deps page native build run test test-native test-page test-e2e test-sessions test-sanitize test-under-load bench clean
 
 all: build
 
@@ -74,6 +74,10 @@ test-sanitize: page
 	  ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT|ide_reader_fuzz|PluginGtkUi'
 
 test: build test-page test-native test-e2e test-sanitize
+
+# The whole test run with every core kept busy by niced load.
+test-under-load: deps
+	bash tests/under_load.sh
 
 bench: build
 	bash bench/run.sh $(CURDIR)/$(BUILD)
