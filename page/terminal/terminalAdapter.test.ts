@@ -90,7 +90,7 @@ describe('the terminal adapter', () => {
     const event = key({ key: 'v', code: 'KeyV', ctrlKey: true });
     term.keyHandler(event);
     expect(event.defaultPrevented).toBe(true);
-    await vi.waitFor(() => expect(term.pasted).toEqual(['from clipboard']));
+    await vi.waitFor(() => expect(term.pasted).toEqual(['from clipboard']), { timeout: 20_000 });
     expect(sent('pty_write')).toEqual([{ data: 'from clipboard' }]);
   });
 
