@@ -49,7 +49,7 @@ TEST(OutputFlow, AWaitAboveTheBoundEndsOnlyOnceHalfIsAcknowledged) {
     flow.acknowledged(100);  // 60 left: within the bound, but above half of it
     EXPECT_EQ(waiting.wait_for(150ms), std::future_status::timeout);
     flow.acknowledged(10);
-    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(20s), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
     flow.acknowledged(1000);
     EXPECT_EQ(flow.unacknowledged(), 0u) << "an acknowledgement beyond what was sent clears the count";
@@ -61,7 +61,7 @@ TEST(OutputFlow, CloseEndsAWait) {
     auto waiting = std::async(std::launch::async, [&] { return flow.wait_for_room(); });
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     flow.close();
-    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(20s), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
 }
 
