@@ -9,10 +9,10 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
 	minisign chromium chromium-driver webkit2gtk-driver \
-	xvfb xauth xclip dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev
+	xvfb xauth xclip dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev stress-ng
 
 .PHONY: all deps page native build run test check test-checks test-native test-page test-e2e test-e2e-browser test-e2e-window \
-	test-sessions test-sanitize test-main-lane bench clean
+	test-sessions test-sanitize test-main-lane test-under-load bench clean
 
 all: build
 
@@ -111,6 +111,10 @@ test: build
 	bash tools/checks/stage_times.sh $(STAGE_LOG); exit $$rc
 test-main-lane:
 	$(MAKE) --no-print-directory -j 1 BUILT=1 test-checks test-page test-native test-e2e-window
+
+# The whole test run with every core kept busy by niced load.
+test-under-load: deps
+	bash tests/under_load.sh
 
 bench: build
 	bash bench/run.sh $(CURDIR)/$(BUILD)

@@ -47,12 +47,23 @@ export async function startEndpoint() {
   };
 }
 
+// A whole answer is in: its head, and as much body as its Content-Length says.
+function answered(text) {
+  const end = text.indexOf('\r\n\r\n');
+  if (end < 0) return false;
+  const length = /\r\ncontent-length:\s*(\d+)/i.exec(text.slice(0, end));
+  return length !== null && Buffer.byteLength(text.slice(end + 4), 'latin1') >= Number(length[1]);
+}
+
 // One HTTP/1.1 exchange over a fresh socket; answers status, headers and body.
 export function rawHttp(port, request) {
   return new Promise((resolve, reject) => {
     const socket = net.connect(port, '127.0.0.1');
     const chunks = [];
-    socket.on('data', (c) => chunks.push(c));
+    socket.on('data', (c) => {
+      chunks.push(c);
+      if (answered(Buffer.concat(chunks).toString('latin1'))) socket.end();
+    });
     socket.on('error', reject);
     socket.on('close', () => {
       const text = Buffer.concat(chunks).toString('latin1');
@@ -67,8 +78,8 @@ export function rawHttp(port, request) {
       resolve({ status, headers, body: Buffer.from(text.slice(end + 4), 'latin1').toString('utf8') });
     });
     socket.write(request);
-    // Ends the exchange once the server has answered (it keeps the connection otherwise).
-    socket.setTimeout(300, () => socket.end());
+    // The server keeps the connection, so an answer without a length ends after a quiet spell.
+    socket.setTimeout(2000, () => socket.end());
   });
 }
 

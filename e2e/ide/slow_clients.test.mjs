@@ -137,7 +137,8 @@ test('after one huge message an idle session gives its read buffer back', async 
     const frame = await raw.frame();
     assert.equal(JSON.parse(frame.payload.toString()).id, k);
   }
-  await sleep(500);
+  // Given back once handled; a deadline of seconds only ends a hung test.
+  for (const end = Date.now() + 20000; residentBytes() - baseline >= 40 * MiB && Date.now() < end; ) await sleep(50);
   const held = residentBytes() - baseline;
   assert.ok(held < 40 * MiB, `${Math.round(held / MiB)} MiB held by six idle sessions`);
   for (const raw of sessions) raw.destroy();

@@ -320,6 +320,7 @@ describe('the page frame in Chromium', () => {
     await page.waitForFunction(() => window.__fake.calls.some((c) => c.cmd === 'plugin:window|internal_toggle_maximize'));
     const box = await page.locator('.titlebar').boundingBox();
     await page.mouse.dblclick(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => window.__fake.calls.filter((c) => c.cmd === 'plugin:window|internal_toggle_maximize').length === 2);
     await page.dblclick('.titlebar__menu-wrap > button');
     await new Promise((r) => setTimeout(r, 200));
     assert.equal(await toggles(), 2);

@@ -219,7 +219,7 @@ async function renderAndAudit({ cases, forbiddenTags, forbiddenAttrs, linkScheme
   }
   // Let images load or fail and queued script navigations run.
   const settled = () => [...root.querySelectorAll('img')].every((img) => img.complete);
-  for (let i = 0; i < 100 && !settled(); i++) await new Promise((r) => setTimeout(r, 10));
+  for (const end = Date.now() + 20000; !settled() && Date.now() < end; ) await new Promise((r) => setTimeout(r, 10));
   await new Promise((r) => setTimeout(r, 150));
 
   const audit = (box) => {

@@ -40,7 +40,12 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
          : Promise.resolve();
        subscribed
          .then(() => bridge.invoke('emit', { event, payload, count }))
-         .then(() => new Promise((r) => setTimeout(r, 300)))
+         // All of a burst, or for events nobody listens to, a pause that would show any.
+         .then(() => new Promise((r) => {
+           const end = Date.now() + (listen ? 20000 : 300);
+           const check = () => ((listen && got.length >= count) || Date.now() > end ? r() : setTimeout(check, 20));
+           check();
+         }))
          .then(() => done({ got, batches }), (e) => done({ error: String(e) }));`,
       [event, payload, count, listen],
     );

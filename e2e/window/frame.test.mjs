@@ -12,7 +12,7 @@ const bin = process.env.ORADEL_BIN;
 
 // A manager has taken the screen once the root window names it.
 async function waitForWindowManager(env) {
-  for (let i = 0; i < 100; i++) {
+  for (const end = Date.now() + 20000; Date.now() < end; ) {
     const check = spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
     if (/window id/.test(check.stdout)) return;
     await new Promise((r) => setTimeout(r, 50));

@@ -108,7 +108,7 @@ export function windowSteps(driver) {
       const item = await probe('centreOf', '.block-menu__item--has-submenu');
       if (item) await pointer([move({ x: item.x - 10, y: item.y }), move(item, 50)]);
       const choice = `.block-menu--submenu [data-type="${type}"]`;
-      await driver.waitFor(() => probe('centreOf', choice), 'the "Turn into" submenu', 3000);
+      await driver.waitFor(() => probe('centreOf', choice), 'the "Turn into" submenu');
       await clickCentre(choice);
     } else if (step.type !== undefined) {
       await keys([...(step.home ? tap(KEY.Home) : []), ...[...step.type].flatMap(tap)]);

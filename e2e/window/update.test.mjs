@@ -87,7 +87,7 @@ describe('updating the real program', { skip: !testBuild || !existsSync(testBuil
   });
 
   it('announces, downloads with progress, installs and restarts into the new file', async () => {
-    await driver.waitFor(() => text(driver, '.update-toast--update'), 'the announcement', 15000);
+    await driver.waitFor(() => text(driver, '.update-toast--update'), 'the announcement');
     assert.equal(await text(driver, '.update-toast__main'), 'Update 0.1.13 available - click to install');
     assert.equal(await driver.execute("return document.querySelector('.btn--update .btn-badge') !== null"), true);
 

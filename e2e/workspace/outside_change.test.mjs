@@ -54,11 +54,11 @@ describe('an outside change to a file whose edits could not be written', { skip,
   it('asks instead of replacing the kept edits; keeping them keeps the text and the failure note', async (t) => {
     if (!makeReadOnly(locked)) return t.skip('no immutable flag on this file system');
     await type('.md-editor__textarea', '!');
-    await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save', 5000);
+    await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save');
     changeOutside('changed outside\n');
     // Escape closes the question: the edits stay.
-    await driver.waitFor(() => answer('Escape'), 'the question', 5000);
-    await driver.waitFor(async () => !answer('Escape'), 'the question to close', 5000);
+    await driver.waitFor(() => answer('Escape'), 'the question');
+    await driver.waitFor(async () => !answer('Escape'), 'the question to close');
     assert.equal(await shownText(), 'do not change!');
     assert.equal(await status(), 'Not saved: the file could not be written');
     assert.equal(readFileSync(locked, 'utf8'), 'changed outside\n');
@@ -72,8 +72,8 @@ describe('an outside change to a file whose edits could not be written', { skip,
     if (await status() === null) return t.skip('the first case did not run');
     changeOutside('second change\n');
     // Keep mine, the safe button, has the focus; the file's version is the one beside it.
-    await driver.waitFor(() => answer('Tab', 'space'), 'the question', 5000);
-    await driver.waitFor(async () => (await shownText()) === 'second change', 'the loaded text', 5000);
+    await driver.waitFor(() => answer('Tab', 'space'), 'the question');
+    await driver.waitFor(async () => (await shownText()) === 'second change', 'the loaded text');
     assert.equal(await status(), null);
     const after = { bytes: readFileSync(locked, 'utf8'), mtimeMs: statSync(locked).mtimeMs };
     await new Promise((r) => setTimeout(r, 2000));
@@ -84,15 +84,15 @@ describe('an outside change to a file whose edits could not be written', { skip,
   it('saves the kept edits under another name, and the changed file keeps its text', async (t) => {
     if (await shownText() !== 'second change') return t.skip('the case before did not run');
     await type('.md-editor__textarea', '?');
-    await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save', 5000);
+    await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save');
     changeOutside('third change\n');
     // Save mine as… is two buttons on from the focused Keep mine.
-    await driver.waitFor(() => answer('Tab', 'Tab', 'Return'), 'the question', 5000);
+    await driver.waitFor(() => answer('Tab', 'Tab', 'Return'), 'the question');
     // The save dialog offers the document's name, its stem selected.
     const mine = path.join(home.root, 'mine.md');
-    await driver.waitFor(() => pressOn('Save', 'm', 'i', 'n', 'e', 'Return'), 'the save dialog', 5000);
-    await driver.waitFor(() => existsSync(mine) && readFileSync(mine, 'utf8') === 'second change?', 'the edits in mine.md', 5000);
-    await driver.waitFor(async () => (await status()) === null, 'the failure note to go', 5000);
+    await driver.waitFor(() => pressOn('Save', 'm', 'i', 'n', 'e', 'Return'), 'the save dialog');
+    await driver.waitFor(() => existsSync(mine) && readFileSync(mine, 'utf8') === 'second change?', 'the edits in mine.md');
+    await driver.waitFor(async () => (await status()) === null, 'the failure note to go');
     assert.equal(await driver.execute("return document.querySelector('.statusbar__path').textContent"), mine);
     assert.equal(await shownText(), 'second change?');
     assert.equal(readFileSync(locked, 'utf8'), 'third change\n');

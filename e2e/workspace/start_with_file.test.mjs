@@ -46,7 +46,7 @@ describe('starting with a file in the real window', { skip: !bin || !existsSync(
     await driver.request('POST', `/session/${driver.session}/actions`, {
       actions: [{ type: 'key', id: 'kb', actions: [...'zq'].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]) }],
     });
-    await driver.waitFor(() => readFileSync(doc, 'utf8').includes('zq'), 'the keys in the file', 10000);
+    await driver.waitFor(() => readFileSync(doc, 'utf8').includes('zq'), 'the keys in the file');
     const written = readFileSync(doc, 'utf8');
     assert.equal(written.replace('zq', ''), TEXT);
     // The block that took the keys is still the one shown.
@@ -71,13 +71,12 @@ describe('starting with a file in the real window', { skip: !bin || !existsSync(
           const r = p && p.getBoundingClientRect();
           return !!p && p.textContent === 'Paragraph 300 of the document.' && r.bottom <= innerHeight && r.top >= 0;`),
       'the last paragraph on screen',
-      10000,
     );
     await driver.click(last);
     await driver.request('POST', `/session/${driver.session}/actions`, {
       actions: [{ type: 'key', id: 'kb', actions: ['\uE010', ...'zq'].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]) }],
     });
-    await driver.waitFor(() => readFileSync(doc, 'utf8').includes('zq'), 'the keys in the file', 10000);
+    await driver.waitFor(() => readFileSync(doc, 'utf8').includes('zq'), 'the keys in the file');
     assert.equal(readFileSync(doc, 'utf8'), `${TEXT}zq`);
   });
 

@@ -38,7 +38,7 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
 
   // Keys through the X server to the program's window with that title, once it is on screen.
   const pressOn = (title, keys, what = `the window "${title}"`) =>
-    driver.waitFor(() => spawnSync(keysTool, [String(pid), '--title', title, ...keys], { env: home.env }).status === 0, what, 10000);
+    driver.waitFor(() => spawnSync(keysTool, [String(pid), '--title', title, ...keys], { env: home.env }).status === 0, what);
 
   async function startProgram(args = []) {
     await driver.newSession(bin, ['--automation', ...args]);
@@ -72,7 +72,7 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
   }
 
   async function waitForEnd() {
-    await driver.waitFor(() => !alive(), 'the program to end', 10000);
+    await driver.waitFor(() => !alive(), 'the program to end');
     await driver.request('DELETE', `/session/${driver.session}`).catch(() => {});
   }
 
@@ -164,11 +164,11 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
     await restart();
     await pressOn(QUESTION, DISCARD);
     // The restarted program has an agent endpoint of its own.
-    await driver.waitFor(() => locks().length === 1 && locks()[0] !== before[0], 'the restarted program', 15000);
+    await driver.waitFor(() => locks().length === 1 && locks()[0] !== before[0], 'the restarted program');
     assert.ok(alive());
     await driver.request('DELETE', `/session/${driver.session}`).catch(() => {});
     // Without a driver of its own the restarted program shows no window: end it by its id.
     process.kill(pid, 'SIGTERM');
-    await driver.waitFor(() => !alive(), 'the restarted program to end', 10000);
+    await driver.waitFor(() => !alive(), 'the restarted program to end');
   });
 });

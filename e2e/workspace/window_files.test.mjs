@@ -76,14 +76,14 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     await openFromSidebar('b.md');
     await driver.waitFor(async () => (await shownText()) === 'Beta text', 'the text of b.md');
     await type('.md-editor__textarea', ' and more');
-    await driver.waitFor(() => readFileSync(file('b.md'), 'utf8') === 'Beta text and more', 'the write of b.md', 5000);
+    await driver.waitFor(() => readFileSync(file('b.md'), 'utf8') === 'Beta text and more', 'the write of b.md');
   });
 
   it('reloads a file an agent changed and writes nothing back', async () => {
     await driver.waitFor(async () => (await shownText()) === 'Beta text and more', 'the edited text');
     const theirs = 'Written by the agent\r\n\r\n* kept as is\r\n';
     writeFileSync(file('b.md'), theirs);
-    await driver.waitFor(async () => (await shownText()) === 'Written by the agent\n\n* kept as is', 'the reload', 5000);
+    await driver.waitFor(async () => (await shownText()) === 'Written by the agent\n\n* kept as is', 'the reload');
     const after = snapshot(file('b.md'));
     await new Promise((r) => setTimeout(r, 2500));
     assert.deepEqual(snapshot(file('b.md')), after);
@@ -99,7 +99,6 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     await driver.waitFor(
       () => driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? null"),
       'the failure in the status bar',
-      5000,
     );
     assert.equal(await driver.execute("return document.querySelector('.statusbar__status').textContent"), 'Not saved: the file could not be written');
     await new Promise((r) => setTimeout(r, 2000));
@@ -118,9 +117,9 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     await driver.waitFor(async () => (await shownText())?.startsWith('1. first'), 'the text of c.md');
     const pid = driver.programPid();
     await type('.md-editor__textarea', ' last words');
-    await new Promise((r) => setTimeout(r, 50));
+    await driver.waitFor(async () => (await shownText())?.endsWith(' last words'), 'the typed words');
     execFileSync(closeTool, [String(pid)], { env: home.env });
-    await driver.waitFor(() => hasEnded(pid), 'the program to end', 10000);
+    await driver.waitFor(() => hasEnded(pid), 'the program to end');
     assert.match(readFileSync(file('c.md'), 'utf8'), /^1\. first\n\n\d\. second last words$/);
   });
 
@@ -138,14 +137,15 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
 
   it('closes within about two seconds when the page does not answer', async () => {
     const pid = driver.programPid();
-    // A page too busy to answer: the request holds its script thread for 6 s.
+    // A page too busy to answer: the request holds its script thread for 10 s.
     await driver.execute(
-      "window.__ORADEL__.addListener('window:close-requested', () => { const end = Date.now() + 6000; while (Date.now() < end); })",
+      "window.__ORADEL__.addListener('window:close-requested', () => { const end = Date.now() + 10000; while (Date.now() < end); })",
     );
     const start = Date.now();
     execFileSync(closeTool, [String(pid)], { env: home.env });
-    await driver.waitFor(() => hasEnded(pid), 'the program to end', 10000);
+    await driver.waitFor(() => hasEnded(pid), 'the program to end');
     const took = Date.now() - start;
-    assert.ok(took >= 1500 && took < 5000, `closed after ${took} ms`);
+    // Waiting for the page would take the whole 10 s.
+    assert.ok(took >= 1500 && took < 8000, `closed after ${took} ms`);
   });
 });

@@ -39,7 +39,9 @@ describe('inside the window', () => {
     stop();
     stop();
     bridge.emit('open-file', '/tmp/b.md');
-    await vi.waitFor(() => expect(bridge.calls.filter((c) => c.cmd === 'plugin:event|unlisten')).toHaveLength(1));
+    await vi.waitFor(() => expect(bridge.calls.filter((c) => c.cmd === 'plugin:event|unlisten')).toHaveLength(1), {
+      timeout: 20_000,
+    });
     expect(seen).toEqual(['/tmp/a.md']);
     expect(bridge.calls.at(-1)!.args).toEqual({ event: 'open-file', eventId: listenCall.args.handler });
   });

@@ -140,7 +140,7 @@ describe('the terminal adapter', () => {
   ])('a paste through %s drops the controls that could end the bracket or act as keys', async (_name, paste) => {
     clipboard = HOSTILE;
     paste();
-    await vi.waitFor(() => expect(term.pasted).toEqual([KEPT]));
+    await vi.waitFor(() => expect(term.pasted).toEqual([KEPT]), { timeout: 20_000 });
     expect(sent('pty_write')).toEqual([{ data: KEPT }]);
   });
 
@@ -155,7 +155,7 @@ describe('the terminal adapter', () => {
     const event = key(init);
     term.keyHandler(event);
     expect(event.defaultPrevented).toBe(true);
-    await vi.waitFor(() => expect(clipboard).toBe('ls -l\nout'));
+    await vi.waitFor(() => expect(clipboard).toBe('ls -l\nout'), { timeout: 20_000 });
     expect(sent('pty_write')).toEqual([]);
   });
 

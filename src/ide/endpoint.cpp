@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -85,12 +86,19 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::vector<asio::io_c
     std::size_t next = 0;
     for (;;) {
         auto strand = asio::make_strand(*contexts[next++ % contexts.size()]);
-        tcp::socket socket(strand);
         boost::system::error_code ec;
-        co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
+        std::optional<tcp::socket> socket;
+        try {
+            socket.emplace(strand);
+        } catch (const boost::system::system_error& e) {
+            // A context's first socket opens its reactor's descriptors; out of
+            // them, this throws, and the loop must outlive it.
+            ec = e.code();
+        }
+        if (socket) co_await acceptor.async_accept(*socket, asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
             if (ec == asio::error::operation_aborted) co_return;
-            if (out_of_descriptors(ec)) {
+            if (!socket || out_of_descriptors(ec)) {
                 back_off.expires_after(kAcceptBackOff);
                 co_await back_off.async_wait(asio::redirect_error(asio::use_awaitable, ec));
             }
@@ -98,10 +106,10 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, std::vector<asio::io_c
         }
         ConnectionLimit::Ticket ticket;
         if (!ConnectionLimit::try_enter(limit, ticket)) {
-            socket.close(ec);
+            socket->close(ec);
             continue;
         }
-        asio::co_spawn(strand, serve_connection(std::move(socket), shared, std::move(ticket)), asio::detached);
+        asio::co_spawn(strand, serve_connection(std::move(*socket), shared, std::move(ticket)), asio::detached);
     }
 }
 

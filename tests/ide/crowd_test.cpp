@@ -156,6 +156,12 @@ TEST(EndpointCrowd, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
                        seconds(before.ru_stime);
     set_descriptor_limit(usual);
     EXPECT_LT(cpu, 0.25 * wall) << "processor time while the backlog waited for descriptors";
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((status = testing::health_status(handle->port)) != 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(status, 200) << "the endpoint takes connections again once descriptors are back";
 }
 
 }  // namespace

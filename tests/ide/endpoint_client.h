@@ -89,7 +89,7 @@ public:
         WsClient c;
         c.fd_ = oradel::testing::connect_loopback(port);
         if (c.fd_ < 0) return std::nullopt;
-        receive_timeout(c.fd_, std::chrono::seconds(5));
+        receive_timeout(c.fd_, std::chrono::seconds(20));
         send_all(c.fd_, "GET / HTTP/1.1\r\n" + host_line(port) +
                             "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nx-claude-code-ide-authorization: " +

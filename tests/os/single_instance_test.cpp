@@ -50,7 +50,7 @@ protected:
 
     std::optional<HandOver> wait_received() {
         std::unique_lock lock(mutex);
-        cv.wait_for(lock, std::chrono::seconds(5), [this] { return received.has_value(); });
+        cv.wait_for(lock, std::chrono::seconds(20), [this] { return received.has_value(); });
         return received;
     }
 
@@ -143,10 +143,12 @@ TEST_F(SingleInstance, AStalledClientDelaysNoHandOverAndIsCutOff) {
     std::strcpy(addr.sun_path, socket.c_str());
     ASSERT_EQ(::connect(stalled, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     std::atomic<int> cut_off_after_ms{-1};
+    std::atomic<int> trickled{0};
     std::thread trickle([&] {
         const auto start = Clock::now();
         while (Clock::now() - start < std::chrono::seconds(15)) {
             if (::send(stalled, "{", 1, MSG_NOSIGNAL) != 1) break;
+            ++trickled;
             pollfd p{stalled, POLLIN, 0};
             if (::poll(&p, 1, 500) > 0) {
                 char c;
@@ -156,7 +158,8 @@ TEST_F(SingleInstance, AStalledClientDelaysNoHandOverAndIsCutOff) {
         cut_off_after_ms = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stalling = Clock::now() + std::chrono::seconds(20);
+    while (trickled < 1 && Clock::now() < stalling) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     // Two real starts meanwhile, each taken at once.
     for (const char* file : {"a.md", "b.md"}) {

@@ -1,6 +1,14 @@
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <future>
+#include <optional>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -41,7 +49,7 @@ TEST(OutputFlow, AWaitAboveTheBoundEndsOnlyOnceHalfIsAcknowledged) {
     flow.acknowledged(100);  // 60 left: within the bound, but above half of it
     EXPECT_EQ(waiting.wait_for(150ms), std::future_status::timeout);
     flow.acknowledged(10);
-    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(20s), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
     flow.acknowledged(1000);
     EXPECT_EQ(flow.unacknowledged(), 0u) << "an acknowledgement beyond what was sent clears the count";
@@ -53,8 +61,48 @@ TEST(OutputFlow, CloseEndsAWait) {
     auto waiting = std::async(std::launch::async, [&] { return flow.wait_for_room(); });
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     flow.close();
-    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(20s), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
+}
+
+// A program that counts 1, 2, 3, ... one number a line and never stops; it
+// first says its pid, the same as the counter's once the shell is replaced.
+constexpr std::string_view kCounter = "exec sh -c 'echo pid=$$; exec seq 999999999'\n";
+
+// True while text is the counting from its start, its last line perhaps cut
+// short: nothing lost, doubled or out of order.
+bool counts_without_gaps(std::string_view text) {
+    for (std::uint64_t next = 1; !text.empty(); ++next) {
+        const std::string line = std::to_string(next) + "\r\n";
+        if (text.size() < line.size()) return line.starts_with(text);
+        if (!text.starts_with(line)) return false;
+        text.remove_prefix(line.size());
+    }
+    return true;
+}
+
+// The process sleeps inside a write to its terminal: its output has nowhere to go.
+bool blocked_writing(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    if (close == std::string::npos || text.size() < close + 3 || text[close + 2] != 'S') return false;
+    std::ifstream syscall(proc + "/syscall");  // "running" when not inside one
+    long number = -1;
+    std::string fd;
+    syscall >> number >> fd;
+    return syscall && number == SYS_write && fd == "0x1";
+}
+
+template <class Condition>
+bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 class PacedSessionTest : public ::testing::Test {
@@ -66,15 +114,36 @@ protected:
 
     std::size_t sent_units() { return utf16_length(app.output()); }
 
-    // The output has stopped growing for a while.
-    std::size_t settled_units() {
-        std::size_t before = sent_units();
-        for (;;) {
-            std::this_thread::sleep_for(300ms);
-            const std::size_t now = sent_units();
-            if (now == before) return now;
-            before = now;
-        }
+    std::size_t unacknowledged() {
+        auto slot = state->session->lock();
+        return slot.ok() && *slot.value() ? (*slot.value())->flow->unacknowledged() : 0;
+    }
+
+    // The reader has sent all it counted and is past the bound, so it waits;
+    // the program is stuck writing because nobody reads its terminal.
+    bool paused(pid_t program, std::size_t acknowledged) {
+        const std::size_t sent = sent_units();
+        return sent > OutputFlow::kDefaultBound && sent == unacknowledged() + acknowledged &&
+               blocked_writing(program);
+    }
+
+    // The counter's own first line; the echo of the command has "pid=$$".
+    static std::optional<std::smatch> said_pid(const std::string& out) {
+        std::smatch match;
+        if (!std::regex_search(out, match, std::regex("pid=([0-9]+)\r\n"))) return std::nullopt;
+        return match;
+    }
+
+    static pid_t counter(const std::string& out) {
+        const auto said = said_pid(out);
+        return said ? std::stoi((*said)[1]) : -1;
+    }
+
+    // The counting, from the line after the counter's pid.
+    std::string counting() {
+        const std::string out = app.output();
+        const auto said = said_pid(out);
+        return said ? out.substr(said->position() + said->length()) : std::string();
     }
 
     FakeApp app;
@@ -86,24 +155,30 @@ TEST_F(PacedSessionTest, AProgramThatNeverStopsIsPausedWhileThePageIsBehind) {
     args.cwd = "/";
     args.shell = "cmd";
     ASSERT_TRUE(pty_start(app, *state, args).ok());
-    ASSERT_TRUE(pty_write(*state, "yes 0123456789abcdefghijklmnopqrstuvwxyz\n").ok());
+    ASSERT_TRUE(pty_write(*state, kCounter).ok());
+    ASSERT_TRUE(app.wait_until([](const auto& events) { return counter(FakeApp::joined(events)) > 0; }))
+        << app.output();
+    const pid_t program = counter(app.output());
 
-    ASSERT_TRUE(app.wait_until([](const auto& events) {
-        return utf16_length(FakeApp::joined(events)) > OutputFlow::kDefaultBound;
+    ASSERT_TRUE(eventually([&] { return paused(program, 0); })) << sent_units() << " sent";
+    const std::size_t held = sent_units();
+    // The last read before the pause takes what is waiting, up to one event.
+    EXPECT_LE(held, OutputFlow::kDefaultBound + 64 * 1024) << "the reader went on past the bound";
+    EXPECT_TRUE(counts_without_gaps(counting()));
+
+    // Back within the bound but above half of it is not enough.
+    const std::size_t partly = held - OutputFlow::kDefaultBound * 3 / 4;
+    ASSERT_TRUE(pty_ack(*state, static_cast<std::uint32_t>(partly)).ok());
+    ASSERT_TRUE(eventually([&] { return paused(program, partly); })) << sent_units() << " sent";
+    EXPECT_EQ(sent_units(), held);
+
+    // Down to half the bound: what waited in the terminal comes out and the
+    // program writes on, well past what the terminal could have held.
+    ASSERT_TRUE(pty_ack(*state, static_cast<std::uint32_t>(held - partly)).ok());
+    ASSERT_TRUE(app.wait_until([&](const auto& events) {
+        return utf16_length(FakeApp::joined(events)) > held + OutputFlow::kDefaultBound / 2;
     }));
-    const std::size_t paused = settled_units();
-    EXPECT_LE(paused, OutputFlow::kDefaultBound + 64 * 1024) << "the reader went on past the bound";
-
-    // Acknowledging a little is not enough; down to half the bound lets it go on.
-    ASSERT_TRUE(pty_ack(*state, 1000).ok());
-    EXPECT_EQ(settled_units(), paused);
-    const std::size_t events_before = app.events().size();
-    ASSERT_TRUE(pty_ack(*state, static_cast<std::uint32_t>(paused)).ok());
-    ASSERT_TRUE(app.wait_until([&](const auto& events) { return events.size() > events_before; }));
-    const auto events = app.events();
-    EXPECT_GT(events[events_before].payload.template get<std::string>().size(), 4096u)
-        << "output that waited during the pause came one read at a time";
-    EXPECT_GT(settled_units(), paused);
+    EXPECT_TRUE(counts_without_gaps(counting())) << "output lost or out of order across the pause";
 }
 
 TEST_F(PacedSessionTest, KillingAPausedSessionEndsItsReader) {

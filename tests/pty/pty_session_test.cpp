@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,6 +55,26 @@ bool wait_gone(pid_t pid, bool zombie_allowed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Gone, or on its way: a kill is pending or the process has begun to exit
+// (PF_EXITING), however long the machine then takes to finish it.
+bool gone_or_killed(pid_t pid) {
+    if (process_gone(pid, true)) return true;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    for (int k = 0; k < 7 && fields >> field; ++k) {
+    }
+    if (fields && (std::stoul(field) & 0x4)) return true;
+    std::ifstream status(proc + "/status");
+    const unsigned long kill_bit = 1ul << (SIGKILL - 1);
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:"))
+            if (std::stoul(line.substr(7), nullptr, 16) & kill_bit) return true;
+    return process_gone(pid, true);
 }
 
 pid_t number_after(const std::string& text, const std::string& label) {
@@ -143,12 +164,9 @@ TEST_F(PtySessionTest, EndingBeforeExitLeavesNoProgramThatIgnoresTheHangUp) {
     ASSERT_GT(stubborn, 0);
 
     pty_end_before_exit(*state);
-    // A killed process is gone at once; the hang-up grace alone is two seconds.
     for (const pid_t pid : {shell_pid, stubborn}) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (!process_gone(pid, true) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(process_gone(pid, true)) << pid << " outlived the exit path";
+        EXPECT_TRUE(gone_or_killed(pid)) << pid << " outlived the exit path";
+        EXPECT_TRUE(wait_gone(pid, true));
     }
     EXPECT_TRUE(pty_write(*state, "x").ok()) << "the slot is empty afterwards";
 }

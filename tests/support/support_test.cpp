@@ -27,7 +27,9 @@ protected:
               return answer;
           }) {
         ::setenv("ORADEL_SUPPORT_URL", ("http://127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
-        ::setenv("ORADEL_SUPPORT_TIMEOUT_MS", "400", 1);
+        // Generous, for a loopback answer on a busy machine; the silent server's
+        // test sets its own.
+        ::setenv("ORADEL_SUPPORT_TIMEOUT_MS", "20000", 1);
     }
     ~SupportTest() override {
         ::unsetenv("ORADEL_SUPPORT_URL");
@@ -95,6 +97,7 @@ TEST_F(SupportTest, ASilentServerTimesOut) {
         std::lock_guard lock(mutex);
         answer.silent = true;
     }
+    ::setenv("ORADEL_SUPPORT_TIMEOUT_MS", "400", 1);
     const auto start = std::chrono::steady_clock::now();
     auto sent = support::support_send(app, "a@b.c", "m");
     const auto took = std::chrono::steady_clock::now() - start;

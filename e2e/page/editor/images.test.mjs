@@ -16,6 +16,11 @@ after(async () => {
 });
 
 const md = (page) => page.evaluate(() => window.ed.markdown());
+// Polls until check holds or a generous deadline passes; the asserts after it say what is wrong.
+async function until(check) {
+  const end = Date.now() + 20000;
+  while (!(await check()) && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+}
 const rowBox = (page, i) =>
   page.evaluate((n) => {
     const r = document.querySelectorAll('.editor__inner > .block-row')[n].getBoundingClientRect();
@@ -104,10 +109,10 @@ async function dropAt(page, point, { files = [], data = {} } = {}, { drop = true
 }
 
 const pngFile = (name) => ({ name, type: 'image/png', data: PNG });
-// The drop line's display once it settled on `display` (or what it shows after 2 s).
+// The drop line's display once it settled on `display` (or what it shows after 20 s).
 async function dropLine(page, display) {
   const read = () => getComputedStyle(document.querySelector('.editor__drop-line')).display;
-  await page.waitForFunction((d) => getComputedStyle(document.querySelector('.editor__drop-line')).display === d, display, { timeout: 2000 }).catch(() => {});
+  await page.waitForFunction((d) => getComputedStyle(document.querySelector('.editor__drop-line')).display === d, display, { timeout: 20000 }).catch(() => {});
   return page.evaluate(read);
 }
 
@@ -267,7 +272,8 @@ describe('selected image keys', () => {
       await page.locator('.block img').click();
       await page.locator('.img-overlay').waitFor();
       await page.keyboard.press(key);
-      await page.waitForTimeout(150);
+      if (asks) await until(() => host.calls.some((c) => c.cmd === 'plugin:dialog|message'));
+      else await page.waitForTimeout(150);
       const asked = host.calls.filter((c) => c.cmd === 'plugin:dialog|message').length;
       assert.equal(asked, asks ? 1 : 0);
       assert.equal(await md(page), 'x ![](attachments/a.png) y', 'no character deleted');
@@ -300,7 +306,9 @@ describe('deleting images', () => {
         await page.keyboard.press('Delete');
       }
       await page.waitForFunction(() => document.querySelector('.editor__inner') !== null);
-      await page.waitForTimeout(150);
+      const removed = () => host.calls.filter((c) => c.cmd === 'plugin:fs|remove').length;
+      await until(async () =>
+        host.calls.some((c) => c.cmd === 'plugin:dialog|message') && removed() === gone.length && (await md(page)).trim() === expected.trim());
       const asked = host.calls.filter((c) => c.cmd === 'plugin:dialog|message');
       assert.deepEqual(asked.map((c) => [c.args.message, c.args.title, c.args.kind]), [[question, 'Delete image', 'warning']]);
       assert.equal((await md(page)).trim(), expected.trim());
@@ -527,7 +535,7 @@ describe('drops', () => {
     const { page, host } = await h.open('<details open><summary>T</summary>\n\n</details>\n\nA');
     const hint = center(await boxOf(page, '[data-toggle-empty]'));
     await dropAt(page, hint, { files: [pngFile('x.png')] }, { drop: false });
-    await page.locator('.block__toggle-empty--drop').waitFor({ timeout: 2000 });
+    await page.locator('.block__toggle-empty--drop').waitFor();
     assert.equal(await dropLine(page, 'none'), 'none');
     await dropAt(page, hint, { files: [pngFile('x.png')] });
     await page.locator('.editor__toast', { hasText: 'Image added' }).waitFor();

@@ -86,7 +86,14 @@ describe('keys pressed before the next frame', () => {
       await run(page, [{ at: c.at }]);
       await page.evaluate(() => {
         window.realFrame = window.requestAnimationFrame;
-        window.requestAnimationFrame = (cb) => setTimeout(() => window.realFrame(cb), 400);
+        window.heldFrames = 0;
+        window.requestAnimationFrame = (cb) => {
+          window.heldFrames++;
+          return setTimeout(() => {
+            window.heldFrames--;
+            window.realFrame(cb);
+          }, 400);
+        };
       });
       try {
         for (const key of c.keys) await page.keyboard.press(key);
@@ -95,7 +102,7 @@ describe('keys pressed before the next frame', () => {
           window.requestAnimationFrame = window.realFrame;
         });
       }
-      await page.waitForTimeout(500);
+      await page.waitForFunction(() => window.heldFrames === 0);
       await settle(page);
       assert.equal(await markdown(page), c.md);
     });

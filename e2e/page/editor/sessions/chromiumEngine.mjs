@@ -71,7 +71,7 @@ export async function runStep(page, given) {
     await clickCentre(page, `.editor .block-row__btn--${kind}`, row);
     await clickCentre(page, '.block-menu__item--has-submenu');
     const choice = `.block-menu--submenu [data-type="${type}"]`;
-    await page.waitForSelector(choice, { timeout: 3000 });
+    await page.waitForSelector(choice);
     await clickCentre(page, choice);
   } else if (step.type !== undefined) {
     if (step.home) await keyboard.press('Home');
