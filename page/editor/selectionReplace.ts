@@ -11,16 +11,26 @@ export interface Replaced {
   caret: number;
 }
 
-/** `source` with its range [from, to) replaced by `text`, markup kept balanced. */
-export function replaceSelection(source: string, from: number, to: number, text: string): Replaced {
+/**
+ * `source` with its range [from, to) replaced by `text`, markup kept balanced.
+ * `markedAt`, where the first replaced shown character stands: the text takes
+ * the markup around it, as typing over a bold word gives bold text.
+ */
+export function replaceSelection(source: string, from: number, to: number, text: string, markedAt?: number): Replaced {
   const a = Math.max(0, Math.min(from, to, source.length));
   const b = Math.min(source.length, Math.max(from, to));
+  const at = markedAt === undefined ? a : Math.min(Math.max(markedAt, a), b);
   const keep = new Uint8Array(source.length);
   for (let i = 0; i < source.length; i++) keep[i] = i < a || i >= b ? 1 : 0;
   const mark = (start: number, end: number, value: 0 | 1) => keep.fill(value, start, end);
   if (a < b) {
     for (const s of markupSpans(parseInline(source))) {
       if (s.end <= a || s.start >= b) continue;
+      if (at !== a && text !== '' && !s.atomic && s.innerStart <= at && at < s.innerEnd) {
+        mark(s.start, s.innerStart, 1);
+        mark(s.innerEnd, s.end, 1);
+        continue;
+      }
       if (a <= s.start && s.end <= b) continue;
       const inOpening = a >= s.start && b <= s.innerStart;
       const inInner = a >= s.innerStart && b <= s.innerEnd;
@@ -38,7 +48,7 @@ export function replaceSelection(source: string, from: number, to: number, text:
   let tail = '';
   for (let i = 0; i < source.length; i++) {
     if (!keep[i]) continue;
-    if (i < a) head += source[i];
+    if (i < at) head += source[i];
     else tail += source[i];
   }
   return { content: head + text + tail, caret: head.length + text.length };

@@ -11,12 +11,16 @@ export interface ShownUnits {
   text: string;
   /** ends[k]: source offset just after shown character k. */
   ends: number[];
+  /** owns[k]: the source shown character k stands for, which goes when it is deleted. */
+  owns: [number, number][];
+  /** A footnote mark's characters: the whole mark. */
+  groups: ([number, number] | undefined)[];
 }
 
 // A boundary stands for a tag of the rendered markup: the renderer's rewrites
 // act on the text between tags only.
 // `entity`: a character a named entity stands for, which the rewrites never see as itself.
-type Piece = { ch: string; end: number; entity?: boolean } | null;
+type Piece = { ch: string; end: number; from: number; to: number; group?: [number, number]; entity?: boolean } | null;
 
 const ENTITY = /&(?:#(\d{1,7})|#[xX]([0-9A-Fa-f]{1,6})|([A-Za-z][A-Za-z0-9]{1,31}));/y;
 
@@ -39,13 +43,13 @@ function textPieces(source: string, start: number, end: number, out: Piece[]): v
           const stop = p + m[0].length;
           // The renderer writes a numeric reference as its character, a named one as written.
           const named = m[3] !== undefined;
-          for (const ch of decoded.split('')) out.push({ ch, end: stop, entity: named });
+          for (const ch of decoded.split('')) out.push({ ch, end: stop, from: p, to: stop, entity: named });
           p = stop - 1;
           continue;
         }
       }
     }
-    out.push({ ch: source[p], end: p + 1 });
+    out.push({ ch: source[p], end: p + 1, from: p, to: p + 1 });
   }
 }
 
@@ -56,24 +60,27 @@ function walk(source: string, nodes: InlineNode[], out: Piece[]): void {
         textPieces(source, n.start, n.end, out);
         break;
       case 'escape':
-        out.push({ ch: source.slice(n.innerStart, n.innerEnd), end: n.end });
+        out.push({ ch: source.slice(n.innerStart, n.innerEnd), end: n.end, from: n.start, to: n.end });
         break;
       case 'codespan': {
         out.push(null);
         const text = (n.token as { text?: string }).text ?? '';
-        for (let i = 0; i < text.length; i++) out.push({ ch: text[i], end: n.innerStart + i + 1 });
+        for (let i = 0; i < text.length; i++) {
+          const at = n.innerStart + i;
+          out.push({ ch: text[i], end: at + 1, from: at, to: at + 1 });
+        }
         out.push(null);
         break;
       }
       case 'br':
-        out.push(null, { ch: '\n', end: n.end }, null);
+        out.push(null, { ch: '\n', end: n.end, from: n.start, to: n.end }, null);
         break;
       case 'image':
-        out.push(null, { ch: IMAGE_UNIT, end: n.end }, null);
+        out.push(null, { ch: IMAGE_UNIT, end: n.end, from: n.start, to: n.end }, null);
         break;
       case 'html':
-        if (isImageTag(n.token.raw)) out.push(null, { ch: IMAGE_UNIT, end: n.end }, null);
-        else if (/^<br\s*\/?>$/i.test(n.token.raw)) out.push(null, { ch: '\n', end: n.end }, null);
+        if (isImageTag(n.token.raw)) out.push(null, { ch: IMAGE_UNIT, end: n.end, from: n.start, to: n.end }, null);
+        else if (/^<br\s*\/?>$/i.test(n.token.raw)) out.push(null, { ch: '\n', end: n.end, from: n.start, to: n.end }, null);
         else out.push(null);
         break;
       default: {
@@ -103,7 +110,8 @@ function markFootnotes(pieces: Piece[]): Piece[] {
       if (m && m[0].length === run.length) {
         const close = i + run.length - 1;
         out.push(null);
-        for (let j = i + 2; j < close; j++) out.push({ ...pieces[j]! });
+        const group: [number, number] = [p.from, pieces[close]!.to];
+        for (let j = i + 2; j < close; j++) out.push({ ...pieces[j]!, group });
         out[out.length - 1]!.end = pieces[close]!.end;
         out.push(null);
         i = close;
@@ -122,7 +130,7 @@ function dropEscapes(pieces: Piece[]): Piece[] {
     const p = pieces[i];
     const next = pieces[i + 1];
     if (p && !p.entity && p.ch === '\\' && next && (ESCAPABLE.has(next.ch) && (!next.entity || next.ch === '>'))) {
-      out.push(next);
+      out.push({ ...next, from: p.from });
       i++;
       continue;
     }
@@ -133,15 +141,24 @@ function dropEscapes(pieces: Piece[]): Piece[] {
 
 export function shownUnits(parse: InlineParse): ShownUnits {
   const { source } = parse;
-  if (parse.failed) return { text: source, ends: source.split('').map((_c, i) => i + 1) };
+  if (parse.failed) {
+    const ends = source.split('').map((_c, i) => i + 1);
+    return { text: source, ends, owns: ends.map((e) => [e - 1, e]), groups: ends.map(() => undefined) };
+  }
   const pieces: Piece[] = [];
   walk(source, parse.nodes, pieces);
   let text = '';
   const ends: number[] = [];
+  const owns: [number, number][] = [];
+  const groups: ([number, number] | undefined)[] = [];
   for (const p of dropEscapes(markFootnotes(pieces))) {
     if (!p) continue;
-    text += p.ch;
-    ends.push(p.end);
+    for (let i = 0; i < p.ch.length; i++) {
+      text += p.ch[i];
+      ends.push(p.end);
+      owns.push([p.from, p.to]);
+      groups.push(p.group);
+    }
   }
-  return { text, ends };
+  return { text, ends, owns, groups };
 }

@@ -1,13 +1,13 @@
 // The editor's key layers, in the order they are tried.
 import type { KeyLayer } from './dispatcher';
-import { switchBeforeEdit } from './firstEdit';
+import { deleteOnFaceKey, switchBeforeEdit } from './firstEdit';
 import { isComposing } from '../input/composition';
 import { tableKeys } from './tableKeys';
 import { boldKey, italicKey } from './formatting';
 import { backspaceKey, enterKey, listArrowKey, tabKey } from './blockKeys';
 
 /** Capture phase, before the block element's own handler. */
-export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [switchBeforeEdit] }];
+export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [deleteOnFaceKey, switchBeforeEdit] }];
 
 /** Bubbling phase, after the block element's own handler. */
 export const editorLayers: KeyLayer[] = [
