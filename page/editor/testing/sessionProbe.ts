@@ -9,6 +9,8 @@ import { markdownToBlocks } from '../markdownReader';
 import { blocksToMarkdown } from '../markdownWriter';
 import { readRendered, unitOffsetAt } from '../renderedDom';
 import { renderInline } from '../renderInline';
+import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
 
 interface StoreApi {
   blocks: Block[];
@@ -87,6 +89,29 @@ function renderedText(block: Block): string {
   return readRendered(div).text;
 }
 
+/** The link addresses and image sources the block shows, in order. */
+function shownAddresses(block: Block): string[] {
+  if (block.type === 'code' || block.type === 'table') return [];
+  const div = document.createElement('div');
+  div.innerHTML = renderInline(shownText(block));
+  return [...div.querySelectorAll('a[href], img')].map((el) => `${el.nodeName === 'A' ? 'link' : 'image'} ${el.getAttribute(el.nodeName === 'A' ? 'href' : 'src')}`);
+}
+
+/** Shown offsets with hidden markup right before or after them (where a delete meets a marker). */
+function markupEdges(block: Block): number[] {
+  if (block.type === 'code' || block.type === 'table') return [];
+  const source = shownText(block);
+  const { owns } = shownUnits(parseInline(source));
+  const edges: number[] = [];
+  for (let k = 0; k <= owns.length; k++) {
+    const before = k === 0 ? 0 : owns[k - 1][1];
+    const after = k === owns.length ? source.length : owns[k][0];
+    const wide = (j: number) => j >= 0 && j < owns.length && owns[j][1] - owns[j][0] > 1;
+    if (before !== after || wide(k) || wide(k - 1)) edges.push(k);
+  }
+  return edges;
+}
+
 function checkRow(row: HTMLElement, block: Block, problems: string[]): void {
   const where = `row ${rows().indexOf(row)} (${block.type} ${JSON.stringify(block.content)})`;
   if (block.type === 'divider') return;
@@ -148,6 +173,10 @@ export interface Snapshot {
   raw: boolean[];
   /** Per row: its block's type. */
   types: string[];
+  /** Per row: the link addresses and image sources its stored content shows. */
+  addresses: string[][];
+  /** Per row: shown offsets beside hidden markup. */
+  edges: number[][];
   /** The document selection inside one row's text: row and unit offsets, anchor ordered first. */
   selection: { row: number; start: number; end: number } | null;
   cross: string | null;
@@ -181,9 +210,13 @@ export function snapshot(): Snapshot {
   const rendered: string[] = [];
   const raw: boolean[] = [];
   const types: string[] = [];
+  const addresses: string[][] = [];
+  const edges: number[][] = [];
   for (const row of list) {
     const block = byId.get(row.getAttribute('data-block-id') ?? '');
     types.push(block?.type ?? '');
+    addresses.push(block ? shownAddresses(block) : []);
+    edges.push(block ? markupEdges(block) : []);
     const el = rowText(row);
     texts.push(el && block?.type !== 'table' ? readRendered(el).text.replace(/\n$/, '') : '');
     rendered.push(block && block.type !== 'table' ? renderedText(block) : '');
@@ -203,7 +236,7 @@ export function snapshot(): Snapshot {
   } catch {
     cross = null;
   }
-  return { markdown, texts, rendered, raw, types, selection: selectionIn(list), cross, problems };
+  return { markdown, texts, rendered, raw, types, addresses, edges, selection: selectionIn(list), cross, problems };
 }
 
 /** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */
