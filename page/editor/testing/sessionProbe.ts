@@ -271,7 +271,7 @@ export function pointAt(row: number, unit: number): { x: number; y: number } | n
   };
   const before = at < text.length ? pick(at) : null;
   if (before && before.width > 0 && text[at] !== '\n') return { x: Math.round(before.left + 1), y: Math.round(before.top + before.height / 2) };
-  const prev = pick(at - 1);
+  const prev = at > 0 ? pick(at - 1) : null;
   if (prev && prev.width > 0) return { x: Math.round(prev.right - 1), y: Math.round(prev.top + prev.height / 2) };
   return { x: Math.round(box.left + 2), y: Math.round(box.top + box.height / 2) };
 }
