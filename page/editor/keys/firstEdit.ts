@@ -5,7 +5,6 @@ import type { KeyCommand } from './dispatcher';
 import { insideTable, isMod } from './dispatcher';
 import { deleteOnFace } from '../input/faceEdit';
 
-
 /** Switches the element holding the selection to its source; false when there is none. */
 export function beginEdit(): boolean {
   const el = selectionSurface();
