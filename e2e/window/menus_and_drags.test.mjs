@@ -1,7 +1,8 @@
 // Menus and images in the real window: the Turn into submenu stays inside an
 // 800-pixel window, a table's menu cannot empty it, a deleted image leaves its
 // block at once, and an image moved out of a toggle's title leaves the toggle
-// with its children, and a text drag takes nothing away.
+// with its children, a text drag takes nothing away, and Backspace or Delete
+// beside an image asks before it takes the image whole.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -150,5 +151,29 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
     await driver.waitFor(async () => (await driver.execute('return window.dragSeen')).includes('dragend'), 'the end of the drag');
     assert.deepEqual(await driver.execute(blocks), before);
     assert.ok(before.includes('end!'), before);
+  });
+
+  it('Backspace right after an image and Delete right before one ask, then take the image whole', async () => {
+    for (const name of ['d.png', 'e.png']) writeFileSync(file(`attachments/${name}`), PNG);
+    writeFileSync(file('beside.md'), 'pic ![](attachments/d.png) after\n\nnext ![](attachments/e.png) end\n');
+    await driver.request('DELETE', `/session/${driver.session}`);
+    await driver.newSession(bin, ['--automation', file('beside.md')]);
+    await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor p.block img').length")) === 2, 'the images');
+    // [row, caret after the paragraph's child, key, the file afterwards, the file removed]
+    const steps = [
+      [0, 2, '\uE003', 'pic  after\n\nnext ![](attachments/e.png) end', 'd.png'],
+      [1, 1, '\uE017', 'pic  after\n\nnext  end', 'e.png'],
+    ];
+    for (const [row, child, key, md, removed] of steps) {
+      await driver.execute(`const el = document.querySelectorAll('.editor p.block')[${row}];
+        el.focus();
+        window.getSelection().collapse(el, ${child});`);
+      await keys(driver, key);
+      // The question answered with "Delete", beside the focused Cancel.
+      const answered = spawnSync(pressKeys, [String(driver.programPid()), '--dialog', 'Tab', 'Return'], { env: home.env, encoding: 'utf8' });
+      assert.equal(answered.status, 0, answered.stderr);
+      await driver.waitFor(() => !existsSync(file(`attachments/${removed}`)), `${removed} removed`);
+      await driver.waitFor(() => readFileSync(file('beside.md'), 'utf8') === md, `the file ${JSON.stringify(md)}`);
+    }
   });
 });

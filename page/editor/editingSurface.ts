@@ -39,6 +39,14 @@ export function surfaceElementOf(node: Node | null): HTMLElement | null {
   return null;
 }
 
+/** The editable element holding the whole selection, or null (no selection, or across elements). */
+export function selectionSurface(): HTMLElement | null {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0) return null;
+  const el = surfaceElementOf(sel.anchorNode);
+  return el && el === surfaceElementOf(sel.focusNode) ? el : null;
+}
+
 function showsSource(el: Element): boolean {
   const s = surfaces.get(el);
   return !s || s.literal || s.state !== 'rendered';

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { buildOffsetMap } from './offsetMap';
 import { readRendered } from './renderedDom';
 import { renderInline } from './renderInline';
+import { parseInline } from './inline/parseInline';
+import { shownUnits } from './inline/shownUnits';
 
 function mapFor(source: string) {
   const el = document.createElement('p');
@@ -53,5 +55,20 @@ describe('source offset to rendered offset', () => {
       const n = readRendered(el).text.length;
       for (let k = 0; k <= n; k++) expect(map.toRendered(map.toSource(k)), `${source} at ${k}`).toBe(k);
     }
+  });
+});
+
+describe('the parse shows what the rendered element shows', () => {
+  it.each([
+    'a **b** *i* `c` ~~d~~ ~e~ __s__ _t_',
+    '[x\\]](u\\)) [**b**](u) www.x.org <http://a.b> <b>c</b>',
+    '![al](x.png "t") <img src="a.png" alt="q"> [![i](p.png)](u)',
+    '&amp; &copy; &#65; &nope; \\* \\\\* `\\*` \\&gt;',
+    'word[^1] x [^a b] &#91;^2] &lsqb;^4] `[^3]` &#92;*',
+    'a  \nb<br>c',
+  ])('%s', (source) => {
+    const el = document.createElement('p');
+    el.innerHTML = renderInline(source);
+    expect(shownUnits(parseInline(source)).text).toBe(readRendered(el).text);
   });
 });

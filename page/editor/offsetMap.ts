@@ -1,11 +1,10 @@
-// Offsets between a block's rendered text and its inline markdown source.
-// The rendered text is what the block's element shows: text characters, with
-// one U+FFFC standing for each image. Characters are matched to the source in
-// order, skipping what never shows as text (markers, link destinations, tags);
-// each image stands for the whole markup it was rendered from.
-import { scanInline, type Span } from './inlineEdits';
+// Offsets between a block's rendered text and its inline markdown source, read
+// off the parse: every shown character knows the end of the source it stands
+// for (inline/shownUnits), so a rendered offset is a lookup.
+import { parseInline } from './inline/parseInline';
+import { IMAGE_UNIT, shownUnits } from './inline/shownUnits';
 
-export const IMAGE_UNIT = '\uFFFC';
+export { IMAGE_UNIT };
 
 export interface RenderedText {
   /** Shown characters; IMAGE_UNIT for each image. */
@@ -23,85 +22,30 @@ export interface OffsetMap {
   toRendered(source: number): number;
 }
 
-const FOOTNOTE = /\[\^[^\]\s]+\]/g;
-const TAG = /<\/?[A-Za-z][A-Za-z0-9-]*(?:\s[^>]*)?\/?>/g;
-const ENTITY = /&(?:#(\d{1,7})|#[xX]([0-9A-Fa-f]{1,6})|([A-Za-z][A-Za-z0-9]{1,31}));/y;
-
-let decoder: HTMLTextAreaElement | null = null;
-function decodeEntity(entity: string): string {
-  if (typeof document === 'undefined') return entity;
-  decoder ??= document.createElement('textarea');
-  decoder.innerHTML = entity;
-  return decoder.value;
-}
-
-// Source ranges that never show as text, sorted by start.
-function hiddenSpans(source: string, shown: RenderedText): Span[] {
-  const { links, images } = scanInline(source);
-  const hidden: Span[] = [];
-  for (const i of shown.links) {
-    const link = links[i];
-    if (link) hidden.push({ start: link.start + 1 + link.text.length, end: link.end });
+// Where the element shows other text than the parse (markup the sanitiser took
+// out), the characters they share at both ends keep their places; those between
+// go to the edge of the shared start.
+function aligned(parsed: { text: string; ends: number[] }, shown: string, sourceLength: number): number[] {
+  if (parsed.text === shown) return parsed.ends;
+  const n = shown.length;
+  const m = parsed.text.length;
+  let head = 0;
+  while (head < n && head < m && shown[head] === parsed.text[head]) head++;
+  let tail = 0;
+  while (tail < n - head && tail < m - head && shown[n - 1 - tail] === parsed.text[m - 1 - tail]) tail++;
+  const ends = new Array<number>(n);
+  for (let k = 0; k < n; k++) {
+    if (k < head) ends[k] = parsed.ends[k];
+    else if (k >= n - tail) ends[k] = parsed.ends[m - (n - k)];
+    else ends[k] = head > 0 ? parsed.ends[head - 1] : 0;
   }
-  for (const m of source.matchAll(TAG)) hidden.push({ start: m.index, end: m.index + m[0].length });
-  for (const i of shown.images) {
-    const image = i === null ? undefined : images[i];
-    if (image) hidden.push({ start: image.start, end: image.end });
-  }
-  return hidden.sort((a, b) => a.start - b.start);
+  if (n > 0 && m === 0) ends.fill(sourceLength);
+  return ends;
 }
 
 export function buildOffsetMap(source: string, shown: RenderedText): OffsetMap {
-  const images = scanInline(source).images;
-  const hidden = hiddenSpans(source, shown);
-  const footnoteEnds = new Set([...source.matchAll(FOOTNOTE)].map((m) => m.index + m[0].length));
-  const n = shown.text.length;
-  // ends[k]: source offset just after rendered unit k.
-  const ends = new Array<number>(n);
-  let j = 0;
-  let h = 0;
-  let imageUnit = 0;
-  for (let k = 0; k < n; k++) {
-    const c = shown.text[k];
-    if (c === IMAGE_UNIT) {
-      const index = shown.images[imageUnit++];
-      const image = index === null || index === undefined ? undefined : images[index];
-      if (image && image.start >= j) j = image.end;
-      ends[k] = j;
-      continue;
-    }
-    let p = j;
-    let hp = h;
-    let found = -1;
-    while (p < source.length) {
-      while (hp < hidden.length && hidden[hp].end <= p) hp++;
-      if (hp < hidden.length && hidden[hp].start <= p) {
-        p = hidden[hp].end;
-        continue;
-      }
-      if (source[p] === '&') {
-        ENTITY.lastIndex = p;
-        const m = ENTITY.exec(source);
-        if (m && decodeEntity(m[0]) === c) {
-          found = p + m[0].length;
-          break;
-        }
-      }
-      if (source[p] === c) {
-        found = p + 1;
-        // A footnote mark is one thing: after its last character comes its "]".
-        if (footnoteEnds.has(found + 1) && source[found] === ']') found++;
-        break;
-      }
-      p++;
-    }
-    // A character the source does not hold (the renderer made it) keeps the position.
-    if (found >= 0) {
-      j = found;
-      h = hp;
-    }
-    ends[k] = j;
-  }
+  const ends = aligned(shownUnits(parseInline(source)), shown.text, source.length);
+  const n = ends.length;
   return {
     toSource(rendered) {
       if (rendered <= 0) return 0;
@@ -110,9 +54,15 @@ export function buildOffsetMap(source: string, shown: RenderedText): OffsetMap {
     },
     toRendered(offset) {
       if (offset >= source.length) return n;
-      let k = 0;
-      while (k < n && ends[k] <= offset) k++;
-      return k;
+      // ends only grows: the first unit ending after the offset.
+      let lo = 0;
+      let hi = n;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (ends[mid] <= offset) lo = mid + 1;
+        else hi = mid;
+      }
+      return lo;
     },
   };
 }

@@ -1,6 +1,6 @@
-// Inline markdown of one block → sanitised HTML, with marked's inline parser only.
-import { Lexer, Parser, Renderer, type MarkedOptions, type Token, type Tokens } from 'marked';
-import { scanInline } from './inlineEdits';
+// Inline markdown of one block → sanitised HTML, rendered from the block's inline parse.
+import { Parser, Renderer, type MarkedOptions, type Tokens } from 'marked';
+import { INLINE_OPTIONS, parseInline } from './inline/parseInline';
 import { escapeHtml, sanitizeInlineHtml } from './inlineSanitizer';
 
 /** Attributes naming a rendered link's or image's index among the inline edits' matches. */
@@ -34,38 +34,14 @@ class IndexingRenderer extends Renderer {
   }
 }
 
-const options: MarkedOptions = { gfm: true, breaks: false, async: false, renderer: new IndexingRenderer() };
+const options: MarkedOptions = { ...INLINE_OPTIONS, renderer: new IndexingRenderer() };
 
-// Each link and image token learns the index of the scanner's match that starts
-// where the token starts, so the rendered element names the source the edits change.
-function annotate(tokens: Token[], base: number, links: Map<number, number>, images: Map<number, number>): void {
-  let offset = base;
-  for (const token of tokens) {
-    if (token.type === 'link') (token as Indexed).mdIndex = links.get(offset);
-    else if (token.type === 'image' || (token.type === 'html' && /^<img\s/i.test(token.raw))) {
-      (token as Indexed).mdIndex = images.get(offset);
-    }
-    const children = (token as { tokens?: Token[] }).tokens;
-    if (children && children.length > 0 && token.type !== 'image') {
-      const inner = token.raw.indexOf(children.map((t) => t.raw).join(''));
-      if (inner >= 0) annotate(children, offset + inner, links, images);
-    }
-    offset += token.raw.length;
-  }
-}
-
+// The parse gave each written link and image token its index among its links and images,
+// so the rendered element names the source the edits change.
 function parse(text: string): string {
-  const tokens = Lexer.lexInline(text, options);
-  if (text.includes('[') || /<img/i.test(text)) {
-    const spans = scanInline(text);
-    annotate(
-      tokens,
-      0,
-      new Map(spans.links.map((s, i) => [s.start, i])),
-      new Map(spans.images.map((s, i) => [s.start, i])),
-    );
-  }
-  return Parser.parseInline(tokens, options) as string;
+  const parsed = parseInline(text);
+  if (parsed.failed) throw new Error('unreadable inline markdown');
+  return Parser.parseInline(parsed.tokens, options) as string;
 }
 
 const IMG_TAG = /<img\b[^>]*>/gi;

@@ -44,3 +44,20 @@ describe('replaceSelection', () => {
     expect(replaceSelection('abc', 1, 99, '').content).toBe('a');
   });
 });
+
+describe('typing over a selection takes the markup of its first character', () => {
+  // [source, selected source text, where its first shown character stands, typed, result]
+  it.each<[string, string, string, string]>([
+    ['Use `detectProvider()` to re-run.', '`detectProvider', 'NEW', 'Use `NEW()` to re-run.'],
+    ['Some **bold words** here.', '**bold', 'NEW', 'Some **NEW words** here.'],
+    ['See [linked](https://example.com) alone.', '[linked', 'NEW', 'See [NEW](https://example.com) alone.'],
+    ['a **bold** b', '**bold', 'é', 'a **é** b'],
+    ['x *a* **b** y', '*a* **b', 'Z', 'x *Z* y'],
+  ])('%s: %s', (source, selected, typed, expected) => {
+    const from = source.indexOf(selected);
+    const at = from + /^[*`[_~]*/.exec(selected)![0].length;
+    const { content, caret } = replaceSelection(source, from, from + selected.length, typed, at);
+    expect(content).toBe(expected);
+    expect(content.slice(caret - typed.length, caret)).toBe(typed);
+  });
+});

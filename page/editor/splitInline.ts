@@ -2,7 +2,8 @@
 // lines do: markup the split falls inside is closed at the end of the first
 // part and opened again at the start of the second, so each part shows the
 // text it got with the markup that text had. Pure.
-import { markupSpans, type MarkupSpan } from './selectionReplace';
+import { parseInline } from './inline/parseInline';
+import { markupSpans, type MarkupSpan } from './inline/markupSpans';
 
 export interface SplitSource {
   head: string;
@@ -42,7 +43,7 @@ function settle(source: string, spans: MarkupSpan[], offset: number): number {
 
 /** `source` split at `offset` into two parts that each keep the markup around them. */
 export function splitInline(source: string, offset: number): SplitSource {
-  const spans = markupSpans(source);
+  const spans = markupSpans(parseInline(source));
   const start = Math.min(Math.max(0, offset), source.length);
   const auto = autolinkAt(source, spans, start);
   if (auto) {

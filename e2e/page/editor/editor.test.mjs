@@ -87,12 +87,12 @@ describe('inline markup survives editing', { timeout: 60_000 }, () => {
     await page.close();
   });
 
-  it('Backspace after a link deletes a character of the source, not the rendered face', async () => {
+  it('Backspace after a link deletes its last shown character, never a hidden marker', async () => {
     const page = await h.open('go [here](u)');
     await clickEnd(page, page.locator('p.block'));
     await page.keyboard.press('Backspace');
     await blur(page);
-    assert.deepEqual(await contents(page), ['go [here](u']);
+    assert.deepEqual(await contents(page), ['go [her](u)']);
     await page.close();
   });
 

@@ -122,3 +122,48 @@ describe('refused typing in Chromium', () => {
     assert.equal(await markdown(page), '![i](x.png)\n\nb');
   });
 });
+
+describe('edits on the rendered face in Chromium', () => {
+  it('a composition over a bold word types bold text', async () => {
+    const page = await reload('a **bold** b');
+    await run(page, [{ dblclick: [0, 3] }]);
+    const cdp = await page.context().newCDPSession(page);
+    try {
+      await cdp.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
+      await cdp.send('Input.insertText', { text: '\u00e9' });
+    } finally {
+      await cdp.detach();
+    }
+    await settle(page);
+    assert.equal(await markdown(page), 'a **\u00e9** b');
+  });
+
+  // [key, caret after the paragraph's child, answer to the question, file afterwards]
+  const IMAGE_CASES = [
+    ['Backspace', 2, true, 'pic  after'],
+    ['Backspace', 2, false, 'pic ![](x.png) after'],
+    ['Delete', 1, true, 'pic  after'],
+    ['Delete', 1, false, 'pic ![](x.png) after'],
+  ];
+  for (const [key, child, answer, md] of IMAGE_CASES) {
+    it(`${key} beside an image asks, and the image goes whole or stays (${answer ? 'yes' : 'no'})`, async () => {
+      const page = await reload('pic ![](x.png) after');
+      // A click beside an image may land on it: the caret is put between the paragraph's children.
+      await page.evaluate((at) => {
+        const el = document.querySelector('[data-block-id] .block');
+        el.focus();
+        window.getSelection().collapse(el, at);
+      }, child);
+      const asked = new Promise((resolve) => {
+        page.once('dialog', (d) => {
+          resolve(d.type());
+          void (answer ? d.accept() : d.dismiss());
+        });
+      });
+      await page.keyboard.press(key);
+      assert.equal(await asked, 'confirm');
+      await settle(page);
+      assert.equal(await markdown(page), md);
+    });
+  }
+});

@@ -4,7 +4,8 @@
 // document still shows it, so a received document cannot delete anything else.
 import type { Block } from '../block';
 import { getBlock } from '../blockTree';
-import { imageSrcAt, removeImageAt, scanInline } from '../inlineEdits';
+import { imageSrcAt, removeImageAt } from '../inlineEdits';
+import { parseInline } from '../inline/parseInline';
 import { IMAGE_FILE_PATTERN, insideDocumentFolder, isLocalSource, localSourcePath } from './imagePaths';
 
 export interface DeletePlan {
@@ -20,7 +21,7 @@ export interface DeletePlan {
 function everySource(blocks: Block[], visit: (blockId: string, index: number, src: string) => void): void {
   for (const block of blocks) {
     const texts = [block.content, ...(block.rows ?? []).flat()];
-    for (const text of texts) scanInline(text).images.forEach((img, i) => visit(block.id, text === block.content ? i : -1, img.src));
+    for (const text of texts) parseInline(text).images.forEach((img, i) => visit(block.id, text === block.content ? i : -1, img.src));
     if (block.children) everySource(block.children, visit);
   }
 }

@@ -9,6 +9,9 @@ import { syncBlockText } from './syncBlockText';
 import { compositionEnded, isComposing } from './composition';
 import { DELETE_TYPES, deleteCrossesBlock } from './deleteCrossesBlock';
 import { replaceSelected } from './replaceSelected';
+import { composedOver, selectionToCompose, type ComposingOver } from './composeOver';
+
+let composingOver: ComposingOver | null = null;
 
 function anchorElement(): Element | null {
   const n = window.getSelection()?.anchorNode ?? null;
@@ -90,9 +93,13 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
 }
 
 export function handleCompositionStart(): void {
+  composingOver = selectionToCompose();
   beginEdit();
 }
 
 export function handleCompositionEnd(e: CompositionEvent): void {
+  const over = composingOver;
+  composingOver = null;
+  if (over) composedOver(over, e.data);
   compositionEnded(e);
 }

@@ -2,10 +2,11 @@
 // face the markers are hidden, so the selected part of the source is replaced by
 // the rule of `replaceSelection` and markup the selection cuts through stays
 // balanced (the browser's own edit would drop one marker and keep the other).
+// Typed text goes where the first replaced character stood, inside its markup.
 // On the source face every character is seen, so exactly the selected ones go.
 import { placeCaret } from '../caret';
-import { sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
-import { selectionSurface } from '../keys/firstEdit';
+import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
+import { faceOfSelection, firstSelectedAt } from './faceEdit';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import { replaceSelection } from '../selectionReplace';
@@ -29,6 +30,8 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const surface = el ? surfaceOf(el) : undefined;
   if (!el || !surface || surface.literal) return false;
   const sourceShown = sourceOnScreen(el);
+  // Typed text takes the markup of the first replaced character.
+  const markedAt = sourceShown || text === '' ? null : firstSelectedAt(faceOfSelection());
   if (!switchToRaw(el)) return false;
   e.preventDefault();
   const range = sel.getRangeAt(0);
@@ -37,7 +40,7 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const to = sourceOffsetAt(el, range.endContainer, range.endOffset);
   const { content, caret } = sourceShown
     ? { content: source.slice(0, from) + text + source.slice(to), caret: from + text.length }
-    : replaceSelection(source, from, to, text);
+    : replaceSelection(source, from, to, text, markedAt ?? undefined);
   writeFace(el, 'raw', content, false);
   placeCaret(el, caret);
   const input = () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: e.inputType, data: e.data }));

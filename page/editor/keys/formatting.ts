@@ -1,9 +1,11 @@
-// Ctrl/Cmd+B and +I: the selection wrapped in "**" or "*", white space at its
-// ends kept outside the markers. The wrap goes through the "insertText"
-// editing command so it is filtered and stored like typing.
+// Ctrl/Cmd+B and +I: bold or italic toggled over the selected shown text of a
+// block (faceEdit). In a table cell, which shows its source while focused, the
+// selection is wrapped in "**" or "*", white space at its ends kept outside the
+// markers, through the "insertText" editing command so it is stored like typing.
 import { renderInline } from '../renderInline';
 import { surfaceElementOf, writeFace } from '../editingSurface';
 import type { EditorRuntime } from '../runtime';
+import { toggleOnFace } from '../input/faceEdit';
 import { isMod, type KeyCommand } from './dispatcher';
 
 /** Leading white space, core and trailing white space of `text`. */
@@ -25,6 +27,10 @@ function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
   if (!anchorEl || !inner || !inner.contains(anchorEl)) return true;
   // Code shows its text as written: markers would only be more code.
   if (anchorEl.closest('pre')) return true;
+  if (!anchorEl.closest('.block--table')) {
+    toggleOnFace(rt, marker === '**' ? 'strong' : 'em');
+    return true;
+  }
   const [lead, core, trail] = splitEdges(sel.toString());
   if (core === '') return true;
   const editable =

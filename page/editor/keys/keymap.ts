@@ -1,6 +1,6 @@
 // The editor's key layers, in the order they are tried.
 import type { KeyLayer } from './dispatcher';
-import { switchBeforeEdit } from './firstEdit';
+import { deleteOnFaceKey, switchBeforeEdit } from './firstEdit';
 import { isComposing } from '../input/composition';
 import { tableKeys } from './tableKeys';
 import { boldKey, italicKey } from './formatting';
@@ -8,7 +8,7 @@ import { backspaceKey, enterKey, listArrowKey, tabKey } from './blockKeys';
 import { documentEdgeKey } from './documentEdges';
 
 /** Capture phase, before the block element's own handler. */
-export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [switchBeforeEdit] }];
+export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [deleteOnFaceKey, switchBeforeEdit] }];
 
 /** Bubbling phase, after the block element's own handler. */
 export const editorLayers: KeyLayer[] = [

@@ -9,6 +9,8 @@ import { markdownToBlocks } from '../markdownReader';
 import { blocksToMarkdown } from '../markdownWriter';
 import { readRendered, unitOffsetAt } from '../renderedDom';
 import { renderInline } from '../renderInline';
+import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
 
 export function storeBlocks(): Block[] {
   return window.__oradelEditorStore?.blocks ?? [];
@@ -62,6 +64,29 @@ function renderedText(block: Block): string {
   const div = document.createElement('div');
   div.innerHTML = renderInline(shownText(block));
   return readRendered(div).text;
+}
+
+/** The link addresses and image sources the block shows, in order. */
+function shownAddresses(block: Block): string[] {
+  if (block.type === 'code' || block.type === 'table') return [];
+  const div = document.createElement('div');
+  div.innerHTML = renderInline(shownText(block));
+  return [...div.querySelectorAll('a[href], img')].map((el) => `${el.nodeName === 'A' ? 'link' : 'image'} ${el.getAttribute(el.nodeName === 'A' ? 'href' : 'src')}`);
+}
+
+/** Shown offsets with hidden markup right before or after them (where a delete meets a marker). */
+function markupEdges(block: Block): number[] {
+  if (block.type === 'code' || block.type === 'table') return [];
+  const source = shownText(block);
+  const { owns } = shownUnits(parseInline(source));
+  const edges: number[] = [];
+  for (let k = 0; k <= owns.length; k++) {
+    const before = k === 0 ? 0 : owns[k - 1][1];
+    const after = k === owns.length ? source.length : owns[k][0];
+    const wide = (j: number) => j >= 0 && j < owns.length && owns[j][1] - owns[j][0] > 1;
+    if (before !== after || wide(k) || wide(k - 1)) edges.push(k);
+  }
+  return edges;
 }
 
 function checkRow(row: HTMLElement, block: Block, problems: string[]): void {
@@ -125,6 +150,10 @@ export interface Snapshot {
   raw: boolean[];
   /** Per row: its block's type. */
   types: string[];
+  /** Per row: the link addresses and image sources its stored content shows. */
+  addresses: string[][];
+  /** Per row: shown offsets beside hidden markup. */
+  edges: number[][];
   /** The document selection inside one row's text: row and unit offsets, anchor ordered first. */
   selection: { row: number; start: number; end: number } | null;
   cross: string | null;
@@ -158,9 +187,13 @@ export function snapshot(): Snapshot {
   const rendered: string[] = [];
   const raw: boolean[] = [];
   const types: string[] = [];
+  const addresses: string[][] = [];
+  const edges: number[][] = [];
   for (const row of list) {
     const block = byId.get(row.getAttribute('data-block-id') ?? '');
     types.push(block?.type ?? '');
+    addresses.push(block ? shownAddresses(block) : []);
+    edges.push(block ? markupEdges(block) : []);
     const el = rowText(row);
     texts.push(el && block?.type !== 'table' ? readRendered(el).text.replace(/\n$/, '') : '');
     rendered.push(block && block.type !== 'table' ? renderedText(block) : '');
@@ -180,7 +213,7 @@ export function snapshot(): Snapshot {
   } catch {
     cross = null;
   }
-  return { markdown, texts, rendered, raw, types, selection: selectionIn(list), cross, problems };
+  return { markdown, texts, rendered, raw, types, addresses, edges, selection: selectionIn(list), cross, problems };
 }
 
 /** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */
@@ -215,7 +248,7 @@ export function pointAt(row: number, unit: number): { x: number; y: number } | n
   };
   const before = at < text.length ? pick(at) : null;
   if (before && before.width > 0 && text[at] !== '\n') return { x: Math.round(before.left + 1), y: Math.round(before.top + before.height / 2) };
-  const prev = pick(at - 1);
+  const prev = at > 0 ? pick(at - 1) : null;
   if (prev && prev.width > 0) return { x: Math.round(prev.right - 1), y: Math.round(prev.top + prev.height / 2) };
   return { x: Math.round(box.left + 2), y: Math.round(box.top + box.height / 2) };
 }

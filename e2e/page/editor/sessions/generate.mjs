@@ -81,9 +81,16 @@ const MENU_TYPES = ['p', 'h1', 'h2', 'ul', 'ol', 'todo', 'toggle', 'quote', 'cal
 // Unresolved numbers: the runner takes them modulo what is on screen.
 const place = (rng) => [rng.int(1000), rng.int(1000)];
 
-/** One step a person takes, in the typing table's vocabulary. */
+const FORMAT = ['Control+KeyB', 'Control+KeyI'];
+
+/** One step a person takes, in the typing table's vocabulary, or a few steps that belong together. */
 export function generateStep(rng) {
   return rng.weighted([
+    // `edge`: the runner puts the place beside hidden markup of the row.
+    [1.5, () => [{ click: place(rng), edge: true }, { press: rng.pick(['Backspace', 'Delete']) }]],
+    [1, () => [{ dblclick: place(rng), edge: true }, { type: rng.pick(['NEW', 'z']) }]],
+    [1, () => [{ dblclick: place(rng), edge: true }, { press: rng.pick(FORMAT) }]],
+    [1, () => [{ drag: [place(rng), place(rng)], edge: true }, { press: rng.pick(FORMAT) }]],
     [4, () => ({ click: place(rng) })],
     [1, () => ({ dblclick: place(rng) })],
     [2, () => ({ drag: [place(rng), place(rng)] })],
@@ -104,5 +111,7 @@ export function generateStep(rng) {
 export function generateSession(seed, steps = 24) {
   const rng = random(seed);
   const markdown = generateDocument(rng);
-  return { seed, markdown, steps: Array.from({ length: steps }, () => generateStep(rng)) };
+  const list = [];
+  while (list.length < steps) list.push(...[generateStep(rng)].flat());
+  return { seed, markdown, steps: list.slice(0, steps) };
 }

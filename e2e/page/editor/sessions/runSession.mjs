@@ -14,6 +14,18 @@ function resolve(step, snap) {
     const row = r === 'same' ? fallbackRow : r % rows;
     return [row, c % (snap.texts[row].length + 1)];
   };
+  // A place beside hidden markup of the row, where there is any.
+  const edge = ([r, c]) => {
+    const row = r % rows;
+    const edges = snap.edges[row];
+    return edges.length ? [row, edges[c % edges.length]] : at([r, c]);
+  };
+  if (step.edge) {
+    if (step.click) return { click: edge(step.click) };
+    if (step.dblclick) return { dblclick: edge(step.dblclick) };
+    const from = edge(step.drag[0]);
+    return { drag: [from, at([from[0], step.drag[1][1]])] };
+  }
   if (step.click) return { click: at(step.click) };
   if (step.dblclick) return { dblclick: at(step.dblclick) };
   if (step.drag) {
@@ -58,6 +70,50 @@ function checkReplace(want, before, after) {
   return null;
 }
 
+const FORMATTING = new Set(['Control+KeyB', 'Control+KeyI']);
+const FACE_TYPES = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout']);
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+// Bold and italic change how text looks, never what it says nor where it links.
+function checkFormatting(step, before, after) {
+  if (!step.press || !FORMATTING.has(step.press)) return null;
+  if (!same(after.rendered, before.rendered)) return `${step.press} changed the shown text ${JSON.stringify(before.rendered)} to ${JSON.stringify(after.rendered)}`;
+  if (!same(after.addresses, before.addresses)) return `${step.press} changed the links and images ${JSON.stringify(before.addresses)} to ${JSON.stringify(after.addresses)}`;
+  return null;
+}
+
+// A collapsed Backspace or Delete on a rendered face takes one shown character
+// (an image only through its question, so it may stay), never a marker.
+function checkCollapsedDelete(step, before, after) {
+  const sel = before.selection;
+  if (!step.press || (step.press !== 'Backspace' && step.press !== 'Delete') || !sel || sel.start !== sel.end) return null;
+  const row = sel.row;
+  const text = before.texts[row];
+  if (before.raw[row] || !FACE_TYPES.has(before.types[row]) || text !== before.rendered[row]) return null;
+  const gone = step.press === 'Backspace' ? sel.start - 1 : sel.start;
+  if (gone < 0 || gone >= text.length || after.types.length !== before.types.length) return null;
+  const want = text.slice(0, gone) + text.slice(gone + 1);
+  const shown = after.rendered[row];
+  if (shown !== want && !(text[gone] === '\uFFFC' && shown === text)) {
+    return `${step.press} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
+  }
+  const kept = after.addresses[row];
+  const missing = before.addresses[row].filter((a) => !kept.includes(a));
+  if (kept.some((a) => !before.addresses[row].includes(a)) || missing.length > 1) {
+    return `${step.press} changed the links and images ${JSON.stringify(before.addresses[row])} to ${JSON.stringify(kept)}`;
+  }
+  return null;
+}
+
+// An edit made on a rendered face leaves no half of a link's or an image's markup shown as text.
+function checkNoHalfMarkup(before, after) {
+  const sel = before.selection;
+  if (!sel || before.raw[sel.row] || after.types.length !== before.types.length) return null;
+  const shown = after.rendered[sel.row];
+  if (shown.includes('](') && !before.rendered[sel.row].includes('](')) return `the row shows half of a link's or image's markup: ${JSON.stringify(shown)}`;
+  return null;
+}
+
 /** The session's steps as one case of the typing table (the markdown it ended with as `md`). */
 export function asCase(session, steps, md) {
   return { name: `session seed ${session.seed}`, seed: session.markdown, steps, md };
@@ -85,7 +141,10 @@ export async function runSession(engine, session) {
     const after = await engine.snapshot();
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
-    const wrong = want && checkReplace(want, before, after);
+    const wrong = (want && checkReplace(want, before, after))
+      || checkFormatting(step, before, after)
+      || checkCollapsedDelete(step, before, after)
+      || checkNoHalfMarkup(before, after);
     if (wrong) return fail(wrong, after);
     before = after;
   }

@@ -1,0 +1,62 @@
+import { describe, expect, it } from 'vitest';
+import { deleteShown, toggleMark, type Mark } from './faceEdits';
+import { parseInline } from './parseInline';
+import { shownUnits } from './shownUnits';
+
+const shown = (source: string) => shownUnits(parseInline(source)).text;
+
+describe('deleting one shown character', () => {
+  it.each<[string, string, number, string]>([
+    ['the last character of a link text', 'go [here](https://x.org/u)', 6, 'go [her](https://x.org/u)'],
+    ['the first character of a bold word', 'word **bold**', 5, 'word **old**'],
+    ['the first character of a bold word at the start', '**Note** rest', 0, '**ote** rest'],
+    ['a bold word of one character goes with its markers', 'a **b** c', 2, 'a  c'],
+    ['a link of one character goes with its address', 'x [l](u) y', 2, 'x  y'],
+    ['nested markup emptied goes whole', 'x [**b**](u)', 2, 'x '],
+    ['an escaped character with its backslash', 'a \\* b', 2, 'a  b'],
+    ['an entity as one character', 'a &amp; b', 2, 'a  b'],
+    ['a character of a code span', 'a `cd` e', 3, 'a `c` e'],
+    ['a footnote mark of one character goes whole', 'w[^1] x', 1, 'w x'],
+    ['a character of a longer footnote id', 'w[^12] x', 2, 'w[^1] x'],
+    ['strike markers stay around what is left', '~~del~~ y', 2, '~~de~~ y'],
+  ])('%s', (_name, source, unit, expected) => {
+    expect(deleteShown(source, unit)).toEqual({ content: expected, caret: expect.any(Number) });
+    const deleted = deleteShown(source, unit) as { content: string };
+    const before = shown(source);
+    expect(shown(deleted.content)).toBe(before.slice(0, unit) + before.slice(unit + 1));
+  });
+
+  it.each<[string, number, number]>([
+    ['pic ![](x.png) after', 4, 0],
+    ['a ![i](x.png) b ![j](y.png)', 6, 1],
+    ['<img src="a.png"> t', 0, 0],
+  ])('an image in %s is answered by its index', (source, unit, index) => {
+    expect(deleteShown(source, unit)).toEqual({ image: index });
+  });
+});
+
+describe('Ctrl+B and Ctrl+I over shown characters', () => {
+  it.each<[string, string, Mark, string, string | null]>([
+    ['a wholly bold word loses it', 'a **bold** b', 'strong', 'bold', 'a bold b'],
+    ['a link text gets the mark around the whole link', 'see [docs](https://x.org/d) now', 'strong', 'docs', 'see **[docs](https://x.org/d)** now'],
+    ['part of a link text is marked inside it', 'see [docs](u) now', 'em', 'oc', 'see [d*oc*s](u) now'],
+    ['an italic word gets bold too', 'a *it* b', 'strong', 'it', 'a ***it*** b'],
+    ['a word in a code span: the mark goes around the span', 'a `code` b', 'strong', 'code', 'a **`code`** b'],
+    ['a selection crossing the end of bold merges with it', 'a **bold** b', 'strong', 'old b', 'a **bold b**'],
+    ['a selection crossing strike closes and opens it', 'x ~~del~~ y', 'strong', 'l y', 'x ~~de~~**~~l~~ y**'],
+    ['part of a bold word loses it, the rest keeps it', 'a **bold** b', 'strong', 'ol', 'a **b**ol**d** b'],
+    ['spaces at the ends stay outside', 'a word b', 'strong', ' word ', 'a **word** b'],
+    ['an italic word loses italic', 'x _it_ y', 'em', 'it', 'x it y'],
+    ['bold inside italic over the whole italic', 'x *a b* y', 'strong', 'a b', 'x ***a b*** y'],
+    ['only white space does nothing', 'a b', 'strong', ' ', null],
+  ])('%s', (_name, source, mark, selected, expected) => {
+    const text = shown(source);
+    const from = text.indexOf(selected);
+    const result = toggleMark(source, from, from + selected.length, mark);
+    expect(result?.content ?? null).toBe(expected);
+    if (result) {
+      expect(shown(result.content)).toBe(text);
+      expect(toggleMark(result.content, from, from + selected.length, mark)?.content, 'a second toggle').not.toBe(result.content);
+    }
+  });
+});

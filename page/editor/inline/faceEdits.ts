@@ -1,0 +1,175 @@
+// Edits made on what a block shows, carried out on its inline source: deleting
+// one shown character and toggling bold or italic over shown characters. Both
+// read the one parse; neither leaves a marker alone or markup emptied. Pure.
+import { markupSpans, type MarkupSpan } from './markupSpans';
+import { parseInline } from './parseInline';
+import { IMAGE_UNIT, shownUnits, type ShownUnits } from './shownUnits';
+
+export type Deleted = { content: string; caret: number } | { image: number };
+
+function unitsInside(units: ShownUnits, start: number, end: number): number {
+  let n = 0;
+  for (const [from, to] of units.owns) if (from >= start && to <= end && to > from) n++;
+  return n;
+}
+
+/** Removes shown character `unit` of `source`; an image is answered by its index, for the image deletion. */
+export function deleteShown(source: string, unit: number): Deleted | null {
+  const parse = parseInline(source);
+  const units = shownUnits(parse);
+  if (unit < 0 || unit >= units.text.length) return null;
+  if (units.text[unit] === IMAGE_UNIT) {
+    const index = parse.images.findIndex((img) => img.start === units.owns[unit][0]);
+    return index < 0 ? null : { image: index };
+  }
+  let [from, to] = units.owns[unit];
+  const group = units.groups[unit];
+  // Markup that would show nothing after the deletion goes with the character: the outermost such.
+  const holders: [number, number][] = markupSpans(parse)
+    .filter((s: MarkupSpan) => !s.atomic && s.innerStart <= from && to <= s.innerEnd)
+    .map((s) => [s.start, s.end, s.innerStart, s.innerEnd] as const)
+    .filter(([, , is, ie]) => unitsInside(units, is, ie) <= 1)
+    .map(([s, e]) => [s, e]);
+  if (group && unitsInside(units, group[0], group[1]) <= 1) holders.push(group);
+  for (const [s, e] of holders) {
+    if (s <= from && e >= to) {
+      from = Math.min(from, s);
+      to = Math.max(to, e);
+    }
+  }
+  return { content: source.slice(0, from) + source.slice(to), caret: from };
+}
+
+export type Mark = 'strong' | 'em';
+
+const MARKERS: Record<Mark, string> = { strong: '**', em: '*' };
+const SPACE = /\s/;
+
+export interface Toggled {
+  content: string;
+  /** The source of the selected shown text after the toggle. */
+  from: number;
+  to: number;
+}
+
+function markedBy(spans: MarkupSpan[], mark: Mark, own: [number, number]): boolean {
+  return spans.some((s) => s.type === mark && s.innerStart <= own[0] && own[1] <= s.innerEnd);
+}
+
+// The selected shown characters without white space at either end.
+function core(units: ShownUnits, from: number, to: number): [number, number] | null {
+  let first = Math.max(0, from);
+  let last = Math.min(units.text.length, to) - 1;
+  while (first <= last && SPACE.test(units.text[first])) first++;
+  while (last >= first && SPACE.test(units.text[last])) last--;
+  return first <= last ? [first, last] : null;
+}
+
+class Edit {
+  private readonly keep: Uint8Array;
+  private readonly inserts = new Map<number, string>();
+  constructor(private readonly source: string) {
+    this.keep = new Uint8Array(source.length).fill(1);
+  }
+  drop(start: number, end: number): void {
+    this.keep.fill(0, start, end);
+  }
+  insert(at: number, text: string): void {
+    this.inserts.set(at, (this.inserts.get(at) ?? '') + text);
+  }
+  result(): string {
+    let out = '';
+    for (let i = 0; i <= this.source.length; i++) {
+      out += this.inserts.get(i) ?? '';
+      if (i < this.source.length && this.keep[i]) out += this.source[i];
+    }
+    return out;
+  }
+}
+
+const opener = (source: string, s: MarkupSpan) => source.slice(s.start, s.innerStart);
+const closer = (source: string, s: MarkupSpan) => source.slice(s.innerEnd, s.end);
+const trailingSpace = (text: string) => /\s*$/.exec(text)![0].length;
+const leadingSpace = (text: string) => /^\s*/.exec(text)![0].length;
+
+// The selection loses the mark; parts of a marked span outside it keep theirs.
+function unmark(source: string, spans: MarkupSpan[], mark: Mark, a: number, b: number): string {
+  const edit = new Edit(source);
+  for (const s of spans) {
+    if (s.type !== mark || s.innerEnd <= a || b <= s.innerStart) continue;
+    const left = source.slice(s.innerStart, Math.max(s.innerStart, a));
+    const right = source.slice(Math.min(s.innerEnd, b), s.innerEnd);
+    if (left.trim() === '') edit.drop(s.start, s.innerStart);
+    else edit.insert(a - trailingSpace(left), closer(source, s));
+    if (right.trim() === '') edit.drop(s.innerEnd, s.end);
+    else edit.insert(b + leadingSpace(right), opener(source, s));
+  }
+  return edit.result();
+}
+
+// Links, images and code spans are never cut; markup of the same mark merges.
+function widen(spans: MarkupSpan[], mark: Mark, a: number, b: number): [number, number] {
+  for (let moved = true; moved; ) {
+    moved = false;
+    for (const s of spans) {
+      if (s.end <= a || b <= s.start || (s.start >= a && s.end <= b)) continue;
+      const nested = s.innerStart <= a && b <= s.innerEnd;
+      const coversInner = a <= s.innerStart && s.innerEnd <= b;
+      let grow = false;
+      if (s.type === 'image' || s.type === 'codespan' || s.atomic) grow = true;
+      else if (s.type === 'link' || s.type === mark) grow = !nested || coversInner;
+      else grow = coversInner;
+      if (grow) {
+        a = Math.min(a, s.start);
+        b = Math.max(b, s.end);
+        moved = true;
+      }
+    }
+  }
+  return [a, b];
+}
+
+// The mark goes around [a, b); markup it crosses is closed and opened again at its edges.
+function markRange(source: string, spans: MarkupSpan[], mark: Mark, a: number, b: number): string {
+  const edit = new Edit(source);
+  const marker = MARKERS[mark];
+  for (const s of spans) if (s.type === mark && s.start >= a && s.end <= b) {
+    edit.drop(s.start, s.innerStart);
+    edit.drop(s.innerEnd, s.end);
+  }
+  const atA = spans.filter((s) => !s.atomic && s.innerStart < a && a < s.innerEnd && s.innerEnd < b).sort((x, y) => y.start - x.start);
+  const atB = spans.filter((s) => !s.atomic && a < s.innerStart && s.innerStart < b && b < s.innerEnd).sort((x, y) => y.start - x.start);
+  if (atA.length > 0) {
+    const gap = trailingSpace(source.slice(Math.max(...atA.map((s) => s.innerStart)), a));
+    edit.insert(a - gap, atA.map((s) => closer(source, s)).join(''));
+  }
+  edit.insert(a, marker + atA.map((s) => opener(source, s)).reverse().join(''));
+  edit.insert(b, atB.map((s) => closer(source, s)).join('') + marker + atB.map((s) => opener(source, s)).reverse().join(''));
+  return edit.result();
+}
+
+/**
+ * Bold or italic over shown characters [from, to) of `source`: taken off when
+ * every one of them has it, else put around exactly them. Null when the change
+ * could not keep the shown text as it was.
+ */
+export function toggleMark(source: string, from: number, to: number, mark: Mark): Toggled | null {
+  const parse = parseInline(source);
+  const units = shownUnits(parse);
+  const picked = core(units, from, to);
+  if (!picked) return null;
+  const [first, last] = picked;
+  const spans = markupSpans(parse);
+  let a = units.groups[first]?.[0] ?? units.owns[first][0];
+  let b = units.groups[last]?.[1] ?? units.owns[last][1];
+  const selected = units.owns.slice(first, last + 1).filter((_o, i) => !SPACE.test(units.text[first + i]));
+  const wholly = selected.every((own) => markedBy(spans, mark, own));
+  if (!wholly) [a, b] = widen(spans, mark, a, b);
+  const content = wholly ? unmark(source, spans, mark, a, b) : markRange(source, spans, mark, a, b);
+  const after = shownUnits(parseInline(content));
+  if (after.text !== units.text) return null;
+  const afterSpans = markupSpans(parseInline(content));
+  const done = after.owns.slice(first, last + 1).every((own, i) => SPACE.test(after.text[first + i]) || markedBy(afterSpans, mark, own) !== wholly);
+  if (!done) return null;
+  return { content, from: after.owns[first][0], to: after.owns[last][1] };
+}

@@ -1,0 +1,41 @@
+// A composition (a dead key, an input method) started over a selection on a
+// rendered face replaces what was seen, as typing does: the engine composes
+// into the source it was switched to, and at the end the editor writes the
+// same replacement typed text would have made.
+import { placeCaret } from '../caret';
+import { sourceOffsetAt, surfaceOf, writeFace } from '../editingSurface';
+import { replaceSelection } from '../selectionReplace';
+import { faceOfSelection, firstSelectedAt } from './faceEdit';
+
+export interface ComposingOver {
+  el: HTMLElement;
+  source: string;
+  from: number;
+  to: number;
+  markedAt: number | null;
+}
+
+/** The selection a composition is starting over, on a rendered face; null otherwise. */
+export function selectionToCompose(): ComposingOver | null {
+  const face = faceOfSelection();
+  const sel = window.getSelection();
+  if (!face || !face.rendered || face.start === face.end || !sel || sel.rangeCount === 0) return null;
+  const range = sel.getRangeAt(0);
+  return {
+    el: face.el,
+    source: face.surface.source(),
+    from: sourceOffsetAt(face.el, range.startContainer, range.startOffset),
+    to: sourceOffsetAt(face.el, range.endContainer, range.endOffset),
+    markedAt: firstSelectedAt(face),
+  };
+}
+
+/** Writes the composed text in place of the selection it started over. */
+export function composedOver(over: ComposingOver, data: string): void {
+  const surface = surfaceOf(over.el);
+  if (!over.el.isConnected || !surface || data === '' || surface.source() !== over.source) return;
+  const { content, caret } = replaceSelection(over.source, over.from, over.to, data, over.markedAt ?? undefined);
+  if (over.el.textContent === content) return;
+  writeFace(over.el, 'raw', content, false);
+  placeCaret(over.el, caret);
+}

@@ -1,0 +1,115 @@
+// Edits that start on a block's rendered face, made by the editor on the
+// stored text as the user sees it: the block then shows its source with the
+// caret (or the selection) at the mapped place. The engine's own edit would act
+// on hidden markers.
+import { placeCaret } from '../caret';
+import { pointAtSource, selectionSurface, sourceOffsetAt, surfaceOf, writeFace, type Surface } from '../editingSurface';
+import { deleteShown, toggleMark, type Mark } from '../inline/faceEdits';
+import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
+import { deleteImage } from '../images/deleteImage';
+import { oneStep } from '../oneStep';
+import { readRendered, unitOffsetAt } from '../renderedDom';
+import type { EditorRuntime } from '../runtime';
+
+export interface Face {
+  el: HTMLElement;
+  surface: Surface;
+  blockId: string;
+  /** Source characters in front of the shown text (a definition marker). */
+  prefix: number;
+  /** The shown part of the source. */
+  source: string;
+  /** The selection in shown characters (rendered face) or source offsets (source face). */
+  start: number;
+  end: number;
+  rendered: boolean;
+}
+
+/** The block element holding the whole selection, read on its face; null in a table, code or an unregistered element. */
+export function faceOfSelection(): Face | null {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0) return null;
+  const el = selectionSurface();
+  const surface = el ? surfaceOf(el) : undefined;
+  if (!el || !surface || surface.literal || el.closest('.block--table')) return null;
+  const blockId = el.closest('[data-block-id]')?.getAttribute('data-block-id');
+  if (!blockId) return null;
+  const range = sel.getRangeAt(0);
+  const full = surface.source();
+  const prefix = surface.hiddenPrefix();
+  const source = full.slice(prefix);
+  if (surface.state !== 'rendered') {
+    const start = sourceOffsetAt(el, range.startContainer, range.startOffset) - prefix;
+    const end = sourceOffsetAt(el, range.endContainer, range.endOffset) - prefix;
+    return start < 0 ? null : { el, surface, blockId, prefix, source, start, end, rendered: false };
+  }
+  // Only where the parse shows what the element shows do its offsets name the same characters.
+  if (shownUnits(parseInline(source)).text !== readRendered(el).text) return null;
+  const start = unitOffsetAt(el, range.startContainer, range.startOffset);
+  const end = unitOffsetAt(el, range.endContainer, range.endOffset);
+  return { el, surface, blockId, prefix, source, start, end, rendered: true };
+}
+
+/** Shows `content` (the shown part of the source) as the block's source, stored as typing is. */
+export function showEdited(rt: EditorRuntime, face: Face, content: string, from: number, to = from, own = false): void {
+  const full = face.surface.source().slice(0, face.prefix) + content;
+  writeFace(face.el, 'raw', full, false);
+  if (from === to) placeCaret(face.el, face.prefix + from);
+  else {
+    const [an, ao] = pointAtSource(face.el, face.prefix + from);
+    const [fn, fo] = pointAtSource(face.el, face.prefix + to);
+    face.el.focus();
+    window.getSelection()?.setBaseAndExtent(an, ao, fn, fo);
+  }
+  const input = () => face.el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
+  if (own) oneStep(rt.api(), input);
+  else input();
+}
+
+/** Backspace or Delete with a collapsed caret on the rendered face: one shown character goes. */
+export function deleteOnFace(rt: EditorRuntime, forward: boolean): boolean {
+  const face = faceOfSelection();
+  if (!face || !face.rendered || face.start !== face.end || face.surface.locked()) return false;
+  const unit = forward ? face.start : face.start - 1;
+  // At an edge the block keys join blocks (or refuse to).
+  if (unit < 0 || unit >= shownUnits(parseInline(face.source)).text.length) return false;
+  const done = deleteShown(face.source, unit);
+  if (!done) return false;
+  if ('image' in done) {
+    const image = parseInline(face.source).images[done.image];
+    const index = parseInline(face.surface.source()).images.findIndex((img) => img.start === image.start + face.prefix);
+    if (index >= 0) void deleteImage(rt, face.blockId, index);
+    return true;
+  }
+  showEdited(rt, face, done.content, done.caret);
+  return true;
+}
+
+/** Source selection of a source face as shown characters: those wholly inside it. */
+function unitsWithin(source: string, start: number, end: number): [number, number] {
+  const { owns } = shownUnits(parseInline(source));
+  let first = owns.findIndex(([from]) => from >= start);
+  if (first < 0) first = owns.length;
+  let last = first;
+  while (last < owns.length && owns[last][1] <= end) last++;
+  return [first, last];
+}
+
+/** Ctrl+B / Ctrl+I over the selection of a block; false where it does not apply. */
+export function toggleOnFace(rt: EditorRuntime, mark: Mark): boolean {
+  const face = faceOfSelection();
+  if (!face || face.start === face.end) return false;
+  const [from, to] = face.rendered ? [face.start, face.end] : unitsWithin(face.source, face.start, face.end);
+  const done = toggleMark(face.source, from, to, mark);
+  if (done) showEdited(rt, face, done.content, done.from, done.to, true);
+  return true;
+}
+
+/** Where the first selected shown character of a rendered face stands in the whole source, or null. */
+export function firstSelectedAt(face: Face | null): number | null {
+  if (!face || !face.rendered || face.start === face.end) return null;
+  const { owns } = shownUnits(parseInline(face.source));
+  const own = owns[Math.min(face.start, face.end)];
+  return own ? face.prefix + own[0] : null;
+}
