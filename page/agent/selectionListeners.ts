@@ -4,6 +4,7 @@
 // keeps a selection visible while the focus is elsewhere.
 import type { Block } from '../editor/block';
 import type { BlockPoint } from './editorLines';
+import { setCrossSelection } from '../editor/input/crossSelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
 
 export interface AgentSelection {
@@ -125,6 +126,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     removeHighlight(CROSS_HIGHLIGHT);
     active = false;
     crossRange = null;
+    setCrossSelection(null);
   };
 
   const caretAt = (x: number, y: number): { node: Node; offset: number } | null => {
@@ -231,6 +233,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
         }
         if (!setHighlight(CROSS_HIGHLIGHT, ...perBlock(range))) return;
         crossRange = range;
+        setCrossSelection(range);
         active = true;
         document.getSelection()?.removeAllRanges();
         e.preventDefault();
@@ -258,16 +261,6 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
           { text, blockType: 'p', blockIndex: placed.blockIndex, endBlockIndex: placed.endBlockIndex, start: placed.start, end: placed.end },
           { text, x: box.left + box.width / 2, y: box.top - POPUP_OFFSET, blockType: 'p', blockIndex: placed.blockIndex },
         );
-      },
-      true,
-    );
-
-    on(
-      'copy',
-      (e) => {
-        if (!active || !crossRange) return;
-        e.preventDefault();
-        e.clipboardData?.setData('text/plain', crossRange.toString());
       },
       true,
     );

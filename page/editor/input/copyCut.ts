@@ -1,0 +1,100 @@
+// Copy and cut of the editor: the selection's markdown goes on the clipboard as
+// its text, so other programs get markdown. A cut then removes what was seen
+// selected: inside one element through the same rule as a typed deletion,
+// across blocks the selected blocks, the first keeping what is before the
+// selection and taking what follows it in the last. A cut is one undo step.
+import { blockTextElement, placeCaret } from '../caret';
+import { correctCaretNextFrame } from '../caretCorrection';
+import { replaceSelection } from '../selectionReplace';
+import { sourceOnScreen, writeFace } from '../editingSurface';
+import { targetIsField } from '../keys/dispatcher';
+import { oneStep } from '../oneStep';
+import type { EditorRuntime } from '../runtime';
+import type { Block, BlockType } from '../block';
+import { getBlock } from '../blockTree';
+import { crossSelection, setCrossSelection } from './crossSelection';
+import { joinInline } from './inlineSlice';
+import { cutsWholeBlocks, selectionMarkdown, type BlocksSelection } from './selectionMarkdown';
+
+function put(e: ClipboardEvent, text: string): boolean {
+  if (!e.clipboardData) return false;
+  e.clipboardData.setData('text/plain', text);
+  e.preventDefault();
+  return true;
+}
+
+function handleCopy(rt: EditorRuntime, e: ClipboardEvent): void {
+  const sel = selectionMarkdown(rt.api().blocks);
+  if (sel) put(e, sel.markdown);
+}
+
+// The blocks a cut across blocks may start and end in: their text can be joined.
+const JOINS: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout', 'toggle']);
+
+function keptPart(block: Block, el: HTMLElement | null, from: number, to: number): string {
+  if (el && sourceOnScreen(el)) return block.content.slice(0, from) + block.content.slice(to);
+  return replaceSelection(block.content, from, to, '').content;
+}
+
+function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
+  const api = rt.api();
+  const first = getBlock(api.blocks, sel.ids[0]);
+  const last = getBlock(api.blocks, sel.ids[sel.ids.length - 1]);
+  // Only text joins: a cut that starts or ends in a table, a code block or a
+  // divider, or would take blocks that were not selected, stays a copy.
+  if (!first || !last || !JOINS.has(first.type) || !JOINS.has(last.type) || !cutsWholeBlocks(api.blocks, sel.ids)) return;
+  const firstEl = blockTextElement(first.id);
+  const head = keptPart(first, firstEl, sel.from, first.content.length);
+  const tail = keptPart(last, blockTextElement(last.id), 0, sel.to);
+  const joined = joinInline(head, tail);
+  if (firstEl && document.activeElement === firstEl) {
+    writeFace(firstEl, 'raw', joined.text);
+    placeCaret(firstEl, joined.at);
+  }
+  oneStep(api, () => {
+    api.updateContent(first.id, joined.text);
+    for (const id of sel.ids.slice(1).reverse()) api.remove(id);
+  });
+  correctCaretNextFrame(first.id, joined.at);
+}
+
+function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
+  const sel = selectionMarkdown(rt.api().blocks);
+  if (!sel || !put(e, sel.markdown)) return;
+  if (sel.kind === 'blocks') {
+    cutBlocks(rt, sel);
+    setCrossSelection(null);
+    return;
+  }
+  // The deletion goes through the editor's input handler as the browser's own
+  // cut would (an editing command raises no beforeinput); what that leaves to
+  // the browser (a code block, a table cell: text as it is) is deleted natively.
+  if (!document.activeElement?.contains(sel.el)) return;
+  const cut = new InputEvent('beforeinput', { bubbles: true, cancelable: true, inputType: 'deleteByCut' });
+  if (sel.el.dispatchEvent(cut)) oneStep(rt.api(), () => document.execCommand('delete'));
+}
+
+/**
+ * Listens for copy and cut on the document: a selection across blocks holds no
+ * browser selection, so its events reach the document body, not the editor.
+ */
+export function installCopyCut(rt: EditorRuntime, inner: HTMLElement): () => void {
+  const ours = (e: ClipboardEvent) => {
+    if (targetIsField(e)) return false;
+    const cross = crossSelection();
+    if (cross) return inner.contains(cross.startContainer);
+    return e.target instanceof Node && inner.contains(e.target);
+  };
+  const onCopy = (e: ClipboardEvent) => {
+    if (ours(e)) handleCopy(rt, e);
+  };
+  const onCut = (e: ClipboardEvent) => {
+    if (ours(e)) handleCut(rt, e);
+  };
+  document.addEventListener('copy', onCopy);
+  document.addEventListener('cut', onCut);
+  return () => {
+    document.removeEventListener('copy', onCopy);
+    document.removeEventListener('cut', onCut);
+  };
+}
