@@ -209,6 +209,7 @@ export async function windowEngine(driver) {
     },
     snapshot,
     run: steps.run,
+    clipboard: steps.clipboardText,
     undoAll: (first) => repeat('Control+KeyZ', first),
     redoAll: (last) => repeat('Control+KeyY', last),
   };

@@ -5,8 +5,8 @@
 // selection and taking what follows it in the last. A cut is one undo step.
 import { blockTextElement, placeCaret } from '../caret';
 import { correctCaretNextFrame } from '../caretCorrection';
-import { replaceSelection } from '../selectionReplace';
-import { sourceOnScreen, writeFace } from '../editingSurface';
+import { markupSpans, replaceSelection } from '../selectionReplace';
+import { sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
 import { targetIsField } from '../keys/dispatcher';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
@@ -34,6 +34,22 @@ const JOINS: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5'
 function keptPart(block: Block, el: HTMLElement | null, from: number, to: number): string {
   if (el && sourceOnScreen(el)) return block.content.slice(0, from) + block.content.slice(to);
   return replaceSelection(block.content, from, to, '').content;
+}
+
+// Markup left closing right at the caret closed text before the cut: the caret
+// goes past it, so that what is pasted there does not take that markup.
+function pastClosers(content: string, caret: number): number {
+  let at = caret;
+  for (let moved = true; moved; ) {
+    moved = false;
+    for (const s of markupSpans(content)) {
+      if (!s.atomic && s.innerEnd === at && s.end > at && s.innerStart < at) {
+        at = s.end;
+        moved = true;
+      }
+    }
+  }
+  return at;
 }
 
 function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
@@ -66,12 +82,19 @@ function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
     setCrossSelection(null);
     return;
   }
-  // The deletion goes through the editor's input handler as the browser's own
-  // cut would (an editing command raises no beforeinput); what that leaves to
-  // the browser (a code block, a table cell: text as it is) is deleted natively.
-  if (!document.activeElement?.contains(sel.el)) return;
-  const cut = new InputEvent('beforeinput', { bubbles: true, cancelable: true, inputType: 'deleteByCut' });
-  if (sel.el.dispatchEvent(cut)) oneStep(rt.api(), () => document.execCommand('delete'));
+  const { el } = sel;
+  if (!document.activeElement?.contains(el)) return;
+  const blockText = !!surfaceOf(el) && (el.classList.contains('block__text') || el.classList.contains('block'));
+  // Text shown as it is (a code block, a table cell, a block showing its source): exactly what is selected goes.
+  if (sel.literal || !blockText) {
+    oneStep(rt.api(), () => document.execCommand('delete'));
+    return;
+  }
+  if (!switchToRaw(el)) return;
+  const { content, caret } = replaceSelection(el.textContent ?? '', sel.from, sel.to, '');
+  writeFace(el, 'raw', content, false);
+  placeCaret(el, pastClosers(content, caret));
+  oneStep(rt.api(), () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteByCut' })));
 }
 
 /**

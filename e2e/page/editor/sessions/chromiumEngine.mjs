@@ -135,6 +135,7 @@ export function chromiumEngine(page) {
     },
     snapshot: () => probe(page, 'snapshot'),
     run: (step) => runStep(page, step),
+    clipboard: () => clipboardText(page),
     // With the focus outside the editor, so undo reaches the store through the frame's shortcuts.
     async undoAll(first) {
       await page.locator('#outside').focus();

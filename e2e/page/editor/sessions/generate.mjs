@@ -81,7 +81,11 @@ const MENU_TYPES = ['p', 'h1', 'h2', 'ul', 'ol', 'todo', 'toggle', 'quote', 'cal
 // Unresolved numbers: the runner takes them modulo what is on screen.
 const place = (rng) => [rng.int(1000), rng.int(1000)];
 
-/** One step a person takes, in the typing table's vocabulary. */
+/**
+ * One step a person takes, in the typing table's vocabulary, or one of two
+ * clipboard rounds the runner checks as a whole: { cutBack } is Ctrl+X and
+ * Ctrl+V at once, { copyTo: place } Ctrl+C, a click there and Ctrl+V.
+ */
 export function generateStep(rng) {
   return rng.weighted([
     [4, () => ({ click: place(rng) })],
@@ -95,6 +99,8 @@ export function generateStep(rng) {
     [1, () => ({ press: rng.pick(['Tab', 'Shift+Tab']) })],
     [1, () => ({ press: rng.pick(['Control+KeyB', 'Control+KeyI']) })],
     [1.5, () => ({ press: rng.pick(['Control+KeyX', 'Control+KeyC', 'Control+KeyV', 'Control+KeyC']) })],
+    [1, () => ({ cutBack: true })],
+    [1, () => ({ copyTo: place(rng) })],
     [1, () => ({ press: rng.pick(['Control+KeyZ', 'Control+KeyY']) })],
     [1, () => ({ paste: rng.pick(PASTES) })],
     [0.7, () => ({ menu: [rng.pick(['add', 'grip']), rng.int(1000), rng.pick(MENU_TYPES)] })],

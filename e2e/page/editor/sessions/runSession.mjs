@@ -21,6 +21,7 @@ function resolve(step, snap) {
     const to = step.drag[1] === 'same' ? at([0, step.drag[0][1] * 7 + 3], from[0]) : at(step.drag[1]);
     return { drag: [from, to] };
   }
+  if (step.copyTo) return { copyTo: at(step.copyTo) };
   if (step.menu) {
     const [kind, r, type] = step.menu;
     const row = r % rows;
@@ -58,13 +59,48 @@ function checkReplace(want, before, after) {
   return null;
 }
 
+const hasSelection = (snap) => (!!snap.selection && snap.selection.start !== snap.selection.end) || !!snap.cross;
+
+/**
+ * The clipboard rounds, as plain steps taken one by one: a cut pasted back at
+ * once leaves the file as it was; a copy pasted elsewhere brings its markdown
+ * into the file. Answers [steps taken, the last snapshot, what is wrong or null].
+ */
+async function clipboardRound(engine, step, before) {
+  if (step.cutBack) {
+    const steps = [{ press: 'Control+KeyX' }, { press: 'Control+KeyV' }];
+    await engine.run(steps[0]);
+    const cut = await engine.snapshot();
+    await engine.run(steps[1]);
+    const after = await engine.snapshot();
+    const wrong = hasSelection(before) && cut.markdown !== before.markdown && after.markdown !== before.markdown
+      ? `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`
+      : null;
+    return [steps, after, wrong];
+  }
+  const steps = [{ press: 'Control+KeyC' }, { click: step.copyTo }, { press: 'Control+KeyV' }];
+  await engine.run(steps[0]);
+  const clip = await engine.clipboard();
+  await engine.run(steps[1]);
+  const placed = await engine.snapshot();
+  await engine.run(steps[2]);
+  const after = await engine.snapshot();
+  const row = placed.selection?.row;
+  // A table cell holds one line, a block of images no text; a paste there is checked by the fresh render only.
+  const text = row === undefined || placed.types[row] === 'table' || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : clip;
+  const wrong = hasSelection(before) && text && text.trim() !== '' && after.markdown !== placed.markdown && !after.markdown.includes(text)
+    ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring its markdown: ${JSON.stringify(after.markdown)}`
+    : null;
+  return [steps, after, wrong];
+}
+
 /** The session's steps as one case of the typing table (the markdown it ended with as `md`). */
 export function asCase(session, steps, md) {
   return { name: `session seed ${session.seed}`, seed: session.markdown, steps, md };
 }
 
 /**
- * engine: { load(markdown), snapshot(), run(step), undo(), redo() }.
+ * engine: { load(markdown), snapshot(), run(step), clipboard(), undoAll(first), redoAll(last) }.
  * Answers { ok: true } or { ok: false, message, case }.
  */
 export async function runSession(engine, session) {
@@ -76,13 +112,28 @@ export async function runSession(engine, session) {
   if (before.problems.length) return fail(before.problems.join('\n'), before);
   for (const raw of session.steps) {
     const step = resolve(raw, before);
+    let after;
+    if (step.cutBack || step.copyTo) {
+      let steps;
+      let wrong;
+      try {
+        [steps, after, wrong] = await clipboardRound(engine, step, before);
+      } catch (e) {
+        return fail(`the step could not be taken: ${e.message}`, await engine.snapshot());
+      }
+      taken.push(...steps);
+      if (after.problems.length) return fail(after.problems.join('\n'), after);
+      if (wrong) return fail(wrong, after);
+      before = after;
+      continue;
+    }
     taken.push(step);
     try {
       await engine.run(step);
     } catch (e) {
       return fail(`the step could not be taken: ${e.message}`, await engine.snapshot());
     }
-    const after = await engine.snapshot();
+    after = await engine.snapshot();
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
     const wrong = want && checkReplace(want, before, after);
