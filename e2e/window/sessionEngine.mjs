@@ -210,6 +210,7 @@ export async function windowEngine(driver) {
     snapshot,
     run: steps.run,
     clipboard: steps.clipboardText,
+    readAndWritten: (md) => steps.probe('readAndWritten', md),
     undoAll: (first) => repeat('Control+KeyZ', first),
     redoAll: (last) => repeat('Control+KeyY', last),
   };

@@ -12,6 +12,7 @@ import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import type { Block, BlockType } from '../block';
 import { getBlock } from '../blockTree';
+import { splitInline } from '../splitInline';
 import { crossSelection, setCrossSelection } from './crossSelection';
 import { joinInline } from './inlineSlice';
 import { cutsWholeBlocks, selectionMarkdown, type BlocksSelection } from './selectionMarkdown';
@@ -29,11 +30,13 @@ function handleCopy(rt: EditorRuntime, e: ClipboardEvent): void {
 }
 
 // The blocks a cut across blocks may start and end in: their text can be joined.
-const JOINS: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout', 'toggle']);
+// (A toggle is written on lines of its own, which could not join again on a paste.)
+const JOINS: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout']);
 
-function keptPart(block: Block, el: HTMLElement | null, from: number, to: number): string {
-  if (el && sourceOnScreen(el)) return block.content.slice(0, from) + block.content.slice(to);
-  return replaceSelection(block.content, from, to, '').content;
+// What a block keeps of its text before `at` (or after it): cut there as Enter splits it.
+function keptPart(block: Block, el: HTMLElement | null, at: number, keep: 'head' | 'tail'): string {
+  if (el && sourceOnScreen(el)) return keep === 'head' ? block.content.slice(0, at) : block.content.slice(at);
+  return splitInline(block.content, at)[keep];
 }
 
 // Markup left closing right at the caret closed text before the cut: the caret
@@ -56,12 +59,12 @@ function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
   const api = rt.api();
   const first = getBlock(api.blocks, sel.ids[0]);
   const last = getBlock(api.blocks, sel.ids[sel.ids.length - 1]);
-  // Only text joins: a cut that starts or ends in a table, a code block or a
-  // divider, or would take blocks that were not selected, stays a copy.
+  // Only text joins: a cut that starts or ends in a table, a code block, a
+  // divider or a toggle, or would take blocks that were not selected, stays a copy.
   if (!first || !last || !JOINS.has(first.type) || !JOINS.has(last.type) || !cutsWholeBlocks(api.blocks, sel.ids)) return;
   const firstEl = blockTextElement(first.id);
-  const head = keptPart(first, firstEl, sel.from, first.content.length);
-  const tail = keptPart(last, blockTextElement(last.id), 0, sel.to);
+  const head = keptPart(first, firstEl, sel.from, 'head');
+  const tail = keptPart(last, blockTextElement(last.id), sel.to, 'tail');
   const joined = joinInline(head, tail);
   if (firstEl && document.activeElement === firstEl) {
     writeFace(firstEl, 'raw', joined.text);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { replaceSelection } from '../selectionReplace';
+import { splitInline } from '../splitInline';
 import { inlineSlice, insertInline, joinInline } from './inlineSlice';
 
 // [source, from, to, the slice's markdown]
@@ -34,9 +35,20 @@ describe('joinInline and insertInline', () => {
     ['<http://a>', '<http://b>', '<http://a><http://b>', 10],
     ['a \\*', '\\*b', 'a \\*\\*b', 4],
     ['*a*', '**b**', '*a***b**', 3],
+    ['*r* ', '*worded*', '*r worded*', 3],
   ];
   it.each(JOINS)('%j + %j', (left, right, text, at) => {
     expect(joinInline(left, right)).toEqual({ text, at });
+  });
+
+  it.each([
+    ['*r worded* x', 3],
+    ['a [the link](u) b', 9],
+    ['**a *b c* d**', 6],
+    ['x ~~gone~~ y', 6],
+  ] as const)('%j split at %i as Enter splits it joins back whole', (source, at) => {
+    const { head, tail } = splitInline(source, at);
+    expect(joinInline(head, tail).text).toBe(source);
   });
 
   it('plain text goes in as typed, inside the markup around the caret', () => {

@@ -40,15 +40,18 @@ export function joinInline(left: string, right: string): Joined {
   let l = left;
   let r = right;
   for (;;) {
-    if (l === '' || r === '') break;
-    const end = outermost(markupSpans(l), (s) => s.end === l.length, (a, b) => a.start < b.start);
-    const start = outermost(markupSpans(r), (s) => s.start === 0, (a, b) => a.end > b.end);
-    if (!end || !start || end.type !== start.type || !joinable(end, l) || !joinable(start, r)) break;
-    const closer = l.slice(end.innerEnd, end.end);
-    const opener = l.slice(end.start, end.innerStart);
-    if (closer !== r.slice(start.innerEnd, start.end) || opener !== r.slice(0, start.innerStart)) break;
-    l = l.slice(0, end.innerEnd);
-    r = r.slice(start.innerStart);
+    // Blanks a split moved out of the markup ("**a** " + "**b**") go back in.
+    const lt = l.trimEnd();
+    const rt = r.trimStart();
+    if (lt === '' || rt === '') break;
+    const end = outermost(markupSpans(lt), (s) => s.end === lt.length, (a, b) => a.start < b.start);
+    const start = outermost(markupSpans(rt), (s) => s.start === 0, (a, b) => a.end > b.end);
+    if (!end || !start || end.type !== start.type || !joinable(end, lt) || !joinable(start, rt)) break;
+    const closer = lt.slice(end.innerEnd, end.end);
+    const opener = lt.slice(end.start, end.innerStart);
+    if (closer !== rt.slice(start.innerEnd, start.end) || opener !== rt.slice(0, start.innerStart)) break;
+    l = lt.slice(0, end.innerEnd) + l.slice(lt.length);
+    r = r.slice(0, r.length - rt.length) + rt.slice(start.innerStart);
   }
   return { text: l + r, at: l.length };
 }

@@ -21,6 +21,8 @@ describe('planPaste: pasted lines read as a file reads them', () => {
     ['a numbered item into an empty paragraph', p(''), 0, '2. two', '1. two|'],
     ['a numbered line after text stays text', p('see '), 4, '2. two', 'see 2. two|'],
     ['a heading at the start of a paragraph brings its form', p('rest'), 0, '## T', '## T|rest'],
+    ['a bullet line at the start of a bullet item gives its text', newBlock('ul', 'rest'), 0, '* a\nb', '* a\n\nb|rest'],
+    ['a bullet line at the start of a heading stays text', newBlock('h2', 'rest'), 0, '* a', '## * a|rest'],
     ['a table into an empty paragraph', p(''), 0, '| a | b |\n|---|---|\n| 1 | 2 |', '| a | b |\n| :--- | :--- |\n| 1 | 2 |\n\n|'],
     ['a table before text: the text follows in a paragraph', p('tail'), 0, '| a |\n|---|\n| 1 |', '| a |\n| :--- |\n| 1 |\n\n|tail'],
     ['lines are never joined; the first joins the caret, the last the rest', p('HelloWorld'), 5, 'one\ntwo\nthree', 'Helloone\n\ntwo\n\nthree|World'],

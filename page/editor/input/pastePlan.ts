@@ -3,7 +3,8 @@
 // the lines of a file are, the first joining the caret's block at the caret
 // and the blocks of the others following it, the text after the caret joining
 // the last. At the start of a paragraph the first line brings its own form (a
-// to-do, a numbered item, a heading). Pure.
+// to-do, a numbered item, a heading), and a line of the block's own form gives
+// its text. Pure.
 import { newBlock, type Block, type BlockType } from '../block';
 import { parseLines } from '../markdownReader';
 import { splitInline } from '../splitInline';
@@ -34,8 +35,10 @@ export function planPaste(block: Block, content: string, caret: number, text: st
   const firstIsLine = lines[0].trim() !== '' && read.length > 0 && holdsLine(read[0]) && parseLines(lines.slice(1)).length === read.length - 1;
   const lastIsLine = last > 0 && lines[last].trim() !== '' && read.length > 0 && holdsLine(read[read.length - 1]) && parseLines(lines.slice(0, last)).length === read.length - 1;
 
-  const form = block.type === 'p' && caret === 0 && firstIsLine && read[0].type !== 'p' ? read[0] : null;
-  const firstText = form ? form.content : firstIsLine ? (read[0].type === 'p' && last > 0 ? read[0].content : lines[0]) : '';
+  // At a block's start the first line's own form applies: any in a paragraph, the block's own elsewhere.
+  const form = caret === 0 && firstIsLine && read[0].type !== 'p' && (block.type === 'p' || block.type === read[0].type) ? read[0] : null;
+  // The first line joins as it is, its blanks too: text cut from a block's middle comes back whole.
+  const firstText = form ? form.content : firstIsLine ? lines[0] : '';
   const joined = insertInline(content, caret, firstText);
   const shaped = (c: string): Block => (form ? { ...form, id: block.id, content: c } : { ...block, content: c });
 

@@ -41,8 +41,8 @@ function expectedReplace(step, before) {
   else if (step.press && REPLACING.has(step.press)) typed = '';
   else return null;
   const text = before.texts[sel.row];
-  // A block holding only images takes no typed text.
-  if (step.type !== undefined && /^[\uFFFC\s]*$/.test(text)) return null;
+  // A block holding only images takes no typing, nor a deletion by keys: it shows its image again.
+  if (/^[\uFFFC\s]*$/.test(text)) return null;
   return { row: sel.row, text: text.slice(0, sel.start) + typed + text.slice(sel.end), caret: sel.start + typed.length, typed };
 }
 
@@ -86,10 +86,18 @@ async function clipboardRound(engine, step, before) {
   await engine.run(steps[2]);
   const after = await engine.snapshot();
   const row = placed.selection?.row;
-  // A table cell holds one line, a block of images no text; a paste there is checked by the fresh render only.
-  const text = row === undefined || placed.types[row] === 'table' || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : clip;
-  const wrong = hasSelection(before) && text && text.trim() !== '' && after.markdown !== placed.markdown && !after.markdown.includes(text)
-    ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring its markdown: ${JSON.stringify(after.markdown)}`
+  // A table cell holds one line, a block of images no text: a paste there is checked by the fresh render only.
+  const into = row === undefined || ['table', 'code'].includes(placed.types[row]) || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : placed.types[row];
+  if (!hasSelection(before) || !into || after.markdown === placed.markdown) return [steps, after, null];
+  // One line goes in as it is; of several, the first and the last join the text
+  // around the caret, and those between come as a file holding them reads them.
+  const lines = clip.split('\n');
+  const middle = lines.length > 2 ? (await engine.readAndWritten(lines.slice(1, -1).join('\n'))).split('\n') : [];
+  const want = lines.length === 1 ? [clip] : middle.filter((line) => line.trim() !== '');
+  const held = after.markdown.split('\n');
+  const missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
+  const wrong = missing !== undefined
+    ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring ${JSON.stringify(missing)}: ${JSON.stringify(after.markdown)}`
     : null;
   return [steps, after, wrong];
 }
