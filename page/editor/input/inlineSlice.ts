@@ -17,6 +17,8 @@ export function inlineSlice(source: string, from: number, to: number): string {
 // Markup that two pieces may each end and begin with and that joins into one.
 const JOINABLE = new Set(['strong', 'em', 'del', 'codespan', 'link', 'html']);
 
+const EMPHASIS = new Set(['strong', 'em']);
+
 const joinable = (s: MarkupSpan, text: string) =>
   !s.atomic && JOINABLE.has(s.type) && !(s.type === 'link' && text[s.start] === '<');
 
@@ -46,7 +48,15 @@ export function joinInline(left: string, right: string): Joined {
     if (lt === '' || rt === '') break;
     const end = outermost(markupSpans(lt), (s) => s.end === lt.length, (a, b) => a.start < b.start);
     const start = outermost(markupSpans(rt), (s) => s.start === 0, (a, b) => a.end > b.end);
-    if (!end || !start || end.type !== start.type || !joinable(end, lt) || !joinable(start, rt)) break;
+    if (!end || !start || !joinable(end, lt) || !joinable(start, rt)) break;
+    if (end.type !== start.type) {
+      // "**a *b***" + "***c***": the same emphasis, its markers read in the other nesting.
+      const run = /([*_])\1+$/.exec(lt)?.[0];
+      if (!run || !EMPHASIS.has(end.type) || !EMPHASIS.has(start.type) || !rt.startsWith(run) || rt[run.length] === run[0]) break;
+      l = lt.slice(0, lt.length - run.length) + l.slice(lt.length);
+      r = r.slice(0, r.length - rt.length) + rt.slice(run.length);
+      continue;
+    }
     const closer = lt.slice(end.innerEnd, end.end);
     const opener = lt.slice(end.start, end.innerStart);
     if (closer !== rt.slice(start.innerEnd, start.end) || opener !== rt.slice(0, start.innerStart)) break;

@@ -73,7 +73,10 @@ async function clipboardRound(engine, step, before) {
     const cut = await engine.snapshot();
     await engine.run(steps[1]);
     const after = await engine.snapshot();
-    const wrong = hasSelection(before) && cut.markdown !== before.markdown && after.markdown !== before.markdown
+    // The file as it reads back: an empty to-do or bullet item is written as a marker the reader takes for text.
+    const same = after.markdown === before.markdown
+      || (await engine.readAndWritten(after.markdown)) === (await engine.readAndWritten(before.markdown));
+    const wrong = hasSelection(before) && cut.markdown !== before.markdown && !same
       ? `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`
       : null;
     return [steps, after, wrong];
