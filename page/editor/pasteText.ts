@@ -85,7 +85,8 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
     : replaceSelection(source, at.start, at.end, '');
   const plan = planPaste(block, kept.content, kept.caret, text);
 
-  if (plan.after.length === 0 && plan.block && plan.block.type === block.type) {
+  const sameForm = (b: Block) => b.type === block.type && !!b.checked === !!block.checked;
+  if (plan.after.length === 0 && plan.block && sameForm(plan.block)) {
     // One line of text: typed into the element, which keeps the focus.
     const typed = !sourceOnScreen(el) && at.start !== at.end && markupSpans(text).length === 0
       ? replaceSelection(source, at.start, at.end, text)
@@ -102,7 +103,7 @@ export function pasteText(api: DocumentStoreApi, raw: string): boolean {
   oneStep(api, () => {
     if (!first) api.insertBlocks(id, 'instead', plan.after);
     else {
-      if (first.type === block.type && first.checked === block.checked) api.updateContent(id, first.content);
+      if (sameForm(first)) api.updateContent(id, first.content);
       else api.insertBlocks(id, 'instead', [first]);
       if (plan.after.length > 0) api.insertBlocks(id, block.type === 'toggle' && !block.collapsed ? 'into-start' : 'after', plan.after);
     }
