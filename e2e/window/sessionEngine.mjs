@@ -222,6 +222,8 @@ export async function windowEngine(driver) {
     },
     snapshot,
     run: steps.run,
+    clipboard: steps.clipboardText,
+    readAndWritten: (md) => steps.probe('readAndWritten', md),
     undoAll: (first) => repeat('Control+KeyZ', first),
     redoAll: (last) => repeat('Control+KeyY', last),
   };

@@ -4,6 +4,7 @@
 // keeps a selection visible while the focus is elsewhere.
 import type { Block } from '../editor/block';
 import type { BlockPoint } from './editorLines';
+import { setCrossSelection } from '../editor/input/crossSelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
 import { blockPointOf, builtRanges, ownPart, pointAt, shownOrder, spanOf, spanText, type TextPoint, type TextSpan } from './textPoints';
 
@@ -138,6 +139,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     active = false;
     shownFrom = null;
     span = null;
+    setCrossSelection(null);
   };
   const crossRange = () => (active ? span : null);
 
@@ -178,6 +180,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     if (ranges.length === 0) removeHighlight(CROSS_HIGHLIGHT);
     else if (!setHighlight(CROSS_HIGHLIGHT, ...ranges)) return false;
     span = next;
+    setCrossSelection({ first: next.first, last: next.last });
     active = true;
     document.getSelection()?.removeAllRanges();
     return true;
@@ -193,6 +196,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
       return;
     }
     span = current;
+    setCrossSelection({ first: current.first, last: current.last });
     const ranges = builtRanges(current, order);
     if (ranges.length === 0) removeHighlight(CROSS_HIGHLIGHT);
     else setHighlight(CROSS_HIGHLIGHT, ...ranges);
@@ -360,17 +364,6 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
         anchor = null;
         if (releasedDrag) report();
         stopAutoscroll();
-      },
-      true,
-    );
-
-    on(
-      'copy',
-      (e) => {
-        const current = crossRange();
-        if (!current) return;
-        e.preventDefault();
-        e.clipboardData?.setData('text/plain', spanText(current, shownOrder(sink.blocks())));
       },
       true,
     );

@@ -20,6 +20,7 @@ import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
 import { handleBeforeInput, handleCompositionEnd, handleCompositionStart, handleEditorInput } from './input/editorInput';
 import { selectWordAtPoint } from './wordSelection';
 import { handlePaste } from './paste';
+import { installCopyCut } from './input/copyCut';
 import { startBlockDrag } from './drag';
 import { handleEditorContextMenu } from './contextMenu';
 import { handleEditorClick, trackCtrl, trackHoveredRow } from './clicks';
@@ -152,16 +153,19 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   useEffect(() => (innerRef.current ? trackHoveredRow(innerRef.current) : undefined), []);
   const dropHandlers = useImagesAndDrops(rt, ui, api.blocks, filePath);
 
-  // beforeinput is a native event only (its input type is what matters).
+  // beforeinput is a native event only (its input type is what matters); copy
+  // and cut are taken on the document (see installCopyCut).
   useEffect(() => {
     const inner = innerRef.current;
     if (!inner) return;
     const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
     inner.addEventListener('beforeinput', applyPendingCaret, true);
     inner.addEventListener('beforeinput', onBeforeInput);
+    const removeCopyCut = installCopyCut(rt, inner);
     return () => {
       inner.removeEventListener('beforeinput', applyPendingCaret, true);
       inner.removeEventListener('beforeinput', onBeforeInput);
+      removeCopyCut();
     };
   }, [rt]);
 

@@ -299,6 +299,26 @@ describe('operations', () => {
     expect(store.focusId).toBe(store.blocks[1].id);
   });
 
+  it.each<['after' | 'into-start' | 'instead', string]>([
+    ['after', 'T|c|x|y'],
+    ['into-start', 'T|x|y|c'],
+    ['instead', 'x|y'],
+  ])('insertBlocks %s puts whole blocks there as one step, the focus on the last', (position, order) => {
+    const child = newBlock('p', 'c');
+    const toggle = newBlock('toggle', 'T', { collapsed: false, children: [child] });
+    const store = storeOf(toggle);
+    const table = newBlock('table', '', { rows: [['x']], align: ['left'] });
+    const list = [{ ...table, content: 'x' }, newBlock('todo', 'y', { checked: true })];
+    event(store, () => store.insertBlocks(toggle.id, position, list));
+    expect(texts(store).join('|')).toBe(order);
+    expect(store.focusId).toBe(list[1].id);
+    expect(getBlock(store.blocks, list[1].id)).toBe(list[1]);
+    const inside = position === 'into-start' ? store.blocks[0].children!.map((b) => b.id) : store.blocks.map((b) => b.id);
+    expect(inside).toContain(list[0].id);
+    expect(store.undo()).toBe(true);
+    expect(store.blocks).toEqual([toggle]);
+  });
+
   it('enters toggles as child and sibling', () => {
     const t = newBlock('toggle', 'old', { collapsed: true, children: [newBlock('p', 'kid')] });
     const store = storeOf(t);

@@ -21,6 +21,7 @@ export const HISTORY_LIMIT = 100;
 export const TYPING_MERGE_MS = 600;
 
 export type MovePosition = 'before' | 'after' | 'into-start' | 'into-end';
+export type InsertPosition = 'after' | 'into-start' | 'instead';
 
 export interface MergeResult {
   mergedId: string;
@@ -250,6 +251,18 @@ export class DocumentStore {
     this.focus(block.id);
     this.changed();
     return block.id;
+  };
+
+  /** Puts whole blocks after the block, as its first children, or in its place; the focus goes to the last. */
+  insertBlocks = (id: string, position: InsertPosition, list: Block[]): void => {
+    if (list.length === 0 || !findBlock(this.blocks, id)) return;
+    const next =
+      position === 'into-start'
+        ? mapBlock(this.blocks, id, (b) => ({ ...b, children: [...list, ...(b.children ?? [])] }))
+        : spliceBlock(this.blocks, id, (b) => (position === 'after' ? [b, ...list] : list));
+    this.setList(next);
+    this.focus(list[list.length - 1].id);
+    this.changed();
   };
 
   enterToggleChild = (id: string, title: string, rest: string): string => {

@@ -1,25 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { oneLine, typedLine } from './pasteText';
+import { oneLine } from './pasteText';
 import { splitEdges } from './keys/formatting';
 
-describe('typedLine: a pasted line as typed after Enter', () => {
-  const CASES: [string, ReturnType<typeof typedLine>][] = [
-    ['# Title', { type: 'h1', content: 'Title' }],
-    ['- item', { type: 'ul', content: 'item' }],
-    ['1. first', { type: 'ol', content: 'first' }],
-    ['[ ] task', { type: 'todo', content: 'task' }],
-    ['> Plan', { type: 'toggle', content: 'Plan' }],
-    ['> ', { type: 'toggle', content: '' }],
-    ['---', { type: 'divider', content: '' }],
-    ['```', { type: 'code', content: '' }],
-    ['#no space', null],
-    ['plain', null],
-    ['', null],
-  ];
-  it.each(CASES)('%j', (line, expected) => {
-    expect(typedLine(line)).toEqual(expected);
-  });
-
+describe('oneLine', () => {
   it('a table cell gets its line breaks as spaces', () => {
     expect(oneLine('a\nb\n\nc')).toBe('a b  c');
   });

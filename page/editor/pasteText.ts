@@ -1,21 +1,22 @@
-// Pasted text goes in as plain text, stored by the editor itself: as it is into
-// a code block, on one line into a table cell, and elsewhere line by line, the
-// first line at the caret and each further one as a new block, as if typed
-// after Enter. One paste is one undo step.
+// Pasted text is markdown, stored by the editor itself: as it is into a code
+// block, and elsewhere as `planPaste` reads it (one line inline at the caret,
+// several lines as the blocks a file's lines give). One paste is one undo step.
 import type { Block, BlockType } from './block';
 import { getBlock } from './blockTree';
 import { placeCaret, selectedBlock } from './caret';
 import { correctCaretNextFrame } from './caretCorrection';
-import { sourceOffsetAt, writeFace } from './editingSurface';
-import { matchPrefix } from './inlineEdits';
+import { sourceOffsetAt, sourceOnScreen, writeFace } from './editingSurface';
+import { planPaste } from './input/pastePlan';
 import { htmlShownText, escapeInlineMarkup } from './htmlPaste';
 import { isImageOnly } from './inlineText';
 import type { DocumentStoreApi } from './useDocumentStore';
 import { oneStep } from './oneStep';
 import { replaceSelection } from './selectionReplace';
-import { splitInline } from './splitInline';
+import { markupSpans } from './inline/markupSpans';
+import { parseInline } from './inline/parseInline';
 
-const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
+// A table's element holds its cells, a divider's none: text goes into neither.
+const NO_TEXT: ReadonlySet<BlockType> = new Set(['table', 'divider']);
 
 /** The clipboard's text: its plain text, else the text its HTML shows; line breaks as "\n". */
 export function clipboardText(data: DataTransfer | null): string {
@@ -30,16 +31,6 @@ export function clipboardText(data: DataTransfer | null): string {
 
 export function oneLine(text: string): string {
   return text.replace(/\n/g, ' ');
-}
-
-/** The block a new line typed after Enter becomes: typed prefixes and short forms apply. */
-export function typedLine(line: string): { type: BlockType; content: string } | null {
-  if (line === '---') return { type: 'divider', content: '' };
-  if (line === '```') return { type: 'code', content: '' };
-  if (line === '> ') return { type: 'toggle', content: '' };
-  if (line.startsWith('> ') && line.length > 2) return { type: 'toggle', content: line.slice(2) };
-  const m = matchPrefix(line);
-  return m ? { type: m.type, content: m.rest } : null;
 }
 
 interface Edited {
@@ -81,63 +72,49 @@ function editedBlock(api: DocumentStoreApi): Edited | null {
  */
 export function pasteText(api: DocumentStoreApi, raw: string, asText = false): boolean {
   const at = editedBlock(api);
-  if (!at || isImageOnly(at.block.content)) return false;
+  if (!at || isImageOnly(at.block.content) || NO_TEXT.has(at.block.type)) return false;
   const { id, block, el } = at;
   let text = block.type === 'toggle' ? raw : raw.replace(/\u00a0/g, ' ');
   if (asText && block.type !== 'code') text = escapeInlineMarkup(text);
-  // What is seen selected goes; markup the selection cuts through stays balanced.
-  const kept = block.type === 'code' ? null : replaceSelection(block.content, at.start, at.end, '');
-  const head = kept ? kept.content.slice(0, kept.caret) : block.content.slice(0, at.start);
-  const tail = kept ? kept.content.slice(kept.caret) : block.content.slice(at.end);
-  const lines = block.type === 'code' ? [text] : text.split('\n');
+  const source = block.content;
 
-  // The first line is typed into the caret's block: a paragraph takes a typed form.
-  const storeFirst = (content: string) => {
-    const typed = block.type === 'p' && matchPrefix(block.content) === null ? typedLine(content) : null;
-    api.updateContent(id, typed ? typed.content : content);
-    if (typed) api.changeType(id, typed.type);
-  };
-
-  if (lines.length === 1) {
-    const next = head + text + tail;
+  if (block.type === 'code') {
+    const next = source.slice(0, at.start) + text + source.slice(at.end);
     writeFace(el, 'raw', next);
-    placeCaret(el, head.length + text.length);
-    oneStep(api, () => storeFirst(next));
+    placeCaret(el, at.start + text.length);
+    oneStep(api, () => api.updateContent(id, next));
     return true;
   }
 
-  // The first line goes in as typed at the caret, then the block splits after it as at Enter.
-  const { head: first, tail: after } = splitInline(head + lines[0] + tail, head.length + lines[0].length);
+  // What is seen selected goes: on the rendered face markup it cuts through stays balanced.
+  const kept = sourceOnScreen(el)
+    ? { content: source.slice(0, at.start) + source.slice(at.end), caret: at.start }
+    : replaceSelection(source, at.start, at.end, '');
+  const plan = planPaste(block, kept.content, kept.caret, text);
+
+  const sameForm = (b: Block) => b.type === block.type && !!b.checked === !!block.checked;
+  if (plan.after.length === 0 && plan.block && sameForm(plan.block)) {
+    // One line of text: typed into the element, which keeps the focus.
+    const typed = !sourceOnScreen(el) && at.start !== at.end && markupSpans(parseInline(text)).length === 0
+      ? replaceSelection(source, at.start, at.end, text)
+      : { content: plan.block.content, caret: plan.caret };
+    writeFace(el, 'raw', typed.content);
+    placeCaret(el, typed.caret);
+    oneStep(api, () => api.updateContent(id, typed.content));
+    return true;
+  }
+
   // The element keeps the focus until the store moves it: it must hold its part already.
-  writeFace(el, 'raw', first);
-  let lastId = id;
-  let lastType: BlockType = block.type;
-  let caret = 0;
+  if (plan.block) writeFace(el, 'raw', plan.block.content);
+  const first = plan.block;
   oneStep(api, () => {
-    storeFirst(first);
-    const rest = lines.slice(1);
-    rest.forEach((line, i) => {
-      const isLast = i === rest.length - 1;
-      let type: BlockType = LIST_TYPES.has(block.type) ? block.type : 'p';
-      let content = line;
-      const typed = type === 'p' ? typedLine(line) : null;
-      if (typed) ({ type, content } = typed);
-      let newId: string;
-      if (i === 0 && block.type === 'toggle' && !block.collapsed) newId = api.insertAsFirstChild(id, type);
-      else newId = api.insertAfter(lastId, type);
-      caret = content.length;
-      if (isLast && type !== 'divider') content += after;
-      if (content !== '') api.updateContent(newId, content);
-      lastId = newId;
-      lastType = type;
-    });
-    // A divider holds no text: what followed the caret goes into a paragraph after it.
-    if (after !== '' && lastType === 'divider') {
-      lastId = api.insertAfter(lastId, 'p');
-      api.updateContent(lastId, after);
-      caret = 0;
+    if (!first) api.insertBlocks(id, 'instead', plan.after);
+    else {
+      if (sameForm(first)) api.updateContent(id, first.content);
+      else api.insertBlocks(id, 'instead', [first]);
+      if (plan.after.length > 0) api.insertBlocks(id, block.type === 'toggle' && !block.collapsed ? 'into-start' : 'after', plan.after);
     }
   });
-  correctCaretNextFrame(lastId, caret);
+  correctCaretNextFrame(plan.caretId, plan.caret);
   return true;
 }

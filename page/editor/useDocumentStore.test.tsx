@@ -11,7 +11,7 @@ describe('useDocumentStore', () => {
     expect(Object.keys(result.current)).toEqual([
       'blocks', 'focusId', 'replaceAll', 'updateContent', 'updateTableCell', 'updateBody', 'toggleChecked',
       'toggleCollapsed', 'changeType', 'insertAfter', 'insertBefore', 'insertAsFirstChild', 'insertAsLastChild',
-      'enterToggleChild', 'enterToggleSibling', 'splitBlock', 'mergeWithPrevious', 'unwrapToggle', 'remove',
+      'insertBlocks', 'enterToggleChild', 'enterToggleSibling', 'splitBlock', 'mergeWithPrevious', 'unwrapToggle', 'remove',
       'focusNeighbor', 'focusAt', 'consumeFocus', 'move', 'indent', 'outdent', 'undo', 'redo', 'syncToken',
       'beginTransaction', 'endTransaction',
     ]);

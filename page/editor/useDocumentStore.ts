@@ -2,7 +2,7 @@
 // one render and one history observation per batch of operations.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Block, BlockType } from './block';
-import { DocumentStore, type BlockCaret, type MergeResult, type MovePosition, type StoreView } from './documentStore';
+import { DocumentStore, type BlockCaret, type InsertPosition, type MergeResult, type MovePosition, type StoreView } from './documentStore';
 
 export interface DocumentStoreApi {
   blocks: Block[];
@@ -18,6 +18,7 @@ export interface DocumentStoreApi {
   insertBefore: (id: string, type?: BlockType, keepFocus?: boolean) => string;
   insertAsFirstChild: (id: string, type?: BlockType) => string;
   insertAsLastChild: (id: string | null, type?: BlockType) => string;
+  insertBlocks: (id: string, position: InsertPosition, list: Block[]) => void;
   enterToggleChild: (id: string, title: string, rest: string) => string;
   enterToggleSibling: (id: string, title: string, rest: string) => string;
   splitBlock: (id: string, offset: number, type: BlockType) => string;
@@ -68,6 +69,7 @@ export function useDocumentStore(): DocumentStoreApi {
       insertBefore: store.insertBefore,
       insertAsFirstChild: store.insertAsFirstChild,
       insertAsLastChild: store.insertAsLastChild,
+      insertBlocks: store.insertBlocks,
       enterToggleChild: store.enterToggleChild,
       enterToggleSibling: store.enterToggleSibling,
       splitBlock: store.splitBlock,

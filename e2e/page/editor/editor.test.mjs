@@ -111,17 +111,18 @@ describe('inline markup survives editing', { timeout: 60_000 }, () => {
 });
 
 describe('conversions typed as a whole text', { timeout: 60_000 }, () => {
-  for (const [typed, type, selector] of [
-    ['---', 'divider', 'hr.block--divider'],
-    ['```', 'code', 'pre.block--code'],
-    ['# ', 'h1', 'h1.block'],
+  // A divider holds no caret: a paragraph below it takes the typing that follows.
+  for (const [typed, types, selector] of [
+    ['---', ['divider', 'p'], 'hr.block--divider'],
+    ['```', ['code'], 'pre.block--code'],
+    ['# ', ['h1'], 'h1.block'],
   ]) {
-    it(`"${typed}" in an empty paragraph gives ${type}`, async () => {
+    it(`"${typed}" in an empty paragraph gives ${types.join(' and ')}`, async () => {
       const page = await h.open('');
       await page.locator('p.block').click();
       await page.keyboard.type(typed);
-      assert.deepEqual(await blockTypes(page), [type]);
-      assert.deepEqual(await contents(page), ['']);
+      assert.deepEqual(await blockTypes(page), types);
+      assert.deepEqual(await contents(page), types.map(() => ''));
       assert.equal(await page.locator(selector).count(), 1);
       await page.close();
     });

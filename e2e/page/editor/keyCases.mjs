@@ -17,11 +17,14 @@
 //   { wait: ms }                            a pause
 //   { outside: true }                       give the focus to a button outside the editor
 //   { paste: text }                         put the text on the system clipboard, then Ctrl+V
+// A case with `window: true` runs in the real window only: a drag across blocks
+// there is drawn by the page, which the Chromium harness does not mount.
 export const KEY_CASES = [
   { name: '"# " in an empty paragraph gives an empty heading', seed: '', steps: [{ at: [0, 'end'] }, { type: '# ' }], md: '# ' },
   { name: '"## " typed before Notes, then X', seed: 'Notes', steps: [{ at: [0, 'start'] }, { type: '## X' }], md: '## XNotes' },
   { name: '"> " in front of text gives a toggle titled with it', seed: 'Plan', steps: [{ at: [0, 'start'] }, { type: '> ' }], md: '<details open>\n<summary>Plan</summary>\n\n\n\n</details>' },
-  { name: '"---" typed in a heading gives a divider', seed: '## x', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { type: '---' }], md: '---' },
+  { name: '"---" typed in a heading gives a divider, typing goes on below it', seed: '## x', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { type: '---' }, { type: 'y' }], md: '---\n\ny' },
+  { name: '"---" typed in the last, empty paragraph gives a divider and a paragraph below with the caret', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { type: '---' }, { type: 'x' }], md: 'a\n\n---\n\nx' },
   { name: 'three backquotes in a code block stay text', seed: '```\nab\n```', steps: [{ at: [0, 'end'] }, { type: '```' }], md: '```\nab```\n```' },
   { name: 'Enter splits a paragraph at the caret', seed: 'HelloWorld', steps: [{ at: [0, 'start', 5] }, { press: 'Enter' }, { type: '!' }], md: 'Hello\n\nWorld!' },
   { name: 'Enter in a bullet item makes a bullet item', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { type: 'b' }], md: '* a\n\n* b' },
@@ -99,11 +102,11 @@ export const KEY_CASES = [
   // Ctrl+X cuts in every block state: copied, removed, one undo step.
   { name: 'Ctrl+X in a paragraph not yet typed in', seed: 'one two', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two' },
   { name: 'Ctrl+X right after typing is its own undo step', seed: 'one two', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: 'two!', clip: 'one ', then: [{ press: 'Control+KeyZ' }], md2: 'one two!' },
-  { name: 'Ctrl+X across bold in a bullet item', seed: '* a **bold** c', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: '* **ld** c', clip: 'a bo' },
+  { name: 'Ctrl+X across bold in a bullet item', seed: '* a **bold** c', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: '* **ld** c', clip: 'a **bo**' },
   { name: 'Ctrl+X in the source cuts exactly the selected characters', seed: 'a **bold** c', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 5] }, { press: 'Control+KeyX' }], md: 'old** c!', clip: 'a **b' },
   { name: 'Ctrl+X in a code block', seed: '```\nab cd\n```', steps: [{ drag: [0, 0, 3] }, { press: 'Control+KeyX' }], md: '```\ncd\n```', clip: 'ab ' },
   { name: 'Ctrl+X in a table cell', seed: '| a | b |\n|---|---|\n| cde | f |', steps: [{ drag: [0, 2, 4] }, { press: 'Control+KeyX' }], md: '| a | b |\n| :--- | :--- |\n| e | f |', clip: 'cd' },
-  { name: 'Ctrl+X in a heading not yet typed in', seed: '## one *two*', steps: [{ drag: [0, 2, 5] }, { press: 'Control+KeyX' }], md: '## on*wo*', clip: 'e t' },
+  { name: 'Ctrl+X in a heading not yet typed in', seed: '## one *two*', steps: [{ drag: [0, 2, 5] }, { press: 'Control+KeyX' }], md: '## on*wo*', clip: 'e *t*' },
   { name: 'Ctrl+X in a toggle title', seed: '<details open>\n<summary>Title here</summary>\n\n</details>', steps: [{ drag: [0, 5, 10] }, { press: 'Control+KeyX' }], md: '<details open>\n<summary>Title</summary>\n\n\n\n</details>', clip: ' here' },
   // Edits that start on the rendered face act on what is shown.
   { name: 'Ctrl+B on a bold word takes its bold off', seed: 'a **bold** b', steps: [{ dblclick: [0, 3] }, { press: 'Control+KeyB' }], md: 'a bold b' },
@@ -120,4 +123,14 @@ export const KEY_CASES = [
   { name: 'typing over the first word of a code span types into the span', seed: 'Use `detectProvider()` to re-run.', steps: [{ dblclick: [0, 6] }, { type: 'NEW' }], md: 'Use `NEW()` to re-run.' },
   { name: 'typing over the first word of bold text types bold', seed: 'Some **bold words** here.', steps: [{ dblclick: [0, 6] }, { type: 'NEW' }], md: 'Some **NEW words** here.' },
   { name: 'typing over a whole link text keeps the link', seed: 'See [linked](https://example.com) alone.', steps: [{ dblclick: [0, 5] }, { type: 'NEW' }], md: 'See [NEW](https://example.com) alone.' },
+  // Copy, cut and paste carry markdown: the clipboard holds the selection's markdown, a paste reads it back.
+  { name: 'a link\'s text cut and pasted at the end of another block is still the link', seed: 'move [this](https://x.org/m) and more\n\nend', steps: [{ dblclick: [0, 6] }, { press: 'Control+KeyX' }, { at: [1, 'end'] }, { press: 'Control+KeyV' }], md: 'move  and more\n\nend[this](https://x.org/m)', clip: '[this](https://x.org/m)' },
+  { name: 'a bold word copied and pasted into another block is still bold', seed: 'dup **strong** text\n\nend', steps: [{ dblclick: [0, 6] }, { press: 'Control+KeyC' }, { at: [1, 'end'] }, { press: 'Control+KeyV' }], md: 'dup **strong** text\n\nend**strong**', clip: '**strong**' },
+  { name: 'part of a bold word cut and pasted back in place leaves the file as it was', seed: 'hello **world** end', steps: [{ drag: [0, 7, 13] }, { press: 'Control+KeyX' }, { press: 'Control+KeyV' }], md: 'hello **world** end', clip: '**orld** e' },
+  { name: 'a copied checked to-do pasted into an empty paragraph', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { paste: '- [x] a done task' }], md: 'a\n\n- [x] a done task' },
+  { name: 'a copied numbered item pasted into an empty paragraph', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { paste: '2. two' }], md: 'a\n\n1. two' },
+  { name: 'a table of three lines pasted into an empty paragraph', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { paste: '| x | y |\n|---|---|\n| 1 | 2 |' }, { type: 'z' }], md: 'a\n\n| x | y |\n| :--- | :--- |\n| 1 | 2 |\n\nz' },
+  { window: true, name: 'a drag across four blocks copies their markdown, first and last cut to the selection', seed: 'B1 paragraph here.\n\nB2 paragraph text.\n\n* B3 bullet item\n\nB4 paragraph end.', steps: [{ drag: [[0, 3], [3, 6]] }, { press: 'Control+KeyC' }], md: 'B1 paragraph here.\n\nB2 paragraph text.\n\n* B3 bullet item\n\nB4 paragraph end.', clip: 'paragraph here.\n\nB2 paragraph text.\n\n* B3 bullet item\n\nB4 par' },
+  { window: true, name: 'a cut across blocks joins what is left; pasted back in place, the file is as it was', seed: 'B1 paragraph here.\n\nB2 paragraph text.\n\n* B3 bullet item\n\nB4 paragraph end.', steps: [{ drag: [[0, 3], [3, 6]] }, { press: 'Control+KeyX' }], md: 'B1 agraph end.', clip: 'paragraph here.\n\nB2 paragraph text.\n\n* B3 bullet item\n\nB4 par', then: [{ click: [0, 3] }, { press: 'Control+KeyV' }], md2: 'B1 paragraph here.\n\nB2 paragraph text.\n\n* B3 bullet item\n\nB4 paragraph end.' },
+  { name: 'a paste of three lines with the focus moved out of a table by Shift+Tab keeps the table', seed: '| a | b |\n|---|---|\n| c | d |\n\nq', steps: [{ cell: 'th' }, { press: 'Shift+Tab' }, { paste: 'a\nb\nc' }], md: '| a | b |\n| :--- | :--- |\n| c | d |\n\nq' },
 ];

@@ -55,7 +55,7 @@ const markdown = (page) => page.evaluate(() => window.ed.markdown());
 
 describe('typing sessions in Chromium', () => {
   for (const c of KEY_CASES) {
-    it(c.name, async () => {
+    it(c.name, { skip: c.window ? 'the real window only' : false }, async () => {
       const page = await reload(c.seed);
       await run(page, c.steps);
       assert.equal(await markdown(page), c.md);

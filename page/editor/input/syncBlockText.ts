@@ -57,7 +57,18 @@ export const TYPING_RULES: Rule[] = [
   },
   shortText('> ', 'toggle'),
   shortText(THREE_BACKQUOTES, 'code'),
-  shortText('---', 'divider'),
+  {
+    // A divider takes no caret: typing goes on in a new paragraph below it.
+    applies: shortText('---', 'divider').applies,
+    run: (api, block) => {
+      let below = '';
+      oneStep(api, () => {
+        api.changeType(block.id, 'divider', true);
+        below = api.insertAfter(block.id, 'p');
+      });
+      correctCaretNextFrame(below, 0);
+    },
+  },
   {
     // Plain typing.
     applies: () => true,

@@ -261,3 +261,8 @@ export function centreOf(css: string, nth = 0): { x: number; y: number } | null 
   const box = el.getBoundingClientRect();
   return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
 }
+
+/** Markdown as a file holding it reads and is written again. */
+export function readAndWritten(markdown: string): string {
+  return blocksToMarkdown(markdownToBlocks(markdown));
+}

@@ -135,6 +135,8 @@ export function chromiumEngine(page) {
     },
     snapshot: () => probe(page, 'snapshot'),
     run: (step) => runStep(page, step),
+    clipboard: () => clipboardText(page),
+    readAndWritten: (md) => probe(page, 'readAndWritten', md),
     // With the focus outside the editor, so undo reaches the store through the frame's shortcuts.
     async undoAll(first) {
       await page.locator('#outside').focus();

@@ -83,7 +83,11 @@ const place = (rng) => [rng.int(1000), rng.int(1000)];
 
 const FORMAT = ['Control+KeyB', 'Control+KeyI'];
 
-/** One step a person takes, in the typing table's vocabulary, or a few steps that belong together. */
+/**
+ * One step a person takes, in the typing table's vocabulary, or one of two
+ * clipboard rounds the runner checks as a whole: { cutBack } is Ctrl+X and
+ * Ctrl+V at once, { copyTo: place } Ctrl+C, a click there and Ctrl+V.
+ */
 export function generateStep(rng) {
   return rng.weighted([
     // `edge`: the runner puts the place beside hidden markup of the row.
@@ -102,6 +106,8 @@ export function generateStep(rng) {
     [1, () => ({ press: rng.pick(['Tab', 'Shift+Tab']) })],
     [1, () => ({ press: rng.pick(['Control+KeyB', 'Control+KeyI']) })],
     [1.5, () => ({ press: rng.pick(['Control+KeyX', 'Control+KeyC', 'Control+KeyV', 'Control+KeyC']) })],
+    [1, () => ({ cutBack: true })],
+    [1, () => ({ copyTo: place(rng) })],
     [1, () => ({ press: rng.pick(['Control+KeyZ', 'Control+KeyY']) })],
     [1, () => ({ paste: rng.pick(PASTES) })],
     [0.7, () => ({ menu: [rng.pick(['add', 'grip']), rng.int(1000), rng.pick(MENU_TYPES)] })],

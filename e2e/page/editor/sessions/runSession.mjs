@@ -33,6 +33,7 @@ function resolve(step, snap) {
     const to = step.drag[1] === 'same' ? at([0, step.drag[0][1] * 7 + 3], from[0]) : at(step.drag[1]);
     return { drag: [from, to] };
   }
+  if (step.copyTo) return { copyTo: at(step.copyTo) };
   if (step.menu) {
     const [kind, r, type] = step.menu;
     const row = r % rows;
@@ -52,8 +53,8 @@ function expectedReplace(step, before) {
   else if (step.press && REPLACING.has(step.press)) typed = '';
   else return null;
   const text = before.texts[sel.row];
-  // A block holding only images takes no typed text.
-  if (step.type !== undefined && /^[\uFFFC\s]*$/.test(text)) return null;
+  // A block holding only images takes no typing, nor a deletion by keys: it shows its image again.
+  if (/^[\uFFFC\s]*$/.test(text)) return null;
   return { row: sel.row, text: text.slice(0, sel.start) + typed + text.slice(sel.end), caret: sel.start + typed.length, typed };
 }
 
@@ -114,13 +115,59 @@ function checkNoHalfMarkup(before, after) {
   return null;
 }
 
+const hasSelection = (snap) => (!!snap.selection && snap.selection.start !== snap.selection.end) || !!snap.cross;
+
+/**
+ * The clipboard rounds, as plain steps taken one by one: a cut pasted back at
+ * once leaves the file as it was; a copy pasted elsewhere brings its markdown
+ * into the file. Answers [steps taken, the last snapshot, what is wrong or null].
+ */
+async function clipboardRound(engine, step, before) {
+  if (step.cutBack) {
+    const steps = [{ press: 'Control+KeyX' }, { press: 'Control+KeyV' }];
+    await engine.run(steps[0]);
+    const cut = await engine.snapshot();
+    await engine.run(steps[1]);
+    const after = await engine.snapshot();
+    // The file as it reads back: an empty to-do or bullet item is written as a marker the reader takes for text.
+    const same = after.markdown === before.markdown
+      || (await engine.readAndWritten(after.markdown)) === (await engine.readAndWritten(before.markdown));
+    const wrong = hasSelection(before) && cut.markdown !== before.markdown && !same
+      ? `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`
+      : null;
+    return [steps, after, wrong];
+  }
+  const steps = [{ press: 'Control+KeyC' }, { click: step.copyTo }, { press: 'Control+KeyV' }];
+  await engine.run(steps[0]);
+  const clip = await engine.clipboard();
+  await engine.run(steps[1]);
+  const placed = await engine.snapshot();
+  await engine.run(steps[2]);
+  const after = await engine.snapshot();
+  const row = placed.selection?.row;
+  // A table cell holds one line, a block of images no text: a paste there is checked by the fresh render only.
+  const into = row === undefined || ['table', 'code'].includes(placed.types[row]) || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : placed.types[row];
+  if (!hasSelection(before) || !into || after.markdown === placed.markdown) return [steps, after, null];
+  // One line goes in as it is; of several, the first and the last join the text
+  // around the caret, and those between come as a file holding them reads them.
+  const lines = clip.split('\n');
+  const middle = lines.length > 2 ? (await engine.readAndWritten(lines.slice(1, -1).join('\n'))).split('\n') : [];
+  const want = lines.length === 1 ? [clip] : middle.filter((line) => line.trim() !== '');
+  const held = after.markdown.split('\n');
+  const missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
+  const wrong = missing !== undefined
+    ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring ${JSON.stringify(missing)}: ${JSON.stringify(after.markdown)}`
+    : null;
+  return [steps, after, wrong];
+}
+
 /** The session's steps as one case of the typing table (the markdown it ended with as `md`). */
 export function asCase(session, steps, md) {
   return { name: `session seed ${session.seed}`, seed: session.markdown, steps, md };
 }
 
 /**
- * engine: { load(markdown), snapshot(), run(step), undo(), redo() }.
+ * engine: { load(markdown), snapshot(), run(step), clipboard(), undoAll(first), redoAll(last) }.
  * Answers { ok: true } or { ok: false, message, case }.
  */
 export async function runSession(engine, session) {
@@ -132,13 +179,28 @@ export async function runSession(engine, session) {
   if (before.problems.length) return fail(before.problems.join('\n'), before);
   for (const raw of session.steps) {
     const step = resolve(raw, before);
+    let after;
+    if (step.cutBack || step.copyTo) {
+      let steps;
+      let wrong;
+      try {
+        [steps, after, wrong] = await clipboardRound(engine, step, before);
+      } catch (e) {
+        return fail(`the step could not be taken: ${e.message}`, await engine.snapshot());
+      }
+      taken.push(...steps);
+      if (after.problems.length) return fail(after.problems.join('\n'), after);
+      if (wrong) return fail(wrong, after);
+      before = after;
+      continue;
+    }
     taken.push(step);
     try {
       await engine.run(step);
     } catch (e) {
       return fail(`the step could not be taken: ${e.message}`, await engine.snapshot());
     }
-    const after = await engine.snapshot();
+    after = await engine.snapshot();
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
     const wrong = (want && checkReplace(want, before, after))
