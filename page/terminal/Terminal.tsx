@@ -173,10 +173,9 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       const adapter = adapterRef.current;
       if (!current() || !term || !adapter) return;
       safely(() => fitRef.current?.fit());
-      term.clear();
-      term.reset();
       const agent = isAgentTool(shell);
       adapter.sessionStarting(agent);
+      setSessionRunning(false);
       if (agent) {
         lastAgent.current = shell;
         for (const prompt of promptsForAgent.current.splice(0)) adapter.sendPrompt(prompt);
@@ -189,14 +188,20 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
         launch = await buildClaudeArgs(filePathRef.current);
         if (!current()) return;
       }
-      await commands.ptyStart({
-        cwd,
-        shell,
-        cols,
-        rows,
-        claudeArgs: launch.claudeArgs ?? undefined,
-        env: launch.env ?? undefined,
-      });
+      const launching = adapter.launching();
+      await commands
+        .ptyStart({
+          cwd,
+          shell,
+          cols,
+          rows,
+          claudeArgs: launch.claudeArgs ?? undefined,
+          env: launch.env ?? undefined,
+        })
+        .catch((e) => {
+          launching.failed();
+          throw e;
+        });
       if (!current()) return;
       setSessionRunning(true);
       term.focus();
