@@ -198,8 +198,8 @@ export class TerminalAdapter {
     for (const release of this.releases.splice(0).reverse()) release();
   }
 
-  // Each program's output ends with its exit, and a program is started only
-  // once the one before is ended: output comes from the oldest still live.
+  // Each program's output ends with its exit, which the native side sends
+  // before any output of the next: output comes from the oldest still live.
   private replaced(): boolean {
     return this.live.length > 0 && this.live[0] <= this.replacedUpTo;
   }
