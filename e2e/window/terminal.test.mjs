@@ -358,21 +358,26 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     }
   });
 
-  it('a prompt button with a shell starts the agent, which gets the prompt and the keyboard; the shell gets nothing', async () => {
+  it('a prompt button or the selection button with a shell starts the agent, which gets the text and the keyboard; the shell gets nothing', async () => {
     const input = path.join(stubDir, 'input');
-    for (const tool of ['bash', 'sh']) {
+    const explain = [
+      'the popup button',
+      () => clickText('.selection-popup__btn', 'Explain'),
+      `> From file "${DOC_NAME}" (block pre):\n> true\n> echo PWNED > x\n\nExplain this fragment in simple words.\n`,
+    ];
+    const selectionButton = ['the selection button', () => driver.click('.terminal__hbtn--selection'), '> true\n> echo PWNED > x\n\n'];
+    for (const [tool, [button, pressButton, prompt]] of [['bash', explain], ['sh', explain], ['bash', selectionButton]]) {
       await driver.click('.terminal__hbtn--label');
       await clickText('.terminal__menu-item', tool);
       await runUntilSeen(`clear; echo ${tool}-$((1+1))`, `${tool}-2`);
       rmSync(input, { force: true });
       assert.equal(await selectInBlock(2, 0, null), 'true\necho PWNED > x');
       await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
-      await clickText('.selection-popup__btn', 'Explain');
-      const prompt = `> From file "${DOC_NAME}" (block pre):\n> true\n> echo PWNED > x\n\nExplain this fragment in simple words.\n`;
+      await pressButton();
       const expected = '\x1b[200~' + prompt.replace(/\n/g, '\r') + '\x1b[201~';
       const received = () => (existsSync(input) ? readFileSync(input, 'utf8') : '');
       await driver
-        .waitFor(() => received().length >= expected.length, `the prompt in the agent started from ${tool}`)
+        .waitFor(() => received().length >= expected.length, `the text of ${button} in the agent started from ${tool}`)
         .catch(async (e) => {
           throw new Error(`${e.message}\n--- received ---\n${JSON.stringify(received())}\n--- screen ---\n${await screen()}`);
         });
@@ -383,7 +388,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       await keys([press('\uE007')]);
       await driver.waitFor(() => received() === expected + '\r', 'Enter in the agent');
       assert.equal(await driver.execute(`return document.querySelectorAll('.editor .block').length`), 4);
-      assert.deepEqual(leftovers(), [], `a line of the prompt ran after ${tool}`);
+      assert.deepEqual(leftovers(), [], `a line of the text of ${button} ran after ${tool}`);
     }
   });
 

@@ -174,10 +174,9 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       const adapter = adapterRef.current;
       if (!current() || !term || !adapter) return;
       safely(() => fitRef.current?.fit());
-      term.clear();
-      term.reset();
       const agent = isAgentTool(shell);
       adapter.sessionStarting(agent);
+      setSessionRunning(false);
       if (agent) {
         lastAgent.current = shell;
         for (const prompt of promptsForAgent.current.splice(0)) adapter.sendPrompt(prompt);
@@ -190,14 +189,20 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
         launch = await buildClaudeArgs(filePathRef.current);
         if (!current()) return;
       }
-      await commands.ptyStart({
-        cwd,
-        shell,
-        cols,
-        rows,
-        claudeArgs: launch.claudeArgs ?? undefined,
-        env: launch.env ?? undefined,
-      });
+      const launching = adapter.launching();
+      await commands
+        .ptyStart({
+          cwd,
+          shell,
+          cols,
+          rows,
+          claudeArgs: launch.claudeArgs ?? undefined,
+          env: launch.env ?? undefined,
+        })
+        .catch((e) => {
+          launching.failed();
+          throw e;
+        });
       if (!current()) return;
       setSessionRunning(true);
       term.focus();
@@ -251,24 +256,28 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
       : null,
   );
 
+  // Text for the agent never goes to a shell: where one runs, the default agent
+  // is started and the text waits until it reads pastes. Reads only refs.
+  const sendToAgent = useCallback((text: string) => {
+    termRef.current?.focus();
+    const adapter = adapterRef.current;
+    const { shell, onShellChange } = latest.current;
+    if (isAgentTool(shell) && adapter?.agentRunning) return adapter.sendPrompt(text);
+    promptsForAgent.current.push(text);
+    // A session of an agent that has ended runs a shell now: start the agent again.
+    if (!isAgentTool(shell)) onShellChange(DEFAULT_AGENT);
+    else setRestartCount((n) => n + 1);
+  }, []);
+
   useImperativeHandle(
     ref,
     () => ({
       sendText: (text: string) => adapterRef.current?.sendText(text),
-      sendPrompt: (text: string) => {
-        termRef.current?.focus();
-        const adapter = adapterRef.current;
-        const { shell, onShellChange } = latest.current;
-        if (isAgentTool(shell) && adapter?.agentRunning) return adapter.sendPrompt(text);
-        promptsForAgent.current.push(text);
-        // A session of an agent that has ended runs a shell now: start the agent again.
-        if (!isAgentTool(shell)) onShellChange(DEFAULT_AGENT);
-        else setRestartCount((n) => n + 1);
-      },
+      sendPrompt: sendToAgent,
       focus: () => termRef.current?.focus(),
       hasFocus: () => !!hostRef.current && hostRef.current.contains(document.activeElement),
     }),
-    [],
+    [sendToAgent],
   );
 
   const openContextMenu = (e: MouseEvent) => {
@@ -294,9 +303,7 @@ export function Terminal({ filePath, onCollapse, selectionText, shell, onShellCh
   };
 
   const sendSelectionToTerminal = () => {
-    if (!selectionText) return;
-    adapterRef.current?.sendText(quoteSelection(selectionText));
-    termRef.current?.focus();
+    if (selectionText) sendToAgent(quoteSelection(selectionText));
   };
 
   const classes = ['terminal', `terminal--${theme}`];

@@ -189,6 +189,41 @@ describe('the terminal adapter', () => {
     expect([term.pasted.length, dropped]).toEqual([pastes, drops]);
   });
 
+  // A shell at its prompt asks for bracketed paste: from the program a start
+  // replaced, that must not let the prompt go to whatever runs next.
+  it.each([
+    ['written before the start and parsed after it', () => bridge.emit('pty:data', 'old $ '), () => {}],
+    ['arriving after the start, before its exit', () => {}, () => bridge.emit('pty:data', 'old $ ')],
+  ])('output of the replaced program %s neither sends the prompt nor shows', (_name, beforeStart, afterStart) => {
+    adapter.launching();
+    beforeStart();
+    adapter.sessionStarting(true);
+    adapter.sendPrompt('> x\n');
+    afterStart();
+    term.modes.bracketedPasteMode = true;
+    for (const parse of term.parses.splice(0)) parse();
+    bridge.emit('pty:exit', null);
+    expect([term.pasted, exits]).toEqual([[], 0]);
+    expect(term.written.slice(term.written.indexOf('\x1bc') + 1)).toEqual([]);
+
+    adapter.launching();
+    bridge.emit('pty:data', 'agent ready');
+    for (const parse of term.parses.splice(0)) parse();
+    expect(term.pasted).toEqual(['> x\n']);
+    expect(term.written.at(-1)).toBe('agent ready');
+  });
+
+  it('a start that failed leaves no exit to wait for', () => {
+    adapter.launching();
+    adapter.sessionStarting(true);
+    adapter.launching().failed();
+    adapter.sessionStarting(true);
+    adapter.launching();
+    bridge.emit('pty:exit', null);
+    bridge.emit('pty:data', 'next');
+    expect(term.written.at(-1)).toBe('next');
+  });
+
   it('dispose ends the subscriptions', () => {
     adapter.dispose();
     expect(bridge.listenerCount('pty:data')).toBe(0);

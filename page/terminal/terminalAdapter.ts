@@ -9,6 +9,9 @@ import { pasteFilter, pasteSafeText } from './pasteText';
 import { PromptGate } from './promptGate';
 import { AGENT_ENDED_OSC, EXIT_LINE } from './terminalTools';
 
+// RIS: parsed in order, so output written before it cannot set modes after it.
+const FULL_RESET = '\x1bc';
+
 export interface EmulatorLike {
   write(data: string, callback?: () => void): void;
   paste(data: string): void;
@@ -76,6 +79,13 @@ export class TerminalAdapter {
   });
   private readonly gate: PromptGate;
   private disposed = false;
+  // Programs started, in order, whose exit has not arrived yet. The output
+  // and exit of those up to `replacedUpTo` belong to programs a start replaced.
+  private launches = 0;
+  private live: number[] = [];
+  private replacedUpTo = 0;
+  // Output written before the last start counts not for its gate, even when parsed after it.
+  private epoch = 0;
 
   constructor(
     private readonly term: EmulatorLike,
@@ -125,9 +135,22 @@ export class TerminalAdapter {
     }
   }
 
-  /** A new program is being started: texts wait for it. */
+  /**
+   * A new program is to be started: the screen is reset after what is already
+   * written, the running program's later output is dropped, texts wait.
+   */
   sessionStarting(agent = false): void {
+    this.replacedUpTo = this.launches;
+    this.epoch++;
+    this.term.write(FULL_RESET);
     this.gate.sessionStarting(agent);
+  }
+
+  /** pty_start is called now; the answer tells it failed, so no exit will come. */
+  launching(): { failed(): void } {
+    const launch = ++this.launches;
+    this.live.push(launch);
+    return { failed: () => (this.live = this.live.filter((l) => l !== launch)) };
   }
 
   /** Types a selection as a paste, once the program is ready. */
@@ -175,19 +198,28 @@ export class TerminalAdapter {
     for (const release of this.releases.splice(0).reverse()) release();
   }
 
+  // Each program's output ends with its exit, which the native side sends
+  // before any output of the next: output comes from the oldest still live.
+  private replaced(): boolean {
+    return this.live.length > 0 && this.live[0] <= this.replacedUpTo;
+  }
+
   private output(text: string): void {
-    if (this.disposed || typeof text !== 'string') return;
+    if (this.disposed || typeof text !== 'string' || this.replaced()) return;
     const parsed = this.flow.written(text.length);
+    const epoch = this.epoch;
     this.term.write(text, () => {
       parsed();
-      this.gate.output(this.term.modes.bracketedPasteMode);
+      if (epoch === this.epoch) this.gate.output(this.term.modes.bracketedPasteMode);
     });
   }
 
   private exited(): void {
-    // Not the agent's end: the exit of the session a start replaced arrives
-    // late, and an agent's session prints its end itself before a shell runs.
+    // Not the agent's end: an agent's session prints its end itself before a shell runs.
     if (this.disposed) return;
+    const replaced = this.replaced();
+    this.live.shift();
+    if (replaced) return;
     this.term.write(EXIT_LINE(this.options.exitText()));
     this.options.onExit();
   }

@@ -32,7 +32,9 @@ struct PtyStartArgs {
 };
 
 // Ends any running session, then starts the tool's program in a new one.
-// Output may reach the page before this returns.
+// Output may reach the page before this returns. Ending a session (here and
+// in pty_kill) returns once its "pty:exit" is sent, so that exit always comes
+// before any output of the next program.
 Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args);
 // Without a session these three do nothing and succeed.
 Result<void> pty_write(PtyState& state, std::string_view data);

@@ -18,11 +18,14 @@ namespace {
 constexpr std::size_t kReadSize = 4096;
 // Output already waiting is sent as one event of up to this many bytes.
 constexpr std::size_t kEventSize = 64 * 1024;
+// A closed terminal wakes its reader at once; this only bounds a stuck one.
+constexpr auto kExitSentWait = std::chrono::seconds(5);
 
 // Owns the session's output. Never takes a lock of the slot and never waits
 // on the main thread: emit only queues. While the page is behind, it stops
 // reading, and the full terminal pauses the program.
-void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow) {
+void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow,
+                std::shared_ptr<ExitSent> exit_sent) {
     base::Utf8StreamDecoder decoder;
     std::string text;
     bool read_to_end = true;
@@ -57,6 +60,7 @@ void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::s
         app.emit("pty:exit", nullptr);
     } catch (const std::exception&) {
     }
+    exit_sent->mark();
     // Nobody reads this program's output any more, so it must not live on.
     if (!read_to_end) terminal->terminate();
     terminal->reap();
@@ -65,7 +69,9 @@ void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::s
 void end_session(std::optional<PtySession>& slot) {
     if (!slot) return;
     slot->killer->terminate();
+    const auto exit_sent = slot->exit_sent;
     slot.reset();
+    exit_sent->wait(kExitSentWait);
 }
 
 std::vector<std::pair<std::string, std::string>> terminal_environment(
@@ -88,11 +94,13 @@ Result<void> guarded(Body body) {
 
 }  // namespace
 
-PtySession::PtySession(std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> output_flow)
+PtySession::PtySession(std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> output_flow,
+                       std::shared_ptr<ExitSent> reader_exit_sent)
     : writer(std::make_shared<Poisonable<PtyInput>>(terminal)),
       master(std::make_shared<Poisonable<std::shared_ptr<PseudoTerminal>>>(terminal)),
       killer(std::move(terminal)),
-      flow(std::move(output_flow)) {}
+      flow(std::move(output_flow)),
+      exit_sent(std::move(reader_exit_sent)) {}
 
 PtySession::~PtySession() {
     if (flow) flow->close();
@@ -117,8 +125,9 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
         std::shared_ptr<PseudoTerminal> terminal = std::move(started).value();
 
         auto flow = std::make_shared<OutputFlow>();
+        auto exit_sent = std::make_shared<ExitSent>();
         try {
-            std::thread(pty_reader, std::ref(app), terminal, flow).detach();
+            std::thread(pty_reader, std::ref(app), terminal, flow, exit_sent).detach();
         } catch (const std::system_error& e) {
             // Without a reader nobody would see the end: end the program now.
             terminal->terminate();
@@ -127,7 +136,7 @@ Result<void> pty_start(host::App& app, PtyState& state, PtyStartArgs args) {
             return fail(os_error_text(e.code().value()));
         }
 
-        PtySession session(std::move(terminal), std::move(flow));
+        PtySession session(std::move(terminal), std::move(flow), std::move(exit_sent));
         auto slot = state.session->lock();
         if (!slot) return fail(slot.error());
         end_session(*slot.value());

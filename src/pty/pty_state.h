@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "pty/exit_sent.h"
 #include "pty/output_flow.h"
 #include "pty/poisonable.h"
 #include "pty/pseudo_terminal.h"
@@ -19,8 +20,10 @@ struct PtySession {
     std::shared_ptr<PseudoTerminal> killer;
     // Shared with the session's reader, which it paces.
     std::shared_ptr<OutputFlow> flow;
+    std::shared_ptr<ExitSent> exit_sent;
 
-    PtySession(std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow);
+    PtySession(std::shared_ptr<PseudoTerminal> terminal, std::shared_ptr<OutputFlow> flow,
+               std::shared_ptr<ExitSent> exit_sent);
     PtySession(PtySession&&) noexcept = default;
     PtySession& operator=(PtySession&&) = delete;
     // Releasing a session closes its terminal, which ends its reader's output.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/thread_pool.hpp>
@@ -22,7 +23,11 @@ public:
         nlohmann::json payload;
     };
 
+    // How long each "pty:data" event takes to send, as for a busy page.
+    std::chrono::milliseconds data_delay{0};
+
     void emit(std::string_view event, const nlohmann::json& payload) override {
+        if (event == "pty:data" && data_delay.count() > 0) std::this_thread::sleep_for(data_delay);
         std::lock_guard lock(mutex_);
         events_.push_back({std::string(event), payload});
         changed_.notify_all();

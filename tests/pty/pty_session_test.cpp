@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -201,6 +202,27 @@ TEST_F(PtySessionTest, ASecondStartEndsTheFirstSession) {
     EXPECT_EQ(app.exits(), 1);
     ASSERT_TRUE(pty_kill(*state).ok());
     ASSERT_TRUE(app.wait_for_exits(2));
+}
+
+// The page tells one program's output from the next one's by the exit between.
+// The program writes without end and each event is slow to send, so its
+// reader is still busy when the end comes.
+TEST_F(PtySessionTest, AKillOrAStartReturnsOnlyOnceTheEndedSessionsExitIsSent) {
+    app.data_delay = std::chrono::milliseconds(30);
+    const std::function<Result<void>()> ends[] = {[&] { return pty_kill(*state); }, [&] { return start(tool("cmd")); }};
+    int exits = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const auto& end = ends[round % 2];
+        ASSERT_TRUE(start(tool("cmd")).ok());
+        ASSERT_TRUE(pty_write(*state, "yes\n").ok());
+        ASSERT_TRUE(app.wait_for_output("y\r\ny\r\ny\r\n"));
+        ASSERT_TRUE(end().ok());
+        EXPECT_EQ(app.exits(), ++exits);
+        EXPECT_EQ(app.events().back().name, "pty:exit");
+        ASSERT_TRUE(pty_kill(*state).ok());
+        exits = app.exits();
+    }
 }
 
 TEST_F(PtySessionTest, AFailedStartReportsTheErrorAndLeavesNoSession) {
