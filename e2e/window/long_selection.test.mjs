@@ -108,8 +108,10 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
       const parts = await highlighted();
       assert.equal(parts.at(-1), `B${k}`, 'the highlight reaches the block under the pointer');
       assert.equal(parts.join(''), text.slice(text.length - parts.join('').length), 'the highlight shows the end of the same text');
+      // The clipboard holds the blocks' markdown, one after another as the file holds them.
       await chord(driver, CTRL, 'c');
-      await driver.waitFor(() => clipboard() === text, 'the selected text on the clipboard');
+      const copied = names(1, k).join('\n\n');
+      await driver.waitFor(() => clipboard() === copied, `the selected blocks' markdown on the clipboard (it holds ${JSON.stringify(clipboard().slice(0, 80))})`);
     });
   }
 
@@ -175,6 +177,7 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
     }
     assert.deepEqual(await highlighted(), ['2', 'B3', 'B4', 'B5', 'B']);
     await chord(driver, CTRL, 'c');
-    await driver.waitFor(() => clipboard() === text, 'the selected text on the clipboard');
+    const copied = '2\n\nB3\n\nB4\n\nB5\n\nB';
+    await driver.waitFor(() => clipboard() === copied, `the selected blocks' markdown on the clipboard (it holds ${JSON.stringify(clipboard().slice(0, 80))})`);
   });
 });
