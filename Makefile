@@ -51,12 +51,11 @@ NEEDS_BUILD = $(if $(BUILT),,build)
 NEEDS_DEPS = $(if $(BUILT),,deps)
 NEEDS_PAGE = $(if $(BUILT),,page)
 
-# Lint, layout and the platform seam. The layout check lists the files that
-# differ; FORMAT_STRICT=--strict makes them fail it.
-FORMAT_STRICT ?=
+# Lint, layout and the platform seam; the layout check fails on the files that
+# differ from the formatters' settings.
 test-checks: $(NEEDS_DEPS)
 	$(TIMED) lint bash -c 'cd page && npx eslint .'
-	$(TIMED) layout tools/checks/format.sh $(FORMAT_STRICT)
+	$(TIMED) layout tools/checks/format.sh --strict
 	$(TIMED) platform-seam tools/checks/platform_includes.sh
 
 test-page: $(NEEDS_DEPS)

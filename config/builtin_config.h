@@ -40,8 +40,8 @@ struct BuiltInConfig {
     std::string_view version;
     std::string_view identifier;
     WindowConfig main_window;
-    std::string_view asset_scope;          // path pattern served through asset addresses
-    std::string_view dev_url;              // development builds only
+    std::string_view asset_scope;  // path pattern served through asset addresses
+    std::string_view dev_url;      // development builds only
     std::string_view page_build_folder;
     UpdaterSettings updater;
 };

@@ -77,13 +77,13 @@ Capability main_window_capability() {
     Capability cap;
     cap.windows = {"main"};
     cap.local_origin = true;
-    for (auto group : {refs({"core:default"}), refs({"clipboard-manager:allow-read-text", "clipboard-manager:allow-write-text"}),
-                       refs({"dialog:default", "dialog:allow-ask", "dialog:allow-confirm", "dialog:allow-message",
-                             "dialog:allow-open", "dialog:allow-save"}),
-                       refs({"fs:default", "fs:allow-exists", "fs:allow-mkdir", "fs:allow-read-file",
-                             "fs:allow-read-text-file", "fs:allow-remove", "fs:allow-write-file",
-                             "fs:allow-write-text-file"}),
-                       refs({"process:default", "process:allow-restart"}), refs({"updater:default"})})
+    for (auto group :
+         {refs({"core:default"}), refs({"clipboard-manager:allow-read-text", "clipboard-manager:allow-write-text"}),
+          refs({"dialog:default", "dialog:allow-ask", "dialog:allow-confirm", "dialog:allow-message",
+                "dialog:allow-open", "dialog:allow-save"}),
+          refs({"fs:default", "fs:allow-exists", "fs:allow-mkdir", "fs:allow-read-file", "fs:allow-read-text-file",
+                "fs:allow-remove", "fs:allow-write-file", "fs:allow-write-text-file"}),
+          refs({"process:default", "process:allow-restart"}), refs({"updater:default"})})
         cap.permissions.insert(cap.permissions.end(), group.begin(), group.end());
     cap.permissions.push_back({"fs:scope", {{{"path", "**"}}, {{"path", "**/*"}}}, {}});
     return cap;

@@ -22,8 +22,8 @@ struct PermissionReference {
 struct Capability {
     std::vector<std::string> windows;
     std::vector<std::string> webviews;
-    bool local_origin = true;                  // the application's own page
-    std::vector<std::string> remote_origins;   // address patterns; none for the main window
+    bool local_origin = true;                 // the application's own page
+    std::vector<std::string> remote_origins;  // address patterns; none for the main window
     std::vector<PermissionReference> permissions;
 };
 

@@ -55,10 +55,10 @@ struct ScopeBase {
 };
 
 std::vector<ScopeBase> scope_bases() {
-    const char* names[] = {"app",     "appcache",  "appconfig", "appdata",  "applocaldata", "applog",   "audio",
-                           "cache",   "config",    "data",      "desktop",  "document",     "download", "exe",
-                           "font",    "home",      "localdata", "log",      "picture",      "public",   "resource",
-                           "runtime", "temp",      "template",  "video"};
+    const char* names[] = {"app",     "appcache", "appconfig", "appdata", "applocaldata", "applog",   "audio",
+                           "cache",   "config",   "data",      "desktop", "document",     "download", "exe",
+                           "font",    "home",     "localdata", "log",     "picture",      "public",   "resource",
+                           "runtime", "temp",     "template",  "video"};
     std::vector<ScopeBase> bases;
     for (std::string name : names) {
         ScopeBase base{name, {}};
@@ -143,8 +143,7 @@ PermissionGroup fs_group() {
           "scope-app-recursive"}},
     };
     for (const auto& [id, allowed] : bundles) add_permission(group, id, allowed);
-    for (const char* id : {"scope", "deny-webview-data-linux", "deny-webview-data-windows"})
-        add_permission(group, id);
+    for (const char* id : {"scope", "deny-webview-data-linux", "deny-webview-data-windows"}) add_permission(group, id);
 
     for (const auto& base : scope_bases()) {
         const std::string scope = "scope-" + base.name;
@@ -174,51 +173,82 @@ std::map<std::string, PermissionGroup> all_groups() {
                    family_group({"clear", "read_image", "read_text", "write_html", "write_image", "write_text"}, {}));
 
     PermissionGroup core;
-    core.default_set = PermissionSet{"default",
-                                     {"core:path:default", "core:event:default", "core:window:default",
-                                      "core:webview:default", "core:app:default", "core:image:default",
-                                      "core:resources:default", "core:menu:default", "core:tray:default"}};
+    core.default_set = PermissionSet{
+        "default",
+        {"core:path:default", "core:event:default", "core:window:default", "core:webview:default", "core:app:default",
+         "core:image:default", "core:resources:default", "core:menu:default", "core:tray:default"}};
     groups.emplace("core", std::move(core));
 
-    groups.emplace("core:app",
-                   family_group({"app_hide", "app_show", "bundle_type", "default_window_icon",
-                                 "fetch_data_store_identifiers", "identifier", "name", "register_listener",
-                                 "remove_data_store", "remove_listener", "set_app_theme", "set_dock_visibility",
-                                 "shell_version", "supports_multiple_windows", "version"},
-                                {"allow-version", "allow-name", "allow-shell-version", "allow-identifier",
-                                 "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
-                                 "allow-supports-multiple-windows"}));
+    groups.emplace(
+        "core:app",
+        family_group({"app_hide", "app_show", "bundle_type", "default_window_icon", "fetch_data_store_identifiers",
+                      "identifier", "name", "register_listener", "remove_data_store", "remove_listener",
+                      "set_app_theme", "set_dock_visibility", "shell_version", "supports_multiple_windows", "version"},
+                     {"allow-version", "allow-name", "allow-shell-version", "allow-identifier", "allow-bundle-type",
+                      "allow-register-listener", "allow-remove-listener", "allow-supports-multiple-windows"}));
     groups.emplace("core:event", family_group({"emit", "emit_to", "listen", "unlisten"},
                                               {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}));
     groups.emplace("core:image",
                    family_group({"from_bytes", "from_path", "new", "rgba", "size"},
                                 {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}));
-    groups.emplace(
-        "core:menu",
-        family_group({"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
-                      "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-                      "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
-                      "set_checked", "set_enabled", "set_icon", "set_text", "text"},
-                     {"allow-new", "allow-append", "allow-prepend", "allow-insert", "allow-remove", "allow-remove-at",
-                      "allow-items", "allow-get", "allow-popup", "allow-create-default", "allow-set-as-app-menu",
-                      "allow-set-as-window-menu", "allow-text", "allow-set-text", "allow-is-enabled",
-                      "allow-set-enabled", "allow-set-accelerator", "allow-set-as-windows-menu-for-nsapp",
-                      "allow-set-as-help-menu-for-nsapp", "allow-is-checked", "allow-set-checked",
-                      "allow-set-icon"}));
+    groups.emplace("core:menu", family_group({"append",
+                                              "create_default",
+                                              "get",
+                                              "insert",
+                                              "is_checked",
+                                              "is_enabled",
+                                              "items",
+                                              "new",
+                                              "popup",
+                                              "prepend",
+                                              "remove",
+                                              "remove_at",
+                                              "set_accelerator",
+                                              "set_as_app_menu",
+                                              "set_as_help_menu_for_nsapp",
+                                              "set_as_window_menu",
+                                              "set_as_windows_menu_for_nsapp",
+                                              "set_checked",
+                                              "set_enabled",
+                                              "set_icon",
+                                              "set_text",
+                                              "text"},
+                                             {"allow-new",
+                                              "allow-append",
+                                              "allow-prepend",
+                                              "allow-insert",
+                                              "allow-remove",
+                                              "allow-remove-at",
+                                              "allow-items",
+                                              "allow-get",
+                                              "allow-popup",
+                                              "allow-create-default",
+                                              "allow-set-as-app-menu",
+                                              "allow-set-as-window-menu",
+                                              "allow-text",
+                                              "allow-set-text",
+                                              "allow-is-enabled",
+                                              "allow-set-enabled",
+                                              "allow-set-accelerator",
+                                              "allow-set-as-windows-menu-for-nsapp",
+                                              "allow-set-as-help-menu-for-nsapp",
+                                              "allow-is-checked",
+                                              "allow-set-checked",
+                                              "allow-set-icon"}));
     groups.emplace("core:path",
                    family_group({"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
                                  "resolve_directory"},
                                 {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join",
                                  "allow-dirname", "allow-extname", "allow-basename", "allow-is-absolute"}));
     groups.emplace("core:resources", family_group({"close"}, {"allow-close"}));
-    groups.emplace("core:tray",
-                   family_group({"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-                                 "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-                                 "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"},
-                                {"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon",
-                                 "allow-set-menu", "allow-set-tooltip", "allow-set-title", "allow-set-visible",
-                                 "allow-set-temp-dir-path", "allow-set-icon-as-template",
-                                 "allow-set-icon-with-as-template", "allow-set-show-menu-on-left-click"}));
+    groups.emplace(
+        "core:tray",
+        family_group(
+            {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+             "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"},
+            {"allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu",
+             "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
+             "allow-set-icon-as-template", "allow-set-icon-with-as-template", "allow-set-show-menu-on-left-click"}));
     groups.emplace("core:webview",
                    family_group({"clear_all_browsing_data", "create_webview", "create_webview_window",
                                  "get_all_webviews", "internal_toggle_devtools", "print", "reparent",
@@ -227,37 +257,104 @@ std::map<std::string, PermissionGroup> all_groups() {
                                  "webview_hide", "webview_position", "webview_show", "webview_size"},
                                 {"allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
                                  "allow-internal-toggle-devtools"}));
-    groups.emplace(
-        "core:window",
-        family_group(
-            {"activity_name", "available_monitors", "center", "close", "create", "current_monitor", "cursor_position",
-             "destroy", "get_all_windows", "hide", "inner_position", "inner_size", "internal_toggle_maximize",
-             "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
-             "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible",
-             "maximize", "minimize", "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
-             "request_user_attention", "scale_factor", "scene_identifier", "set_always_on_bottom",
-             "set_always_on_top", "set_background_color", "set_badge_count", "set_badge_label", "set_closable",
-             "set_content_protected", "set_cursor_grab", "set_cursor_icon", "set_cursor_position",
-             "set_cursor_visible", "set_decorations", "set_effects", "set_enabled", "set_focus", "set_focusable",
-             "set_fullscreen", "set_icon", "set_ignore_cursor_events", "set_max_size", "set_maximizable",
-             "set_min_size", "set_minimizable", "set_overlay_icon", "set_position", "set_progress_bar",
-             "set_resizable", "set_shadow", "set_simple_fullscreen", "set_size", "set_size_constraints",
-             "set_skip_taskbar", "set_theme", "set_title", "set_title_bar_style", "set_visible_on_all_workspaces",
-             "show", "start_dragging", "start_resize_dragging", "theme", "title", "toggle_maximize", "unmaximize",
-             "unminimize"},
-            {"allow-get-all-windows", "allow-scale-factor", "allow-inner-position", "allow-outer-position",
-             "allow-inner-size", "allow-outer-size", "allow-is-fullscreen", "allow-is-minimized", "allow-is-maximized",
-             "allow-is-focused", "allow-is-decorated", "allow-is-resizable", "allow-is-maximizable",
-             "allow-is-minimizable", "allow-is-closable", "allow-is-visible", "allow-is-enabled", "allow-title",
-             "allow-current-monitor", "allow-primary-monitor", "allow-monitor-from-point",
-             "allow-available-monitors", "allow-cursor-position", "allow-theme", "allow-is-always-on-top",
-             "allow-activity-name", "allow-scene-identifier", "allow-internal-toggle-maximize"}));
+    groups.emplace("core:window", family_group({"activity_name",
+                                                "available_monitors",
+                                                "center",
+                                                "close",
+                                                "create",
+                                                "current_monitor",
+                                                "cursor_position",
+                                                "destroy",
+                                                "get_all_windows",
+                                                "hide",
+                                                "inner_position",
+                                                "inner_size",
+                                                "internal_toggle_maximize",
+                                                "is_always_on_top",
+                                                "is_closable",
+                                                "is_decorated",
+                                                "is_enabled",
+                                                "is_focused",
+                                                "is_fullscreen",
+                                                "is_maximizable",
+                                                "is_maximized",
+                                                "is_minimizable",
+                                                "is_minimized",
+                                                "is_resizable",
+                                                "is_visible",
+                                                "maximize",
+                                                "minimize",
+                                                "monitor_from_point",
+                                                "outer_position",
+                                                "outer_size",
+                                                "primary_monitor",
+                                                "request_user_attention",
+                                                "scale_factor",
+                                                "scene_identifier",
+                                                "set_always_on_bottom",
+                                                "set_always_on_top",
+                                                "set_background_color",
+                                                "set_badge_count",
+                                                "set_badge_label",
+                                                "set_closable",
+                                                "set_content_protected",
+                                                "set_cursor_grab",
+                                                "set_cursor_icon",
+                                                "set_cursor_position",
+                                                "set_cursor_visible",
+                                                "set_decorations",
+                                                "set_effects",
+                                                "set_enabled",
+                                                "set_focus",
+                                                "set_focusable",
+                                                "set_fullscreen",
+                                                "set_icon",
+                                                "set_ignore_cursor_events",
+                                                "set_max_size",
+                                                "set_maximizable",
+                                                "set_min_size",
+                                                "set_minimizable",
+                                                "set_overlay_icon",
+                                                "set_position",
+                                                "set_progress_bar",
+                                                "set_resizable",
+                                                "set_shadow",
+                                                "set_simple_fullscreen",
+                                                "set_size",
+                                                "set_size_constraints",
+                                                "set_skip_taskbar",
+                                                "set_theme",
+                                                "set_title",
+                                                "set_title_bar_style",
+                                                "set_visible_on_all_workspaces",
+                                                "show",
+                                                "start_dragging",
+                                                "start_resize_dragging",
+                                                "theme",
+                                                "title",
+                                                "toggle_maximize",
+                                                "unmaximize",
+                                                "unminimize"},
+                                               {"allow-get-all-windows",    "allow-scale-factor",
+                                                "allow-inner-position",     "allow-outer-position",
+                                                "allow-inner-size",         "allow-outer-size",
+                                                "allow-is-fullscreen",      "allow-is-minimized",
+                                                "allow-is-maximized",       "allow-is-focused",
+                                                "allow-is-decorated",       "allow-is-resizable",
+                                                "allow-is-maximizable",     "allow-is-minimizable",
+                                                "allow-is-closable",        "allow-is-visible",
+                                                "allow-is-enabled",         "allow-title",
+                                                "allow-current-monitor",    "allow-primary-monitor",
+                                                "allow-monitor-from-point", "allow-available-monitors",
+                                                "allow-cursor-position",    "allow-theme",
+                                                "allow-is-always-on-top",   "allow-activity-name",
+                                                "allow-scene-identifier",   "allow-internal-toggle-maximize"}));
     groups.emplace("dialog", dialog_group());
     groups.emplace("fs", fs_group());
     groups.emplace("process", family_group({"exit", "restart"}, {"allow-exit", "allow-restart"}));
-    groups.emplace("updater", family_group({"check", "download", "download_and_install", "install"},
-                                           {"allow-check", "allow-download", "allow-install",
-                                            "allow-download-and-install"}));
+    groups.emplace("updater",
+                   family_group({"check", "download", "download_and_install", "install"},
+                                {"allow-check", "allow-download", "allow-install", "allow-download-and-install"}));
     return groups;
 }
 

@@ -61,8 +61,8 @@ public:
                                                          std::string_view reference) const;
 
 private:
-    bool expand_into(std::string_view context_group, std::string_view reference,
-                     std::vector<ReachedPermission>& out, int depth) const;
+    bool expand_into(std::string_view context_group, std::string_view reference, std::vector<ReachedPermission>& out,
+                     int depth) const;
 
     std::map<std::string, PermissionGroup> groups_;
 };

@@ -57,9 +57,7 @@ std::string script_digest(const std::string& bytes) {
     return "'sha256-" + std::string(reinterpret_cast<char*>(b64), len) + "'";
 }
 
-bool is_script(const std::string& key) {
-    return key.ends_with(".js") || key.ends_with(".mjs");
-}
+bool is_script(const std::string& key) { return key.ends_with(".js") || key.ends_with(".mjs"); }
 
 std::string cpp_string(const std::string& text) {
     std::string out = "\"";

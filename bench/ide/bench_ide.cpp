@@ -106,9 +106,11 @@ struct WsClient {
 
 WsClient ws_connect(std::uint16_t port, const std::string& token) {
     WsClient c{connect_loopback(port), {}};
-    send_all(c.fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                   "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                   "x-claude-code-ide-authorization: " + token + "\r\n\r\n");
+    send_all(c.fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                       "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                       "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                       "x-claude-code-ide-authorization: " +
+                       token + "\r\n\r\n");
     read_until(c.fd, c.buf, [](const std::string& b) {
         const auto end = b.find("\r\n\r\n");
         return end == std::string::npos ? 0 : end + 4;
@@ -230,7 +232,8 @@ double wait_for_all(const std::vector<int>& fds, std::size_t bytes_each, Clock::
     std::vector<pollfd> polls(fds.size());
     char b[65536];
     while (complete < fds.size()) {
-        for (std::size_t i = 0; i < fds.size(); ++i) polls[i] = {fds[i], static_cast<short>(got[i] < bytes_each ? POLLIN : 0), 0};
+        for (std::size_t i = 0; i < fds.size(); ++i)
+            polls[i] = {fds[i], static_cast<short>(got[i] < bytes_each ? POLLIN : 0), 0};
         ::poll(polls.data(), polls.size(), 5000);
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (!(polls[i].revents & POLLIN)) continue;
@@ -284,9 +287,10 @@ int main() {
 
     const int http_fd = connect_loopback(handle->port);
     std::string http_buf;
-    const std::string post = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) + "\r\nContent-Type: application/json\r\n"
-                             "x-claude-code-ide-authorization: " + token + "\r\nContent-Length: " +
-                             std::to_string(kCall.size()) + "\r\n\r\n" + kCall;
+    const std::string post = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) +
+                             "\r\nContent-Type: application/json\r\n"
+                             "x-claude-code-ide-authorization: " +
+                             token + "\r\nContent-Length: " + std::to_string(kCall.size()) + "\r\n\r\n" + kCall;
     const Stats post_stats = time_round_trips(rounds, [&] {
         send_all(http_fd, post);
         read_until(http_fd, http_buf, http_answer_size);
@@ -323,10 +327,11 @@ int main() {
             state.selection_text = "selection " + std::to_string(count) + "-" + std::to_string(run);
             const oradel::ide::EditorState next = state;
             // The frame's size: its text plus a two-byte header below 126 bytes, four above.
-            const std::string probe = R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/notes/a.md","fileUrl":"file:///notes/a.md","lineCount":1,"selection":{"end":{"character":)" +
-                                      std::to_string(state.selection_text->size()) +
-                                      R"(,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":")" +
-                                      *state.selection_text + "\"}}";
+            const std::string probe =
+                R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/notes/a.md","fileUrl":"file:///notes/a.md","lineCount":1,"selection":{"end":{"character":)" +
+                std::to_string(state.selection_text->size()) +
+                R"(,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":")" + *state.selection_text +
+                "\"}}";
             message_size = probe.size() + (probe.size() < 126 ? 2 : 4);
             const auto start = Clock::now();
             oradel::ide::ide_update_state(*handle, next);

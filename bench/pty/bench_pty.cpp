@@ -80,9 +80,8 @@ bool run(const char* label, const std::string& command) {
     app.wait_exit();
     const double seconds = std::chrono::duration<double>(app.end() - start).count();
     const double megabytes = static_cast<double>(app.bytes()) / 1e6;
-    std::printf("%-12s %8.1f MB in %6.3f s: %8.1f MB/s, %8zu events, %10.0f events/s\n", label,
-                megabytes, seconds, megabytes / seconds, app.events(),
-                static_cast<double>(app.events()) / seconds);
+    std::printf("%-12s %8.1f MB in %6.3f s: %8.1f MB/s, %8zu events, %10.0f events/s\n", label, megabytes, seconds,
+                megabytes / seconds, app.events(), static_cast<double>(app.events()) / seconds);
     (void)oradel::pty::pty_kill(*state);
     return true;
 }

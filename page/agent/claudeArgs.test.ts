@@ -27,8 +27,18 @@ describe('the agent start arguments', () => {
   });
 
   it.each([
-    [[], '/docs/my notes.md', ENV, ['--ide', '--mcp-config', '/data/mcp-config.json', '--append-system-prompt', 'PROMPT', '@my notes.md']],
-    [[], 'C:\\docs\\notes.md', ENV, ['--ide', '--mcp-config', '/data/mcp-config.json', '--append-system-prompt', 'PROMPT', '@notes.md']],
+    [
+      [],
+      '/docs/my notes.md',
+      ENV,
+      ['--ide', '--mcp-config', '/data/mcp-config.json', '--append-system-prompt', 'PROMPT', '@my notes.md'],
+    ],
+    [
+      [],
+      'C:\\docs\\notes.md',
+      ENV,
+      ['--ide', '--mcp-config', '/data/mcp-config.json', '--append-system-prompt', 'PROMPT', '@notes.md'],
+    ],
     [['ide_mcp_config_path'], '/d/n.md', ENV, ['--ide', '--append-system-prompt', 'PROMPT', '@n.md']],
     [['ide_env'], null, null, ['--ide', '--mcp-config', '/data/mcp-config.json', '--append-system-prompt', 'PROMPT']],
     [['ide_env', 'ide_mcp_config_path', 'ide_system_prompt'], '/d/', null, ['--ide']],

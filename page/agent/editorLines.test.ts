@@ -69,8 +69,18 @@ describe('block lines in the written markdown', () => {
     ['a nested list item', at(byContent('nested')), at(byContent('nested')), { start: 26, end: 26, count: 1 }],
     ['after everything', at(byContent('end')), at(byContent('end')), { start: 28, end: 28, count: 1 }],
     ['ends given in reverse order', at(byContent('end')), at(byContent('Title')), { start: 1, end: 28, count: 28 }],
-    ['up to the end of the code block', at(byContent('intro')), { ...at(byContent('a\nb')), atEnd: true }, { start: 3, end: 8, count: 6 }],
-    ['a line offset past the block stays inside it', at(byContent('intro'), 5), at(byContent('intro'), 5), { start: 3, end: 3, count: 1 }],
+    [
+      'up to the end of the code block',
+      at(byContent('intro')),
+      { ...at(byContent('a\nb')), atEnd: true },
+      { start: 3, end: 8, count: 6 },
+    ],
+    [
+      'a line offset past the block stays inside it',
+      at(byContent('intro'), 5),
+      at(byContent('intro'), 5),
+      { start: 3, end: 3, count: 1 },
+    ],
   ])('%s', (_name, start, end, expected) => {
     expect(selectionLines(map, start, end)).toEqual(expected);
   });
@@ -93,7 +103,13 @@ describe('lines of the selected blocks only', () => {
     const map = blockLineMap(blocks);
     const ids = flattenBlocks(blocks).map((b) => b.id);
     for (const a of ids)
-      for (const b of ids) expect(linesOfBlocks(blocks, [a, b])).toEqual(new Map([[a, map.get(a)], [b, map.get(b)]]));
+      for (const b of ids)
+        expect(linesOfBlocks(blocks, [a, b])).toEqual(
+          new Map([
+            [a, map.get(a)],
+            [b, map.get(b)],
+          ]),
+        );
     expect(linesOfBlocks(blocks, ['missing', ids[1]])).toEqual(new Map([[ids[1], map.get(ids[1])]]));
     expect(linesOfBlocks(blocks, [])).toEqual(new Map());
   });
@@ -110,8 +126,12 @@ describe('lines of the selected blocks only', () => {
     const s = new DocumentStore(markdownToBlocks(DOC));
     const id = (content: string) => flattenBlocks(s.blocks).find((b) => b.content === content)!.id;
     const selected = (blockId: string) => ({
-      text: 'x', blockType: 'p', blockIndex: 0, endBlockIndex: 0,
-      start: { blockId, line: 0, row: null }, end: { blockId, line: 0, row: null },
+      text: 'x',
+      blockType: 'p',
+      blockIndex: 0,
+      endBlockIndex: 0,
+      start: { blockId, line: 0, row: null },
+      end: { blockId, line: 0, row: null },
     });
     const endId = id('end');
     editorReport(s.blocks, null, null, selected(endId));
@@ -129,7 +149,14 @@ describe('the lines of a file not yet written by the page', () => {
   const text = '# Soft\n\nline a\nline b\n\ntarget words here';
   const { blocks, lines } = markdownToBlocksWithLines(text);
   const target = blocks[3];
-  const selection = { text: 'target', blockType: 'p', blockIndex: 3, endBlockIndex: 3, start: { blockId: target.id, line: 0, row: null }, end: { blockId: target.id, line: 0, row: null } };
+  const selection = {
+    text: 'target',
+    blockType: 'p',
+    blockIndex: 3,
+    endBlockIndex: 3,
+    start: { blockId: target.id, line: 0, row: null },
+    end: { blockId: target.id, line: 0, row: null },
+  };
 
   it("are the file's lines while it holds the text read, the written markdown's after", () => {
     expect(text.split('\n')[5]).toBe('target words here');

@@ -77,7 +77,12 @@ export function fileLinesOfBlocks(
     const lines = read.get(id);
     const block = lines && blocks.find((b) => b.id === id);
     if (!lines || !block) return null;
-    out.set(id, { first: lines.first, last: lines.last, text: block.type === 'code' ? lines.first + 1 : lines.first, type: block.type });
+    out.set(id, {
+      first: lines.first,
+      last: lines.last,
+      text: block.type === 'code' ? lines.first + 1 : lines.first,
+      type: block.type,
+    });
   }
   return out;
 }
@@ -110,7 +115,11 @@ export interface SelectionLines {
   count: number;
 }
 
-export function selectionLines(map: Map<string, BlockLines>, start: BlockPoint | null, end: BlockPoint | null): SelectionLines | null {
+export function selectionLines(
+  map: Map<string, BlockLines>,
+  start: BlockPoint | null,
+  end: BlockPoint | null,
+): SelectionLines | null {
   const a = start && map.get(start.blockId);
   const b = end && map.get(end.blockId);
   if (!a || !b || !start || !end) return null;

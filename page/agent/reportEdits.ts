@@ -40,7 +40,14 @@ export class ReportEdits {
     if (taken) {
       const edit = markdownEdit(taken.markdown, markdown);
       try {
-        await this.send({ ...rest, revision, baseRevision: taken.revision, editFrom: edit.from, editTo: edit.to, editText: edit.text });
+        await this.send({
+          ...rest,
+          revision,
+          baseRevision: taken.revision,
+          editFrom: edit.from,
+          editTo: edit.to,
+          editText: edit.text,
+        });
         this.taken = { markdown, revision };
         return;
       } catch {

@@ -6,7 +6,17 @@ import type { Block } from '../editor/block';
 import type { BlockPoint } from './editorLines';
 import { setCrossSelection } from '../editor/input/crossSelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
-import { blockPointOf, builtRanges, ownPart, pointAt, shownOrder, spanOf, spanText, type TextPoint, type TextSpan } from './textPoints';
+import {
+  blockPointOf,
+  builtRanges,
+  ownPart,
+  pointAt,
+  shownOrder,
+  spanOf,
+  spanText,
+  type TextPoint,
+  type TextSpan,
+} from './textPoints';
 
 export interface AgentSelection {
   text: string;
@@ -279,7 +289,14 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     const endBlock = placed.endBlockIndex >= 0 ? blockList()[placed.endBlockIndex] : null;
     const blockType = (placed.startBlock ?? endBlock)?.tagName.toLowerCase() ?? 'p';
     sink.select(
-      { text, blockType, blockIndex: placed.blockIndex, endBlockIndex: placed.endBlockIndex, start: placed.start, end: placed.end },
+      {
+        text,
+        blockType,
+        blockIndex: placed.blockIndex,
+        endBlockIndex: placed.endBlockIndex,
+        start: placed.start,
+        end: placed.end,
+      },
       { text, ...popupPoint(box), blockType, blockIndex: placed.blockIndex },
     );
   };

@@ -66,11 +66,7 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
   const sendPrompt = useCallback(
     (kind: PromptKind) => {
       const shown = popupRef.current;
-      const prompt = buildPrompt(
-        kind,
-        shown && { path: latest.current.path, blockType: shown.blockType, text: shown.text },
-        t,
-      );
+      const prompt = buildPrompt(kind, shown && { path: latest.current.path, blockType: shown.blockType, text: shown.text }, t);
       setPopup(null);
       document.getSelection()?.removeAllRanges();
       // The terminal takes the keyboard, so Enter then goes to the agent.

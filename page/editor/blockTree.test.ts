@@ -59,7 +59,8 @@ describe('block tree', () => {
       (l: Block[]) => insertSibling(l, 'nope', 'after', b),
       (l: Block[]) => appendChildBlock(l, 'nope', b),
       (l: Block[]) => prependChildBlock(l, 'nope', b),
-    ]) expect(op(list)).toBe(list);
+    ])
+      expect(op(list)).toBe(list);
   });
 
   it('shares everything off the changed path', () => {
@@ -81,7 +82,12 @@ describe('block tree', () => {
     const calls: string[] = [];
     mapBlock(list, t.id, (x) => (calls.push(x.content), x));
     expect(calls).toEqual(['t']);
-    expect(getBlock(mapBlock(list, t.id, (x) => ({ ...x, children: [] })), c1.id)).toBeNull();
+    expect(
+      getBlock(
+        mapBlock(list, t.id, (x) => ({ ...x, children: [] })),
+        c1.id,
+      ),
+    ).toBeNull();
   });
 
   it('deletes subtrees and keeps an emptied toggle list', () => {
@@ -116,7 +122,14 @@ describe('block tree', () => {
     const { list, t, c2 } = fixture();
     const seen: [string, string | null][] = [];
     walkBlocks(list, (b, p) => seen.push([b.content, p ? p.content : null]));
-    expect(seen).toEqual([['a', null], ['t', null], ['c1', 't'], ['c2', 't'], ['g', 'c2'], ['z', null]]);
+    expect(seen).toEqual([
+      ['a', null],
+      ['t', null],
+      ['c1', 't'],
+      ['c2', 't'],
+      ['g', 'c2'],
+      ['z', null],
+    ]);
     expect(previousSiblingBlock(list, c2.id)!.content).toBe('c1');
     expect(previousSiblingBlock(list, t.children![0].id)).toBeNull();
     expect(previousSiblingBlock(list, 'missing')).toBeNull();
@@ -180,9 +193,13 @@ describe('long documents', () => {
   function build(): Block[] {
     const out: Block[] = [];
     for (let i = 0; i < 150; i++) {
-      out.push(i % 10 === 3
-        ? newBlock('toggle', `t${i}`, { children: [newBlock('p', `c${i}a`), newBlock('toggle', `c${i}b`, { children: [newBlock('p', `g${i}`)] })] })
-        : newBlock('p', `b${i}`));
+      out.push(
+        i % 10 === 3
+          ? newBlock('toggle', `t${i}`, {
+              children: [newBlock('p', `c${i}a`), newBlock('toggle', `c${i}b`, { children: [newBlock('p', `g${i}`)] })],
+            })
+          : newBlock('p', `b${i}`),
+      );
     }
     return out;
   }

@@ -81,7 +81,11 @@ export async function copyImageBlob(src: string): Promise<boolean> {
 export type ImageCopyAction = 'image' | 'url' | 'markdown';
 
 const COPY_ACTIONS = {
-  image: { copy: (s: ImageMenuState) => copyImageBlob(s.src), ok: ['editor.imageCopied', 1500], fail: ['editor.imageCopyFailed', 2500] },
+  image: {
+    copy: (s: ImageMenuState) => copyImageBlob(s.src),
+    ok: ['editor.imageCopied', 1500],
+    fail: ['editor.imageCopyFailed', 2500],
+  },
   url: { copy: (s: ImageMenuState) => copyText(s.src), ok: ['editor.urlCopied', 1500], fail: ['editor.urlCopyFailed', 1500] },
   markdown: {
     copy: (s: ImageMenuState) => copyText(`![${s.alt}](${s.src})`),

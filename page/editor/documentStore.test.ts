@@ -345,7 +345,11 @@ describe('operations', () => {
     const t = newBlock('toggle', 'T', { children: kids });
     const store = storeOf(t);
     event(store, () => store.changeType(t.id, 'h2'));
-    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([['h2', 'T'], ['p', 'k1'], ['ul', 'k2']]);
+    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([
+      ['h2', 'T'],
+      ['p', 'k1'],
+      ['ul', 'k2'],
+    ]);
     expect(store.blocks[0].children).toBeUndefined();
     expect(store.focusId).toBe(t.id);
     store.undo();
@@ -356,8 +360,14 @@ describe('operations', () => {
     const code = newBlock('code', 'a = 1;\nb()');
     const store = storeOf(code);
     event(store, () => store.changeType(code.id, 'h1'));
-    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([['h1', 'a = 1;'], ['h1', 'b()']]);
-    expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => [b.type, b.content])).toEqual([['h1', 'a = 1;'], ['h1', 'b()']]);
+    expect(store.blocks.map((b) => [b.type, b.content])).toEqual([
+      ['h1', 'a = 1;'],
+      ['h1', 'b()'],
+    ]);
+    expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => [b.type, b.content])).toEqual([
+      ['h1', 'a = 1;'],
+      ['h1', 'b()'],
+    ]);
     store.undo();
     expect(store.blocks).toEqual([code]);
     const quote = newBlock('quote', 'q\nr');

@@ -171,7 +171,15 @@ export class DocumentStore {
   };
 
   updateContent = (id: string, text: string): void => {
-    this.setList(mapBlockIf(this.blocks, id, (b) => b.content !== text, (b) => ({ ...b, content: text })), true);
+    this.setList(
+      mapBlockIf(
+        this.blocks,
+        id,
+        (b) => b.content !== text,
+        (b) => ({ ...b, content: text }),
+      ),
+      true,
+    );
     this.changed();
   };
 
@@ -268,12 +276,17 @@ export class DocumentStore {
   enterToggleChild = (id: string, title: string, rest: string): string => {
     const para = newBlock('p', rest);
     this.setList(
-      mapBlockIf(this.blocks, id, (b) => b.type === 'toggle', (b) => ({
-        ...b,
-        content: title,
-        collapsed: false,
-        children: [para, ...(b.children ?? [])],
-      })),
+      mapBlockIf(
+        this.blocks,
+        id,
+        (b) => b.type === 'toggle',
+        (b) => ({
+          ...b,
+          content: title,
+          collapsed: false,
+          children: [para, ...(b.children ?? [])],
+        }),
+      ),
     );
     this.focus(para.id);
     this.changed();
@@ -282,7 +295,12 @@ export class DocumentStore {
 
   enterToggleSibling = (id: string, title: string, rest: string): string => {
     const toggle = newBlock('toggle', rest, { children: [], collapsed: true });
-    const titled = mapBlockIf(this.blocks, id, (b) => b.type === 'toggle', (b) => ({ ...b, content: title }));
+    const titled = mapBlockIf(
+      this.blocks,
+      id,
+      (b) => b.type === 'toggle',
+      (b) => ({ ...b, content: title }),
+    );
     this.setList(insertSibling(titled, id, 'after', toggle));
     this.focus(toggle.id);
     this.changed();
@@ -396,7 +414,12 @@ export class DocumentStore {
 
   outdent = (id: string): void => {
     this.setList(
-      mapBlockIf(this.blocks, id, (b) => (b.indent ?? 0) > 0, (b) => ({ ...b, indent: (b.indent ?? 0) - 1 })),
+      mapBlockIf(
+        this.blocks,
+        id,
+        (b) => (b.indent ?? 0) > 0,
+        (b) => ({ ...b, indent: (b.indent ?? 0) - 1 }),
+      ),
     );
     this.changed();
   };

@@ -86,10 +86,18 @@ describe('long runs of leading backslashes', () => {
   const run = '\\'.repeat(BACKSLASHES);
   const cases: { name: string; line: string; block: { type: string; content: string } }[] = [
     { name: 'before plain text they are the text', line: `${run}x`, block: { type: 'p', content: `${run}x` } },
-    { name: 'before a heading marker the last one is an escape', line: `${run}# h`, block: { type: 'p', content: `${run.slice(1)}# h` } },
+    {
+      name: 'before a heading marker the last one is an escape',
+      line: `${run}# h`,
+      block: { type: 'p', content: `${run.slice(1)}# h` },
+    },
     { name: 'alone they are the text', line: run, block: { type: 'p', content: run } },
     { name: 'after a bullet marker', line: `* ${run}[ ] x`, block: { type: 'ul', content: `${run.slice(1)}[ ] x` } },
-    { name: 'before an escaped number the last one is an escape', line: `${run}2\\. x`, block: { type: 'p', content: `${run.slice(1)}2\\. x` } },
+    {
+      name: 'before an escaped number the last one is an escape',
+      line: `${run}2\\. x`,
+      block: { type: 'p', content: `${run.slice(1)}2\\. x` },
+    },
   ];
 
   it.each(cases)('$name', ({ line, block }) => {
@@ -115,10 +123,32 @@ describe('huge tables', () => {
 
 describe('the reader against the nested reading rules', () => {
   const LINES = [
-    '', 'x', '  y', '<details>', '<details open>', '</details>', '<summary>T</summary>', '<summary>U</summary>',
-    '<details><summary>S</summary>', '<details>x</details>', '<details open>z', '<details><details>', '```', '````',
-    '```js', '<blockquote>q', 'r</blockquote>', '<blockquote>one</blockquote>', '| a | b |', '|---|---|', '| c |',
-    '* item', '# h', '\\# e', '> m', '  </details>  ',
+    '',
+    'x',
+    '  y',
+    '<details>',
+    '<details open>',
+    '</details>',
+    '<summary>T</summary>',
+    '<summary>U</summary>',
+    '<details><summary>S</summary>',
+    '<details>x</details>',
+    '<details open>z',
+    '<details><details>',
+    '```',
+    '````',
+    '```js',
+    '<blockquote>q',
+    'r</blockquote>',
+    '<blockquote>one</blockquote>',
+    '| a | b |',
+    '|---|---|',
+    '| c |',
+    '* item',
+    '# h',
+    '\\# e',
+    '> m',
+    '  </details>  ',
   ];
   const documents = fc.array(fc.constantFrom(...LINES), { maxLength: 40 }).map((lines) => lines.join('\n'));
 

@@ -37,7 +37,12 @@ describe('index of a rendered link', () => {
 describe('index of a rendered image', () => {
   it.each<[string, string, (number | null)[], string[]]>([
     ['markdown images with a parenthesis in the source', '![i](a(1).png) ![j](b.png)', [0, 1], ['![i](a(1).png)', '![j](b.png)']],
-    ['the HTML form of a resized image', '<img src="a.png" alt="q" width="99"> ![b](c)', [0, 1], ['<img src="a.png" alt="q" width="99">', '![b](c)']],
+    [
+      'the HTML form of a resized image',
+      '<img src="a.png" alt="q" width="99"> ![b](c)',
+      [0, 1],
+      ['<img src="a.png" alt="q" width="99">', '![b](c)'],
+    ],
     ['an image shown as code is no image to the edits', '`![c](d)` ![e](f)', [0], ['![e](f)']],
     ['a quoted ">" inside the tag', '<img alt="a>b" src="s.png"> ![t](u)', [0, 1], ['<img alt="a>b" src="s.png">', '![t](u)']],
   ])('%s', (_name, source, expected, markup) => {

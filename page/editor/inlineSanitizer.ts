@@ -5,12 +5,50 @@
 import DOMPurify, { type DOMPurify as Purifier } from 'dompurify';
 
 const INLINE_TAGS = [
-  'a', 'abbr', 'b', 'bdi', 'bdo', 'br', 'cite', 'code', 'del', 'dfn', 'em', 'i', 'img', 'ins',
-  'kbd', 'mark', 'q', 's', 'samp', 'small', 'span', 'strong', 'sub', 'sup', 'time', 'u', 'var', 'wbr',
+  'a',
+  'abbr',
+  'b',
+  'bdi',
+  'bdo',
+  'br',
+  'cite',
+  'code',
+  'del',
+  'dfn',
+  'em',
+  'i',
+  'img',
+  'ins',
+  'kbd',
+  'mark',
+  'q',
+  's',
+  'samp',
+  'small',
+  'span',
+  'strong',
+  'sub',
+  'sup',
+  'time',
+  'u',
+  'var',
+  'wbr',
 ];
 // data-link-idx and data-img-idx carry the renderer's own index of a link or image.
 const ATTRIBUTES = [
-  'href', 'title', 'src', 'alt', 'width', 'height', 'class', 'data-fn', 'data-link-idx', 'data-img-idx', 'datetime', 'dir', 'lang',
+  'href',
+  'title',
+  'src',
+  'alt',
+  'width',
+  'height',
+  'class',
+  'data-fn',
+  'data-link-idx',
+  'data-img-idx',
+  'datetime',
+  'dir',
+  'lang',
 ];
 
 // Schemes a link or image may use; anything else with a scheme is dropped.

@@ -64,8 +64,10 @@ describe('saving what was opened', () => {
     ['a paragraph that looks like a toggle', newBlock('p', '<details open>')],
     ['a paragraph that looks like a closing tag', newBlock('p', '</details>')],
     ['a bullet that looks like a to-do', newBlock('ul', '[x] done')],
-    ['code holding a closing tag in a toggle',
-      newBlock('toggle', 'T', { collapsed: false, children: [newBlock('code', '</details>\n```')] })],
+    [
+      'code holding a closing tag in a toggle',
+      newBlock('toggle', 'T', { collapsed: false, children: [newBlock('code', '</details>\n```')] }),
+    ],
   ])('reads back %s unchanged', (_name, block) => {
     expect(shape(markdownToBlocks(blocksToMarkdown([block])))).toEqual(shape([block]));
   });

@@ -3,12 +3,7 @@
 // blockquote element take together. Nothing here calls itself: a document of any
 // nesting depth reads without growing the stack.
 import { newBlock, type Block } from './block';
-import {
-  bulletNeedsEscape,
-  paragraphNeedsEscape,
-  unescapeContent,
-  unescapeQuoteLine,
-} from './markerEscapes';
+import { bulletNeedsEscape, paragraphNeedsEscape, unescapeContent, unescapeQuoteLine } from './markerEscapes';
 import {
   closesFence,
   fenceOpener,

@@ -12,11 +12,60 @@ const env = (globalThis as { process?: { env: Record<string, string | undefined>
 const RUNS = Number(env.ROUNDTRIP_RUNS ?? 400);
 
 const TOKENS = [
-  '#', '##', '######', '1.', '2.', '10.', '*', '+', '-', '[ ]', '[x]', '[X]', '[]', '>', '«', '"',
-  '```', '```js', '````', '`', '---', '***', '___', '|', '| a |', '||', '\\|', ':---', '|---|',
-  '<details>', '<details open>', '</details>', '<summary>s</summary>', '<summary>',
-  '<blockquote>', '</blockquote>', '<aside>', '</aside>', '\\', '\\\\', '\\#', '2\\.', '\\```',
-  'x', 'word', 'Ünï', 'a|b', '**b**', '`c`', '[l](u)', '![i](p.png)', '[^1]', '&amp;', '<b>',
+  '#',
+  '##',
+  '######',
+  '1.',
+  '2.',
+  '10.',
+  '*',
+  '+',
+  '-',
+  '[ ]',
+  '[x]',
+  '[X]',
+  '[]',
+  '>',
+  '«',
+  '"',
+  '```',
+  '```js',
+  '````',
+  '`',
+  '---',
+  '***',
+  '___',
+  '|',
+  '| a |',
+  '||',
+  '\\|',
+  ':---',
+  '|---|',
+  '<details>',
+  '<details open>',
+  '</details>',
+  '<summary>s</summary>',
+  '<summary>',
+  '<blockquote>',
+  '</blockquote>',
+  '<aside>',
+  '</aside>',
+  '\\',
+  '\\\\',
+  '\\#',
+  '2\\.',
+  '\\```',
+  'x',
+  'word',
+  'Ünï',
+  'a|b',
+  '**b**',
+  '`c`',
+  '[l](u)',
+  '![i](p.png)',
+  '[^1]',
+  '&amp;',
+  '<b>',
 ];
 
 const token = fc.constantFrom(...TOKENS);
@@ -30,12 +79,17 @@ const textType = fc.constantFrom<BlockType>('p', 'h1', 'h2', 'h6', 'ul', 'ol', '
 const textBlock = fc
   .record({ type: textType, content: oneLine, indent, checked: fc.option(fc.boolean(), { nil: undefined }) })
   .map(({ type, content, indent, checked }) =>
-    newBlock(type, content, { ...(indent !== undefined ? { indent } : {}), ...(type === 'todo' && checked !== undefined ? { checked } : {}) }));
+    newBlock(type, content, {
+      ...(indent !== undefined ? { indent } : {}),
+      ...(type === 'todo' && checked !== undefined ? { checked } : {}),
+    }),
+  );
 
 const quoteBlock = fc
   .record({ first: words(1), middle: lines(0), last: words(1), multi: fc.boolean(), indent })
   .map(({ first, middle, last, multi, indent }) =>
-    newBlock('quote', multi ? [first, ...middle, last].join('\n') : first, indent !== undefined ? { indent } : {}));
+    newBlock('quote', multi ? [first, ...middle, last].join('\n') : first, indent !== undefined ? { indent } : {}),
+  );
 
 const codeBlock = fc
   .record({ body: lines(0), lang: fc.option(fc.constantFrom('js', 'python', 'a b'), { nil: undefined }) })
@@ -60,8 +114,9 @@ const { list } = fc.letrec<{ list: Block[]; block: Block }>((tie) => ({
   block: fc.oneof(
     { depthSize: 'small', withCrossShrink: true },
     leaf,
-    fc.record({ title: oneLine, collapsed: fc.boolean(), children: tie('list') }).map(({ title, collapsed, children }) =>
-      newBlock('toggle', title, { collapsed, children })),
+    fc
+      .record({ title: oneLine, collapsed: fc.boolean(), children: tie('list') })
+      .map(({ title, collapsed, children }) => newBlock('toggle', title, { collapsed, children })),
   ),
   list: fc.array(tie('block'), { maxLength: 6 }),
 }));
@@ -76,8 +131,15 @@ function expected(blocks: Block[]): Shape[] {
       case 'p':
         if (content !== '') out.push({ type: 'p', content, ...ind });
         break;
-      case 'h1': case 'h2': case 'h3': case 'h4': case 'h5': case 'h6':
-        out.push(content === '' ? { type: 'p', content: '#'.repeat(Number(b.type[1])), ...ind } : { type: b.type, content, ...ind });
+      case 'h1':
+      case 'h2':
+      case 'h3':
+      case 'h4':
+      case 'h5':
+      case 'h6':
+        out.push(
+          content === '' ? { type: 'p', content: '#'.repeat(Number(b.type[1])), ...ind } : { type: b.type, content, ...ind },
+        );
         break;
       case 'ul':
         out.push(content === '' ? { type: 'p', content: '*', ...ind } : { type: 'ul', content, ...ind });
@@ -86,9 +148,11 @@ function expected(blocks: Block[]): Shape[] {
         out.push(content === '' ? { type: 'p', content: '1.', ...ind } : { type: 'ol', content, ...ind });
         break;
       case 'todo':
-        out.push(content === ''
-          ? { type: 'p', content: b.checked ? '- [x]' : '- [ ]', ...ind }
-          : { type: 'todo', content, checked: b.checked === true, ...ind });
+        out.push(
+          content === ''
+            ? { type: 'p', content: b.checked ? '- [x]' : '- [ ]', ...ind }
+            : { type: 'todo', content, checked: b.checked === true, ...ind },
+        );
         break;
       case 'quote':
         out.push({ type: 'quote', content: b.content.includes('\n') ? content : b.content, ...ind });
@@ -125,24 +189,38 @@ const expectedDocument = (blocks: Block[]) => {
 };
 
 describe('markdown round trip', () => {
-  it('reads back what it wrote', () => {
-    fc.assert(
-      fc.property(list, (blocks) => {
-        expect(shape(markdownToBlocks(blocksToMarkdown(blocks)))).toEqual(expectedDocument(blocks));
-      }),
-      { numRuns: RUNS },
-    );
-  }, RUNS * 20);
+  it(
+    'reads back what it wrote',
+    () => {
+      fc.assert(
+        fc.property(list, (blocks) => {
+          expect(shape(markdownToBlocks(blocksToMarkdown(blocks)))).toEqual(expectedDocument(blocks));
+        }),
+        { numRuns: RUNS },
+      );
+    },
+    RUNS * 20,
+  );
 
-  it('write after read is stable', () => {
-    const text = fc.array(fc.oneof(words(0), fc.constant(''), fc.constantFrom('    ', '\t')).chain((line) =>
-      fc.constantFrom(line, `    ${line}`, `\t${line}`, `${line}  `)), { maxLength: 14 }).map((l) => l.join('\n'));
-    fc.assert(
-      fc.property(text, (x) => {
-        const once = blocksToMarkdown(markdownToBlocks(x));
-        expect(blocksToMarkdown(markdownToBlocks(once))).toBe(once);
-      }),
-      { numRuns: RUNS },
-    );
-  }, RUNS * 20);
+  it(
+    'write after read is stable',
+    () => {
+      const text = fc
+        .array(
+          fc
+            .oneof(words(0), fc.constant(''), fc.constantFrom('    ', '\t'))
+            .chain((line) => fc.constantFrom(line, `    ${line}`, `\t${line}`, `${line}  `)),
+          { maxLength: 14 },
+        )
+        .map((l) => l.join('\n'));
+      fc.assert(
+        fc.property(text, (x) => {
+          const once = blocksToMarkdown(markdownToBlocks(x));
+          expect(blocksToMarkdown(markdownToBlocks(once))).toBe(once);
+        }),
+        { numRuns: RUNS },
+      );
+    },
+    RUNS * 20,
+  );
 });

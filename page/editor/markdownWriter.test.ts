@@ -26,14 +26,49 @@ describe('blocksToMarkdown', () => {
     ];
     const lines = blocksToMarkdown(list).split('\n');
     expect(lines).toEqual([
-      '# Plan', '', 'Some **bold** text', '', '* one', '', '    * two', '', '1. first', '',
-      '    1. second', '', '- [x] done', '',
-      '<details open>', '<summary>More</summary>', '', 'inside', '', '```',
-      'x = 1', '  y = 2', '```',
-      '', '</details>', '',
-      '<details>', '<summary>Closed</summary>', '', '', '', '</details>', '',
-      '    <blockquote>A quote</blockquote>', '', '<aside>Note</aside>', '', '---', '',
-      '| Name | Qty |', '| :--- | ---: |', '| a\\|b | 2 |', '| c |  |',
+      '# Plan',
+      '',
+      'Some **bold** text',
+      '',
+      '* one',
+      '',
+      '    * two',
+      '',
+      '1. first',
+      '',
+      '    1. second',
+      '',
+      '- [x] done',
+      '',
+      '<details open>',
+      '<summary>More</summary>',
+      '',
+      'inside',
+      '',
+      '```',
+      'x = 1',
+      '  y = 2',
+      '```',
+      '',
+      '</details>',
+      '',
+      '<details>',
+      '<summary>Closed</summary>',
+      '',
+      '',
+      '',
+      '</details>',
+      '',
+      '    <blockquote>A quote</blockquote>',
+      '',
+      '<aside>Note</aside>',
+      '',
+      '---',
+      '',
+      '| Name | Qty |',
+      '| :--- | ---: |',
+      '| a\\|b | 2 |',
+      '| c |  |',
     ]);
     expect(lines).toHaveLength(43);
   });
@@ -48,15 +83,27 @@ describe('blocksToMarkdown', () => {
     ['divider ignores indent', [b('divider', '', { indent: 3 })], '---'],
     ['indented paragraph', [b('p', 'x', { indent: 2 })], '        x'],
     ['table without rows adds only blank lines', [b('p', 'a'), b('table', '', { rows: [] }), b('p', 'b')], 'a\n\n\n\nb'],
-    ['ragged table is filled', [b('table', '', { rows: [['a', 'b'], ['1', '2', '3'], ['x']], align: ['center'] })],
-      '| a | b |  |\n| :---: | :--- | :--- |\n| 1 | 2 | 3 |\n| x |  |  |'],
+    [
+      'ragged table is filled',
+      [b('table', '', { rows: [['a', 'b'], ['1', '2', '3'], ['x']], align: ['center'] })],
+      '| a | b |  |\n| :---: | :--- | :--- |\n| 1 | 2 | 3 |\n| x |  |  |',
+    ],
     ['backslash before a bar in a cell', [b('table', '', { rows: [['a\\|b']] })], '| a\\\\|b |\n| :--- |'],
-    ['toggle with children ignores its body', [b('toggle', 'T', { children: [b('p', 'c')], body: 'lost' })],
-      '<details open>\n<summary>T</summary>\n\nc\n\n</details>'],
-    ['collapsed toggle writes its body', [b('toggle', 'T', { collapsed: true, body: 'note' })],
-      '<details>\n<summary>T</summary>\n\nnote\n\n</details>'],
-    ['nested toggles start at the margin', [b('toggle', 'A', { children: [b('toggle', 'B', { children: [] })] })],
-      '<details open>\n<summary>A</summary>\n\n<details open>\n<summary>B</summary>\n\n\n\n</details>\n\n</details>'],
+    [
+      'toggle with children ignores its body',
+      [b('toggle', 'T', { children: [b('p', 'c')], body: 'lost' })],
+      '<details open>\n<summary>T</summary>\n\nc\n\n</details>',
+    ],
+    [
+      'collapsed toggle writes its body',
+      [b('toggle', 'T', { collapsed: true, body: 'note' })],
+      '<details>\n<summary>T</summary>\n\nnote\n\n</details>',
+    ],
+    [
+      'nested toggles start at the margin',
+      [b('toggle', 'A', { children: [b('toggle', 'B', { children: [] })] })],
+      '<details open>\n<summary>A</summary>\n\n<details open>\n<summary>B</summary>\n\n\n\n</details>\n\n</details>',
+    ],
     ['code keeps its language', [b('code', 'print(1)', { lang: 'python' })], '```python\nprint(1)\n```'],
     ['code holding a fence gets a longer one', [b('code', 'a\n```\nb\n````')], '`````\na\n```\nb\n````\n`````'],
     ['multi-line quote', [b('quote', 'one\ntwo', { indent: 1 })], '    <blockquote>one\ntwo</blockquote>'],
@@ -90,11 +137,42 @@ describe('blocksToMarkdown', () => {
 
 describe('the kept markdown of the open document', () => {
   const DOC = [
-    '# Title', '', 'intro', '', '```js', 'a', 'b', '```', '',
-    '| h1 | h2 |', '| :--- | :--- |', '| c | d |', '',
-    '<details open>', '<summary>T</summary>', '', 'inner one', '',
-    '<details>', '<summary>deep</summary>', '', 'deepest', '', '</details>', '', '</details>', '',
-    '* item', '', '    * nested', '', '1. one', '', '- [ ] task', '', 'end',
+    '# Title',
+    '',
+    'intro',
+    '',
+    '```js',
+    'a',
+    'b',
+    '```',
+    '',
+    '| h1 | h2 |',
+    '| :--- | :--- |',
+    '| c | d |',
+    '',
+    '<details open>',
+    '<summary>T</summary>',
+    '',
+    'inner one',
+    '',
+    '<details>',
+    '<summary>deep</summary>',
+    '',
+    'deepest',
+    '',
+    '</details>',
+    '',
+    '</details>',
+    '',
+    '* item',
+    '',
+    '    * nested',
+    '',
+    '1. one',
+    '',
+    '- [ ] task',
+    '',
+    'end',
   ].join('\n');
   const id = (s: DocumentStore, content: string) => flattenBlocks(s.blocks).find((x) => x.content === content)!.id;
 
@@ -102,12 +180,15 @@ describe('the kept markdown of the open document', () => {
     ['an empty list', []],
     ['one empty paragraph', [b('p', '')]],
     ['a document read from a file', markdownToBlocks(DOC)],
-    ['toggles with children, a body and none', [
-      b('toggle', 'a', { children: [b('toggle', 'b', { children: [b('p', 'c')] }), b('p', 'd')] }),
-      b('toggle', 'e', { body: 'raw\nbody' }),
-      b('toggle', 'f', { collapsed: true }),
-      b('p', 'after'),
-    ]],
+    [
+      'toggles with children, a body and none',
+      [
+        b('toggle', 'a', { children: [b('toggle', 'b', { children: [b('p', 'c')] }), b('p', 'd')] }),
+        b('toggle', 'e', { body: 'raw\nbody' }),
+        b('toggle', 'f', { collapsed: true }),
+        b('p', 'after'),
+      ],
+    ],
   ])('is the written text for %s', (_name, list) => {
     expect(documentMarkdown(list)).toBe(blocksToMarkdown(list));
     for (const block of flattenBlocks(list)) expect(blockMarkdown(block)).toBe(blocksToMarkdown([block]));
@@ -126,11 +207,15 @@ describe('the kept markdown of the open document', () => {
     ['a merge', (s) => void s.mergeWithPrevious(id(s, 'end'))],
     ['a move into a toggle', (s) => s.move(id(s, 'end'), id(s, 'T'), 'into-start')],
     ['a removal', (s) => s.remove(id(s, 'inner one'))],
-    ['an undo', (s) => {
-      s.updateContent(id(s, 'intro'), 'gone again');
-      s.observe();
-      s.undo();
-    }, false],
+    [
+      'an undo',
+      (s) => {
+        s.updateContent(id(s, 'intro'), 'gone again');
+        s.observe();
+        s.undo();
+      },
+      false,
+    ],
   ])('follows %s', (_name, edit, changes = true) => {
     const s = new DocumentStore(markdownToBlocks(DOC));
     const before = documentMarkdown(s.blocks);

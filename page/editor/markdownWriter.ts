@@ -2,12 +2,7 @@
 // Toggles are written with a stack of open levels rather than nested calls, and
 // the pieces are joined once, so deep nesting costs neither stack nor copies.
 import type { Block } from './block';
-import {
-  bulletNeedsEscape,
-  escapeContent,
-  escapeQuoteLine,
-  paragraphNeedsEscape,
-} from './markerEscapes';
+import { bulletNeedsEscape, escapeContent, escapeQuoteLine, paragraphNeedsEscape } from './markerEscapes';
 
 export function blocksToMarkdown(blocks: Block[]): string {
   const out: string[] = [];
@@ -150,8 +145,7 @@ export function tableToMarkdown(block: Block): string {
   let columns = 1;
   for (const row of rows) columns = Math.max(columns, row.length);
   const line = (cells: string[]) => `| ${cells.join(' | ')} |`;
-  const fill = (row: string[]) =>
-    Array.from({ length: columns }, (_, i) => (row[i] ?? '').replace(/\|/g, '\\|'));
+  const fill = (row: string[]) => Array.from({ length: columns }, (_, i) => (row[i] ?? '').replace(/\|/g, '\\|'));
   const align = Array.from({ length: columns }, (_, i) => {
     const a = block.align?.[i];
     if (a === 'center') return ':---:';

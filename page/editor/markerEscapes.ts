@@ -89,12 +89,7 @@ export function unescapeContent(trimmed: string, needs: (trimmed: string) => boo
 
 // Lines of a multi-line quote: a line could open or close an element around it.
 function quoteLineMarker(text: string): boolean {
-  return (
-    text.startsWith('<blockquote>') ||
-    text.startsWith('<details') ||
-    text.startsWith('</details') ||
-    text.startsWith('```')
-  );
+  return text.startsWith('<blockquote>') || text.startsWith('<details') || text.startsWith('</details') || text.startsWith('```');
 }
 
 const QUOTE_CLOSE_TAIL = /<\/blockquote>\\*$/;

@@ -4,7 +4,9 @@ import { numberOrderedItems } from './numbering';
 
 type Spec = [BlockType, number?, Spec[]?];
 const build = (specs: Spec[]): Block[] =>
-  specs.map(([type, indent, children]) => newBlock(type, '', { ...(indent ? { indent } : {}), ...(children ? { children: build(children) } : {}) }));
+  specs.map(([type, indent, children]) =>
+    newBlock(type, '', { ...(indent ? { indent } : {}), ...(children ? { children: build(children) } : {}) }),
+  );
 const shown = (blocks: Block[], numbers: Map<string, number>): (number | string)[] =>
   blocks.flatMap((b) => [numbers.get(b.id) ?? '-', ...(b.children ? shown(b.children, numbers) : [])]);
 

@@ -13,7 +13,8 @@ const ABSOLUTE = /^(?:\/|[A-Za-z]:[\\/])/;
 const ASSET = /^asset:\/\/localhost\//i;
 
 /** Files a desktop may run or install instead of showing. */
-const LAUNCHER = /\.(?:desktop|kdelnk|sh|bash|zsh|ksh|csh|tcsh|fish|command|tool|py|pyw|pl|rb|php|lua|tcl|js|mjs|cjs|jar|exe|com|bat|cmd|ps1|vbs|vbe|wsf|msi|scr|lnk|url|appimage|run|bin|deb|rpm|flatpakref)$/i;
+const LAUNCHER =
+  /\.(?:desktop|kdelnk|sh|bash|zsh|ksh|csh|tcsh|fish|command|tool|py|pyw|pl|rb|php|lua|tcl|js|mjs|cjs|jar|exe|com|bat|cmd|ps1|vbs|vbe|wsf|msi|scr|lnk|url|appimage|run|bin|deb|rpm|flatpakref)$/i;
 
 /** An address the page hands to the system opener; `web` ones may fall back to a browser window. */
 export type OpenTarget = { url: string; web: boolean };

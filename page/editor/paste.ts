@@ -33,7 +33,8 @@ export async function handlePaste(rt: EditorRuntime, e: ClipboardEvent): Promise
   // the focus away from the cell (on a row button after Shift+Tab) goes nowhere.
   const cell = selectedCell();
   if (cell || insideTable(e)) {
-    if (cell && cell === document.activeElement) document.execCommand('insertText', false, oneLine(fromHtml ? escapeInlineMarkup(text) : text));
+    if (cell && cell === document.activeElement)
+      document.execCommand('insertText', false, oneLine(fromHtml ? escapeInlineMarkup(text) : text));
     return;
   }
   pasteText(rt.api(), text, fromHtml);

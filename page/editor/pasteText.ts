@@ -95,9 +95,10 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
   const sameForm = (b: Block) => b.type === block.type && !!b.checked === !!block.checked;
   if (plan.after.length === 0 && plan.block && sameForm(plan.block)) {
     // One line of text: typed into the element, which keeps the focus.
-    const typed = !sourceOnScreen(el) && at.start !== at.end && markupSpans(parseInline(text)).length === 0
-      ? replaceSelection(source, at.start, at.end, text)
-      : { content: plan.block.content, caret: plan.caret };
+    const typed =
+      !sourceOnScreen(el) && at.start !== at.end && markupSpans(parseInline(text)).length === 0
+        ? replaceSelection(source, at.start, at.end, text)
+        : { content: plan.block.content, caret: plan.caret };
     writeFace(el, 'raw', typed.content);
     placeCaret(el, typed.caret);
     oneStep(api, () => api.updateContent(id, typed.content));
@@ -112,7 +113,8 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
     else {
       if (sameForm(first)) api.updateContent(id, first.content);
       else api.insertBlocks(id, 'instead', [first]);
-      if (plan.after.length > 0) api.insertBlocks(id, block.type === 'toggle' && !block.collapsed ? 'into-start' : 'after', plan.after);
+      if (plan.after.length > 0)
+        api.insertBlocks(id, block.type === 'toggle' && !block.collapsed ? 'into-start' : 'after', plan.after);
     }
   });
   correctCaretNextFrame(plan.caretId, plan.caret);

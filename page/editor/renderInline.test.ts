@@ -34,10 +34,12 @@ describe('renderInline', () => {
 
   it('resolves image sources only through the resolver', () => {
     const resolve = (src: string) => `asset://localhost/docs/${src}`;
-    expect(dom(renderInline('![i](attachments/a.png)', resolve)).querySelector('img')!.getAttribute('src'))
-      .toBe('asset://localhost/docs/attachments/a.png');
-    expect(dom(renderInline("<IMG SRC='b.png' width=\"40\">", resolve)).querySelector('img')!.getAttribute('src'))
-      .toBe('asset://localhost/docs/b.png');
+    expect(dom(renderInline('![i](attachments/a.png)', resolve)).querySelector('img')!.getAttribute('src')).toBe(
+      'asset://localhost/docs/attachments/a.png',
+    );
+    expect(dom(renderInline('<IMG SRC=\'b.png\' width="40">', resolve)).querySelector('img')!.getAttribute('src')).toBe(
+      'asset://localhost/docs/b.png',
+    );
     expect(dom(renderInline('![i](attachments/a.png)')).querySelector('img')!.getAttribute('src')).toBe('attachments/a.png');
   });
 
@@ -83,7 +85,9 @@ describe('renderInline', () => {
   ])('neutralises %s', (payload) => {
     const el = dom(renderInline(payload));
     for (const node of el.querySelectorAll('*')) {
-      expect(['SCRIPT', 'STYLE', 'IFRAME', 'OBJECT', 'EMBED', 'FORM', 'BUTTON', 'INPUT', 'SVG', 'MATH', 'DETAILS']).not.toContain(node.tagName.toUpperCase());
+      expect(['SCRIPT', 'STYLE', 'IFRAME', 'OBJECT', 'EMBED', 'FORM', 'BUTTON', 'INPUT', 'SVG', 'MATH', 'DETAILS']).not.toContain(
+        node.tagName.toUpperCase(),
+      );
       for (const attr of node.attributes) {
         expect(attr.name).not.toMatch(/^on|^style$|^formaction$|^srcdoc$|^target$/i);
         expect(attr.value).not.toMatch(/^\s*(javascript|vbscript|data:text)/i);
@@ -127,11 +131,19 @@ describe('text tests', () => {
     ['', false],
   ])('isImageOnly(%j) = %s', (text, result) => expect(isImageOnly(text)).toBe(result));
 
-  it.each<[string, boolean]>([['[^1]: note', true], ['  [^a]:\tx', true], ['[^1]:note', false], ['[^]: x', false]])(
-    'isFootnoteDef(%j) = %s', (text, result) => expect(isFootnoteDef(text)).toBe(result));
+  it.each<[string, boolean]>([
+    ['[^1]: note', true],
+    ['  [^a]:\tx', true],
+    ['[^1]:note', false],
+    ['[^]: x', false],
+  ])('isFootnoteDef(%j) = %s', (text, result) => expect(isFootnoteDef(text)).toBe(result));
 
-  it.each<[string, boolean]>([[': meaning', true], ['  :\tm', true], [':   ', false], [':x', false]])(
-    'isDefDesc(%j) = %s', (text, result) => expect(isDefDesc(text)).toBe(result));
+  it.each<[string, boolean]>([
+    [': meaning', true],
+    ['  :\tm', true],
+    [':   ', false],
+    [':x', false],
+  ])('isDefDesc(%j) = %s', (text, result) => expect(isDefDesc(text)).toBe(result));
 
   it('stripDefMarker removes the blanks around the colon', () => {
     expect(stripDefMarker('  :  meaning ')).toBe('meaning ');

@@ -67,8 +67,12 @@ function encodeAttribute(value: string, quote: string): string {
 
 function resolveImages(html: string, resolve: (src: string) => string): string {
   return html.replace(IMG_TAG, (tag) =>
-    tag.replace(QUOTED_SRC, (_m, lead: string, quote: string, value: string) =>
-      `${lead}${quote}${encodeAttribute(resolve(decodeAttribute(value)), quote)}${quote}`));
+    tag.replace(
+      QUOTED_SRC,
+      (_m, lead: string, quote: string, value: string) =>
+        `${lead}${quote}${encodeAttribute(resolve(decodeAttribute(value)), quote)}${quote}`,
+    ),
+  );
 }
 
 // Footnote marks go into text only, never into a tag's attributes.
@@ -78,7 +82,8 @@ function markFootnotes(html: string): string {
     .map((part) =>
       part.startsWith('<')
         ? part
-        : part.replace(FOOTNOTE_REF, (_m, id: string) => `<sup class="md-footnote" data-fn="${id}">${id}</sup>`))
+        : part.replace(FOOTNOTE_REF, (_m, id: string) => `<sup class="md-footnote" data-fn="${id}">${id}</sup>`),
+    )
     .join('');
 }
 

@@ -56,8 +56,10 @@ export function unitOffsetAt(root: Element, node: Node, offset: number): number 
   for (const p of pieces(root)) {
     if (p === node) return count + Math.min(offset, pieceLength(p));
     const parent = p.parentNode!;
-    const after = p.nodeType === Node.TEXT_NODE ? [p, (p as Text).length] as const
-      : [parent, Array.prototype.indexOf.call(parent.childNodes, p) + 1] as const;
+    const after =
+      p.nodeType === Node.TEXT_NODE
+        ? ([p, (p as Text).length] as const)
+        : ([parent, Array.prototype.indexOf.call(parent.childNodes, p) + 1] as const);
     if (point.comparePoint(after[0], after[1]) > 0) return count;
     count += pieceLength(p);
   }

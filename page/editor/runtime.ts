@@ -23,6 +23,10 @@ export interface EditorRuntime {
   /** The ".editor__inner" element, once mounted. */
   inner(): HTMLElement | null;
   /** Element references of the overlays (the drop line, the image overlay). */
-  refs: { dropLine: HTMLDivElement | null; imageOverlay: HTMLDivElement | null; draggedImage: { blockId: string; imgIdx: number } | null };
+  refs: {
+    dropLine: HTMLDivElement | null;
+    imageOverlay: HTMLDivElement | null;
+    draggedImage: { blockId: string; imgIdx: number } | null;
+  };
   insertAtCaret(text: string): boolean;
 }

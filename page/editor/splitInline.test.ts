@@ -10,8 +10,14 @@ function shown(source: string): string[] {
   el.innerHTML = renderInline(source);
   const out: string[] = [];
   const walk = (node: Node, tags: string) => {
-    if (node.nodeType === Node.TEXT_NODE) for (const c of node.textContent ?? '') {
-        const seen = /\s/.test(c) ? tags.split('>').filter((t) => !UNSEEN_ON_SPACE.test(t)).join('>') : tags;
+    if (node.nodeType === Node.TEXT_NODE)
+      for (const c of node.textContent ?? '') {
+        const seen = /\s/.test(c)
+          ? tags
+              .split('>')
+              .filter((t) => !UNSEEN_ON_SPACE.test(t))
+              .join('>')
+          : tags;
         out.push(`${c}:${seen}`);
       }
     else if (node instanceof Element) {

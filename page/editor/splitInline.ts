@@ -55,7 +55,10 @@ export function splitInline(source: string, offset: number): SplitSource {
     .filter((s) => !s.atomic && s.innerStart < at && at < s.innerEnd)
     .sort((a, b) => a.start - b.start || b.end - a.end);
   if (open.length === 0) return { head: source.slice(0, at), tail: source.slice(at) };
-  const closers = open.map((s) => source.slice(s.innerEnd, s.end)).reverse().join('');
+  const closers = open
+    .map((s) => source.slice(s.innerEnd, s.end))
+    .reverse()
+    .join('');
   const openers = open.map((s) => source.slice(s.start, s.innerStart)).join('');
   // Spaces next to an emphasis marker would undo it, and an underlined space at a link's edge looks wrong.
   const innermost = open[open.length - 1];

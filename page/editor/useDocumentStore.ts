@@ -2,7 +2,14 @@
 // one render and one history observation per batch of operations.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Block, BlockType } from './block';
-import { DocumentStore, type BlockCaret, type InsertPosition, type MergeResult, type MovePosition, type StoreView } from './documentStore';
+import {
+  DocumentStore,
+  type BlockCaret,
+  type InsertPosition,
+  type MergeResult,
+  type MovePosition,
+  type StoreView,
+} from './documentStore';
 
 export interface DocumentStoreApi {
   blocks: Block[];

@@ -22,8 +22,7 @@ export interface EditorStateReport {
 
 /** A report as sent: the whole markdown, or what changed since the report of `baseRevision`. */
 export type EditorStateUpdate = Omit<EditorStateReport, 'markdown'> & { revision: number } & (
-    | { markdown: string }
-    | { baseRevision: number; editFrom: number; editTo: number; editText: string }
+    { markdown: string } | { baseRevision: number; editFrom: number; editTo: number; editText: string }
   );
 
 export interface PtyStartArgs {

@@ -26,11 +26,7 @@ export async function writeTextFile(path: string, data: string, options: WriteFi
 }
 
 // The bytes travel as binary, never as a JSON array of numbers.
-export async function writeFile(
-  path: string,
-  data: Uint8Array | ArrayBuffer,
-  options: WriteFileOptions = {},
-): Promise<void> {
+export async function writeFile(path: string, data: Uint8Array | ArrayBuffer, options: WriteFileOptions = {}): Promise<void> {
   await invoke('plugin:fs|write_file', { path, options }, data);
 }
 

@@ -16,7 +16,12 @@ describe('plug-in clients send the keys and argument objects the native side rea
       'plugin:dialog|open',
       { options: { filters: [{ name: 'Markdown', extensions: ['md'] }] } },
     ],
-    ['save dialog', async () => (await loadDialog()).save({ defaultPath: '/tmp/x.md' }), 'plugin:dialog|save', { options: { defaultPath: '/tmp/x.md' } }],
+    [
+      'save dialog',
+      async () => (await loadDialog()).save({ defaultPath: '/tmp/x.md' }),
+      'plugin:dialog|save',
+      { options: { defaultPath: '/tmp/x.md' } },
+    ],
     ['read text', async () => (await loadFs()).readTextFile('/tmp/a.md'), 'plugin:fs|read_text_file', { path: '/tmp/a.md' }],
     [
       'write text',
@@ -25,7 +30,12 @@ describe('plug-in clients send the keys and argument objects the native side rea
       { path: '/tmp/a.md', data: '# hi', options: {} },
     ],
     ['exists', async () => (await loadFs()).exists('/tmp'), 'plugin:fs|exists', { path: '/tmp' }],
-    ['mkdir', async () => (await loadFs()).mkdir('/tmp/x', { recursive: true }), 'plugin:fs|mkdir', { path: '/tmp/x', options: { recursive: true } }],
+    [
+      'mkdir',
+      async () => (await loadFs()).mkdir('/tmp/x', { recursive: true }),
+      'plugin:fs|mkdir',
+      { path: '/tmp/x', options: { recursive: true } },
+    ],
     ['remove', async () => (await loadFs()).remove('/tmp/x.png'), 'plugin:fs|remove', { path: '/tmp/x.png', options: {} }],
   ])('%s', async (_name, call, cmd, args) => {
     const bridge = new FakeBridge().answer(cmd, () => null).install();
@@ -47,8 +57,22 @@ describe('dialog questions', () => {
     ['ask, yes', 'ask', {}, 'YesNo', 'Yes', true],
     ['ask, no', 'ask', {}, 'YesNo', 'No', false],
     ['confirm, ok', 'confirm', {}, 'OkCancel', 'Ok', true],
-    ['custom labels, yes', 'ask', { okLabel: 'Delete', cancelLabel: 'Keep' }, { OkCancelCustom: ['Delete', 'Keep'] }, 'Delete', true],
-    ['custom labels, closed', 'ask', { okLabel: 'Delete', cancelLabel: 'Keep' }, { OkCancelCustom: ['Delete', 'Keep'] }, 'Keep', false],
+    [
+      'custom labels, yes',
+      'ask',
+      { okLabel: 'Delete', cancelLabel: 'Keep' },
+      { OkCancelCustom: ['Delete', 'Keep'] },
+      'Delete',
+      true,
+    ],
+    [
+      'custom labels, closed',
+      'ask',
+      { okLabel: 'Delete', cancelLabel: 'Keep' },
+      { OkCancelCustom: ['Delete', 'Keep'] },
+      'Keep',
+      false,
+    ],
   ] as const)('%s', async (_name, fn, options, buttons, answer, expected) => {
     const bridge = new FakeBridge().answer('plugin:dialog|message', () => answer).install();
     const dialog = await loadDialog();

@@ -1,7 +1,12 @@
 import type { TranslationParams } from './types';
 
 const headings = (word: string) => ({
-  h1: `${word} 1`, h2: `${word} 2`, h3: `${word} 3`, h4: `${word} 4`, h5: `${word} 5`, h6: `${word} 6`,
+  h1: `${word} 1`,
+  h2: `${word} 2`,
+  h3: `${word} 3`,
+  h4: `${word} 4`,
+  h5: `${word} 5`,
+  h6: `${word} 6`,
 });
 const h = headings('Heading');
 
@@ -148,12 +153,14 @@ export const enDictionary = {
   'file.filenamePrompt': 'File name:',
   'file.saveFailed': 'Not saved: the file could not be written',
   'file.changedOutsideTitle': 'File changed on disk',
-  'file.changedOutsideMessage': 'Another program changed the file while your edits could not be written to it. Keep your edits (and save them under another name), or load the file and lose them?',
+  'file.changedOutsideMessage':
+    'Another program changed the file while your edits could not be written to it. Keep your edits (and save them under another name), or load the file and lose them?',
   'file.saveMineAs': 'Save mine as...',
   'file.loadTheirs': "Load the file's version",
   'file.keepMine': 'Keep my edits',
   'file.unsavedTitle': 'Edits not saved',
-  'file.unsavedMessage': 'The edits of this document could not be written to its file. Stay on it (Save as... is in the File menu) or leave it and lose the edits?',
+  'file.unsavedMessage':
+    'The edits of this document could not be written to its file. Stay on it (Save as... is in the File menu) or leave it and lose the edits?',
   'file.stay': 'Stay on the document',
   'file.discardEdits': 'Leave and lose the edits',
   'file.untitledTitle': 'Save the new document?',

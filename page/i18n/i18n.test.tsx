@@ -28,20 +28,53 @@ describe('tables', () => {
     expect(Object.keys(ruDictionary)).toEqual(keys);
     expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(16);
     expect(Object.values(ruDictionary).every((v) => (typeof v === 'string' ? v !== '' : true))).toBe(true);
-    expect(LANGUAGES).toEqual([{ id: 'en', label: 'English' }, { id: 'ru', label: 'Русский' }]);
+    expect(LANGUAGES).toEqual([
+      { id: 'en', label: 'English' },
+      { id: 'ru', label: 'Русский' },
+    ]);
     expect(dictionaries.ru).toBe(ruDictionary);
   });
 
   it.each<[string, string, Record<string, string | number> | undefined, string, string]>([
     ['percent', 'update.downloading', { percent: 42 }, 'Downloading 42%', 'Загрузка 42%'],
-    ['version', 'update.announce', { version: '1.2' }, 'Update 1.2 available - click to install', 'Доступно обновление 1.2 - нажмите, чтобы установить'],
+    [
+      'version',
+      'update.announce',
+      { version: '1.2' },
+      'Update 1.2 available - click to install',
+      'Доступно обновление 1.2 - нажмите, чтобы установить',
+    ],
     ['one image', 'editor.imageAdded', { count: 1 }, 'Image added', 'Картинка добавлена'],
-    ['tool', 'terminal.promptNotSent', { tool: 'Codex' }, '[prompt not sent: Codex ended before it could read it]', '[запрос не отправлен: Codex завершился, не успев его прочитать]'],
+    [
+      'tool',
+      'terminal.promptNotSent',
+      { tool: 'Codex' },
+      '[prompt not sent: Codex ended before it could read it]',
+      '[запрос не отправлен: Codex завершился, не успев его прочитать]',
+    ],
     ['images', 'editor.imageAdded', { count: 3 }, '3 images added', 'Добавлено картинок: 3'],
-    ['selection', 'terminal.insertSelection', { text: 'x' }, 'Insert selection into prompt:\n\nx', 'Вставить выделение в prompt:\n\nx'],
+    [
+      'selection',
+      'terminal.insertSelection',
+      { text: 'x' },
+      'Insert selection into prompt:\n\nx',
+      'Вставить выделение в prompt:\n\nx',
+    ],
     ['file name', 'prompt.fromFile', { name: 'a.md' }, 'From file "a.md"', 'Из файла "a.md"'],
-    ['multi-line placeholder', 'markdown.placeholder', undefined, '# Heading\n\nParagraph text...', '# Заголовок\n\nТекст параграфа...'],
-    ['line break after prompt', 'prompt.explain', undefined, 'Explain this fragment in simple words.\n', 'Объясни этот фрагмент простыми словами.\n'],
+    [
+      'multi-line placeholder',
+      'markdown.placeholder',
+      undefined,
+      '# Heading\n\nParagraph text...',
+      '# Заголовок\n\nТекст параграфа...',
+    ],
+    [
+      'line break after prompt',
+      'prompt.explain',
+      undefined,
+      'Explain this fragment in simple words.\n',
+      'Объясни этот фрагмент простыми словами.\n',
+    ],
     ['built key', 'block.h3', undefined, 'Heading 3', 'Заголовок 3'],
     ['grave accent', 'app.terminalTooltip', undefined, 'Terminal (Ctrl+`)', 'Терминал (Ctrl+`)'],
     ['unknown key', 'no.such.key', undefined, 'no.such.key', 'no.such.key'],
@@ -68,17 +101,34 @@ describe('tables', () => {
   });
 
   it.each<[number, string]>([
-    [0, 'блоков'], [1, 'блок'], [2, 'блока'], [4, 'блока'], [5, 'блоков'], [11, 'блоков'], [12, 'блоков'],
-    [14, 'блоков'], [21, 'блок'], [22, 'блока'], [101, 'блок'], [111, 'блоков'], [112, 'блоков'],
+    [0, 'блоков'],
+    [1, 'блок'],
+    [2, 'блока'],
+    [4, 'блока'],
+    [5, 'блоков'],
+    [11, 'блоков'],
+    [12, 'блоков'],
+    [14, 'блоков'],
+    [21, 'блок'],
+    [22, 'блока'],
+    [101, 'блок'],
+    [111, 'блоков'],
+    [112, 'блоков'],
   ])('ruBlocksWord(%i) = %s', (n, word) => expect(ruBlocksWord(n)).toBe(word));
 });
 
 describe('starting language', () => {
-  it.each<[string | null, string]>([[null, 'en'], ['ru', 'ru'], ['en', 'en'], ['RU', 'en'], ['de', 'en'], ['', 'en']])(
-    'stored %j starts %s', (stored, lang) => {
-      if (stored !== null) localStorage.setItem(langStorageKey, stored);
-      expect(initialLang()).toBe(lang);
-    });
+  it.each<[string | null, string]>([
+    [null, 'en'],
+    ['ru', 'ru'],
+    ['en', 'en'],
+    ['RU', 'en'],
+    ['de', 'en'],
+    ['', 'en'],
+  ])('stored %j starts %s', (stored, lang) => {
+    if (stored !== null) localStorage.setItem(langStorageKey, stored);
+    expect(initialLang()).toBe(lang);
+  });
 
   it('starts in English when storage cannot be read', () => {
     vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
@@ -97,7 +147,11 @@ function Label() {
 describe('I18nProvider', () => {
   it('labels the page, switches every text and stores the choice', () => {
     document.documentElement.lang = '';
-    render(<I18nProvider><Label /></I18nProvider>);
+    render(
+      <I18nProvider>
+        <Label />
+      </I18nProvider>,
+    );
     expect(document.documentElement.lang).toBe('en');
     act(() => screen.getByRole('button').click());
     expect(screen.getByRole('button').textContent).toBe('Сохранить');
@@ -109,7 +163,11 @@ describe('I18nProvider', () => {
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new Error('full');
     });
-    render(<I18nProvider><Label /></I18nProvider>);
+    render(
+      <I18nProvider>
+        <Label />
+      </I18nProvider>,
+    );
     act(() => screen.getByRole('button').click());
     expect(screen.getByRole('button').textContent).toBe('Сохранить');
   });

@@ -57,7 +57,9 @@ describe('the frame', () => {
   it('writes the five layout keys with their defaults after the first render', () => {
     mount(sectionsWith());
     expect(
-      Object.fromEntries(['terminalHeight', 'sidebarOpen', 'sidebarWidth', 'markdownMode', 'fullWidth'].map((k) => [k, localStorage.getItem(k)])),
+      Object.fromEntries(
+        ['terminalHeight', 'sidebarOpen', 'sidebarWidth', 'markdownMode', 'fullWidth'].map((k) => [k, localStorage.getItem(k)]),
+      ),
     ).toEqual({ terminalHeight: '240', sidebarOpen: '1', sidebarWidth: '240', markdownMode: '0', fullWidth: '0' });
     expect(document.documentElement.style.getPropertyValue('--terminal-h')).toBe('240px');
     expect(document.querySelector('.app')!.className).toBe('app app--with-sidebar');

@@ -61,9 +61,7 @@ export function App({ sections }: { sections: FrameSections }) {
   });
 
   const sidebarDrag = useDrag('col-resize', (e) => layout.setSidebarWidth(sidebarWidthAt(e.clientX)));
-  const terminalDrag = useDrag('row-resize', (e) =>
-    layout.setTerminalHeight(terminalHeightAt(e.clientY, window.innerHeight)),
-  );
+  const terminalDrag = useDrag('row-resize', (e) => layout.setTerminalHeight(terminalHeightAt(e.clientY, window.innerHeight)));
 
   const closeSupport = useCallback(() => setSupportOpen(false), []);
   const toggleMarkdownMode = useCallback(() => setMarkdownMode((m) => !m), [setMarkdownMode]);
@@ -147,26 +145,25 @@ export function App({ sections }: { sections: FrameSections }) {
     </>
   );
 
-  const documentArea =
-    workspace.imageViewer ?? (
-      <>
-        <div className="document-title-wrap">{workspace.documentTitle}</div>
-        {markdownMode ? (
-          <MarkdownEditor blocks={store.blocks} onChange={store.replaceAll} />
-        ) : (
-          <EditorErrorBoundary
-            texts={{
-              title: t('app.editorFailed'),
-              retry: t('app.tryAgain'),
-              markdownHint: t('app.editorFailedMarkdown'),
-            }}
-            onMarkdownMode={() => setMarkdownMode(true)}
-          >
-            <Editor ref={editorRef} api={store} filePath={file.path} saveImageBlob={file.saveImageBlob} />
-          </EditorErrorBoundary>
-        )}
-      </>
-    );
+  const documentArea = workspace.imageViewer ?? (
+    <>
+      <div className="document-title-wrap">{workspace.documentTitle}</div>
+      {markdownMode ? (
+        <MarkdownEditor blocks={store.blocks} onChange={store.replaceAll} />
+      ) : (
+        <EditorErrorBoundary
+          texts={{
+            title: t('app.editorFailed'),
+            retry: t('app.tryAgain'),
+            markdownHint: t('app.editorFailedMarkdown'),
+          }}
+          onMarkdownMode={() => setMarkdownMode(true)}
+        >
+          <Editor ref={editorRef} api={store} filePath={file.path} saveImageBlob={file.saveImageBlob} />
+        </EditorErrorBoundary>
+      )}
+    </>
+  );
 
   return (
     <div className={className}>

@@ -33,8 +33,7 @@ function Harness({ onSend }: { onSend(email: string, message: string): Promise<v
   );
 }
 
-const field = (label: string) =>
-  screen.getByText(label).parentElement!.querySelector('input, textarea') as HTMLInputElement;
+const field = (label: string) => screen.getByText(label).parentElement!.querySelector('input, textarea') as HTMLInputElement;
 const sendButton = () => document.querySelector<HTMLButtonElement>('.btn--primary')!;
 
 function deferred() {
@@ -77,9 +76,7 @@ describe('the dialog', () => {
     expect(document.querySelector('.update-dialog')).toBeNull();
     await act(async () => d.reject('status 500 Internal Server Error'));
     fireEvent.click(screen.getByText('reopen'));
-    expect(document.querySelector('.support-error')!.textContent).toBe(
-      'Failed to send. Check your internet and try again.',
-    );
+    expect(document.querySelector('.support-error')!.textContent).toBe('Failed to send. Check your internet and try again.');
     expect(sendButton().textContent).toBe('Send');
   });
 

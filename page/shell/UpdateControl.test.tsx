@@ -132,8 +132,7 @@ describe('installing', () => {
     offered = release('1.1.0');
     let finish!: () => void;
     bridge.answer('plugin:updater|download_and_install', (args) => {
-      const send = (event: string, data?: unknown) =>
-        bridge.emit('updater:progress', { channel: args.onEvent, event, data });
+      const send = (event: string, data?: unknown) => bridge.emit('updater:progress', { channel: args.onEvent, event, data });
       send('Started', { contentLength: 1000 });
       send('Progress', { chunkLength: 300 });
       return new Promise((resolve) => {

@@ -75,10 +75,7 @@ describe('root classes', () => {
     [{ sidebarOpen: true }, 'app app--with-sidebar'],
     [{ terminalShown: true, fullWidth: true }, 'app app--with-terminal app--fullwidth'],
     [{ terminalCollapsed: true, sidebarOpen: true }, 'app app--terminal-min app--with-sidebar'],
-    [
-      { terminalShown: true, sidebarOpen: true, fullWidth: true },
-      'app app--with-terminal app--with-sidebar app--fullwidth',
-    ],
+    [{ terminalShown: true, sidebarOpen: true, fullWidth: true }, 'app app--with-terminal app--with-sidebar app--fullwidth'],
   ])('%j gives %s', (s, classes) => expect(rootClasses({ ...none, ...s })).toBe(classes));
 });
 

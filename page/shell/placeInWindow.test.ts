@@ -19,6 +19,9 @@ describe('placeInWindow', () => {
   });
 
   it('a panel larger than the window keeps its top-left corner inside', () => {
-    expect(placeInWindow({ top: 300, left: 300, bottomAbove: 290 }, { width: 2000, height: 900 }, view)).toEqual({ top: 8, left: 8 });
+    expect(placeInWindow({ top: 300, left: 300, bottomAbove: 290 }, { width: 2000, height: 900 }, view)).toEqual({
+      top: 8,
+      left: 8,
+    });
   });
 });

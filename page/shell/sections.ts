@@ -88,9 +88,7 @@ export interface AgentSection {
   /** Window focus: report the editor state. */
   onWindowFocus(): void;
 }
-export type UseAgentSection = (
-  ctx: FrameContext & { file: FrameFileApi; terminal: TerminalControls },
-) => AgentSection;
+export type UseAgentSection = (ctx: FrameContext & { file: FrameFileApi; terminal: TerminalControls }) => AgentSection;
 
 export interface TerminalSection {
   started: boolean;

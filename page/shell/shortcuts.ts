@@ -2,15 +2,7 @@
 // keyboard layout works. Ctrl and Meta are the same; Alt is not looked at.
 import { useEffect, useRef } from 'react';
 
-export type ShortcutAction =
-  | 'save'
-  | 'saveAs'
-  | 'open'
-  | 'toggleTerminal'
-  | 'newFile'
-  | 'undo'
-  | 'redo'
-  | 'toggleMarkdownMode';
+export type ShortcutAction = 'save' | 'saveAs' | 'open' | 'toggleTerminal' | 'newFile' | 'undo' | 'redo' | 'toggleMarkdownMode';
 
 export interface KeyLike {
   code: string;

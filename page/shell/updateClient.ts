@@ -3,8 +3,7 @@ import { isHosted } from '../host/core';
 import { loadApp, loadProcess, loadUpdater } from '../host/plugins';
 
 export type UpdateCheckResult =
-  | { available: false; current?: string }
-  | { available: true; current: string; latest: string; notes: string | null };
+  { available: false; current?: string } | { available: true; current: string; latest: string; notes: string | null };
 
 export async function checkForUpdate(): Promise<UpdateCheckResult> {
   if (!isHosted()) return { available: false };
@@ -39,9 +38,7 @@ export function progressReporter(report: (progress: number) => void) {
  * program (the update then runs from the next start), so the caller can leave
  * the downloading state.
  */
-export async function installUpdate(
-  onProgress?: (progress: number) => void,
-): Promise<'installed' | 'nothing' | 'stayed'> {
+export async function installUpdate(onProgress?: (progress: number) => void): Promise<'installed' | 'nothing' | 'stayed'> {
   if (!isHosted()) return 'nothing';
   const updater = await loadUpdater();
   const update = await updater.check();

@@ -25,15 +25,35 @@ describe('update state: event -> state', () => {
     ['check fails', { kind: 'checking' }, { type: 'failed', error: 'offline' }, { kind: 'error', message: 'offline' }],
     ['install', available, { type: 'install' }, { kind: 'downloading', progress: 0 }],
     ['cancel', available, { type: 'cancel' }, IDLE],
-    ['progress', { kind: 'downloading', progress: 0 }, { type: 'progress', progress: 0.3 }, { kind: 'downloading', progress: 0.3 }],
-    ['install fails', { kind: 'downloading', progress: 0.6 }, { type: 'failed', error: new Error('bad signature') }, { kind: 'error', message: 'bad signature' }],
+    [
+      'progress',
+      { kind: 'downloading', progress: 0 },
+      { type: 'progress', progress: 0.3 },
+      { kind: 'downloading', progress: 0.3 },
+    ],
+    [
+      'install fails',
+      { kind: 'downloading', progress: 0.6 },
+      { type: 'failed', error: new Error('bad signature') },
+      { kind: 'error', message: 'bad signature' },
+    ],
     // The repeated check inside the install found nothing: not stuck at 0 %.
-    ['nothing installed', { kind: 'downloading', progress: 0 }, { type: 'upToDate', version: '1.0.0' }, { kind: 'uptodate', version: '1.0.0' }],
+    [
+      'nothing installed',
+      { kind: 'downloading', progress: 0 },
+      { type: 'upToDate', version: '1.0.0' },
+      { kind: 'uptodate', version: '1.0.0' },
+    ],
     ['restart declined at the close question', { kind: 'downloading', progress: 1 }, { type: 'restartDeclined' }, IDLE],
     ['error closed', { kind: 'error', message: 'x' }, { type: 'closeError' }, IDLE],
     ['notice over', { kind: 'uptodate', version: '1' }, { type: 'noticeOver' }, IDLE],
     ['notice over after the state moved on', { kind: 'checking' }, { type: 'noticeOver' }, { kind: 'checking' }],
-    ['late progress after a failure', { kind: 'error', message: 'x' }, { type: 'progress', progress: 1 }, { kind: 'error', message: 'x' }],
+    [
+      'late progress after a failure',
+      { kind: 'error', message: 'x' },
+      { type: 'progress', progress: 1 },
+      { kind: 'error', message: 'x' },
+    ],
     ['announcement clicked', IDLE, { type: 'announcement', known }, available],
     ['late check result after cancel', IDLE, { type: 'found', update: known }, IDLE],
   ])('%s', (_name, from, event, to) => expect(updateReducer(from, event)).toEqual(to));
@@ -73,7 +93,11 @@ describe('progress', () => {
   const finished = { event: 'Finished' };
 
   it.each<[string, Parameters<typeof run>[0], number[]]>([
-    ['1000 bytes in chunks', [started(1000), chunk(300), chunk(300), chunk(300), chunk(100), finished], [0, 30, 60, 90, 100, 100]],
+    [
+      '1000 bytes in chunks',
+      [started(1000), chunk(300), chunk(300), chunk(300), chunk(100), finished],
+      [0, 30, 60, 90, 100, 100],
+    ],
     ['no total length', [started(null), chunk(300), chunk(700), finished], [0, 100]],
     ['more bytes than the total', [started(100), chunk(80), chunk(80), finished], [0, 80, 100, 100]],
   ])('%s', (_name, events, percents) => expect(run(events)).toEqual(percents));

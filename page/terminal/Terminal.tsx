@@ -70,7 +70,16 @@ function safely(fn: () => void): void {
   }
 }
 
-export function Terminal({ filePath, onCollapse, selectionText, shell, onShellChange, visible = true, tools, ref }: TerminalProps) {
+export function Terminal({
+  filePath,
+  onCollapse,
+  selectionText,
+  shell,
+  onShellChange,
+  visible = true,
+  tools,
+  ref,
+}: TerminalProps) {
   const t = useT();
   const [cwd, setCwd] = useState('');
   const [toolMenuOpen, setToolMenuOpen] = useState(false);

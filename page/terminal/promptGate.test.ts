@@ -69,18 +69,33 @@ describe('prompts meant for an agent', () => {
 
   it.each([
     ['go to an agent once it reads pastes', (g: PromptGate) => g.output(true), ['prompt', 'selection'], 0],
-    ['are dropped when the agent ends first; a selection still goes', (g: PromptGate) => {
-      g.agentEnded();
-      g.output(true);
-    }, ['selection'], 1],
-    ['are dropped when a shell starts instead', (g: PromptGate) => {
-      g.sessionStarting(false);
-      g.output(true);
-    }, ['selection'], 1],
-    ['wait on through a restart of the agent', (g: PromptGate) => {
-      g.sessionStarting(true);
-      g.output(true);
-    }, ['prompt', 'selection'], 0],
+    [
+      'are dropped when the agent ends first; a selection still goes',
+      (g: PromptGate) => {
+        g.agentEnded();
+        g.output(true);
+      },
+      ['selection'],
+      1,
+    ],
+    [
+      'are dropped when a shell starts instead',
+      (g: PromptGate) => {
+        g.sessionStarting(false);
+        g.output(true);
+      },
+      ['selection'],
+      1,
+    ],
+    [
+      'wait on through a restart of the agent',
+      (g: PromptGate) => {
+        g.sessionStarting(true);
+        g.output(true);
+      },
+      ['prompt', 'selection'],
+      0,
+    ],
   ])('%s', (_name, then, delivered, drops) => {
     gate.sessionStarting(true);
     gate.sendPrompt('prompt');

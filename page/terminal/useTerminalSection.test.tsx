@@ -104,7 +104,15 @@ describe('the terminal section', () => {
 // The title bar menu's entries call pickTool.
 function pickFromMenu(id: string) {
   fireEvent.click(document.querySelector('.titlebar__menu-wrap > button')!);
-  const labels: Record<string, string> = { powershell: 'zsh', cmd: 'sh', claude: 'Claude Code', codex: 'Codex', gemini: 'Gemini CLI' };
-  const item = [...document.querySelectorAll<HTMLButtonElement>('.titlebar__menu-item')].find((b) => b.textContent === labels[id]);
+  const labels: Record<string, string> = {
+    powershell: 'zsh',
+    cmd: 'sh',
+    claude: 'Claude Code',
+    codex: 'Codex',
+    gemini: 'Gemini CLI',
+  };
+  const item = [...document.querySelectorAll<HTMLButtonElement>('.titlebar__menu-item')].find(
+    (b) => b.textContent === labels[id],
+  );
   fireEvent.click(item!);
 }

@@ -17,7 +17,9 @@ export function ImageViewer({ path }: { path: string }) {
   return (
     <div className="image-viewer">
       <div className="image-viewer__toolbar">
-        <span className="image-viewer__title" dir="auto">{name}</span>
+        <span className="image-viewer__title" dir="auto">
+          {name}
+        </span>
         <div className="image-viewer__controls">
           <button type="button" title={t('imageViewer.zoomOut')} onClick={() => setZoom((z) => Math.max(0.1, step(z, -0.1)))}>
             −

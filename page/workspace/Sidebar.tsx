@@ -60,8 +60,7 @@ export function crumbPath(parts: string[], i: number, sep: string, hasDrive: boo
 }
 
 export function Sidebar(props: SidebarProps) {
-  const { folder, currentFile, refreshKey, onOpenFile, onChangeFolder, onPickFolder, onNewFile, onInsertImage, onClose } =
-    props;
+  const { folder, currentFile, refreshKey, onOpenFile, onChangeFolder, onPickFolder, onNewFile, onInsertImage, onClose } = props;
   const t = useT();
   const [entries, setEntries] = useState<FileEntry[]>([]);
   const [loading, setLoading] = useState(false);
@@ -268,7 +267,9 @@ const EntryRow = memo(function EntryRow({ entry, active, imageHint, onOpenFile, 
         onContextMenu={onContextMenu}
       >
         <Folder size={14} className="sidebar__icon sidebar__icon--dir" />
-        <span className="sidebar__name" dir="auto">{shownName(entry.name)}</span>
+        <span className="sidebar__name" dir="auto">
+          {shownName(entry.name)}
+        </span>
       </button>
     );
   }
@@ -289,7 +290,9 @@ const EntryRow = memo(function EntryRow({ entry, active, imageHint, onOpenFile, 
         onContextMenu={onContextMenu}
       >
         <Image size={14} className="sidebar__icon sidebar__icon--image" />
-        <span className="sidebar__name" dir="auto">{shownName(entry.name)}</span>
+        <span className="sidebar__name" dir="auto">
+          {shownName(entry.name)}
+        </span>
       </button>
     );
   }
@@ -303,7 +306,9 @@ const EntryRow = memo(function EntryRow({ entry, active, imageHint, onOpenFile, 
       onContextMenu={onContextMenu}
     >
       <FileText size={14} className="sidebar__icon" />
-      <span className="sidebar__name" dir="auto">{shownName(entry.name)}</span>
+      <span className="sidebar__name" dir="auto">
+        {shownName(entry.name)}
+      </span>
     </button>
   );
 });
@@ -320,8 +325,7 @@ interface BreadcrumbProps {
 }
 
 function Breadcrumb(props: BreadcrumbProps) {
-  const { folder, drives, drivesOpen, drivesWrap, onToggleDrives, onChooseDrive, onChangeFolder, changeDriveLabel } =
-    props;
+  const { folder, drives, drivesOpen, drivesWrap, onToggleDrives, onChooseDrive, onChangeFolder, changeDriveLabel } = props;
   const { sep, parts } = splitPath(folder);
   const hasDrive = parts.length > 0 && DRIVE.test(parts[0]);
   const last = parts.length - 1;
@@ -342,7 +346,13 @@ function Breadcrumb(props: BreadcrumbProps) {
               {drivesOpen && drives.length > 0 && (
                 <div className="sidebar__drives-menu" role="menu">
                   {drives.map((d) => (
-                    <button key={d} type="button" className="sidebar__drive-item" role="menuitem" onClick={() => onChooseDrive(d)}>
+                    <button
+                      key={d}
+                      type="button"
+                      className="sidebar__drive-item"
+                      role="menuitem"
+                      onClick={() => onChooseDrive(d)}
+                    >
                       <HardDrive size={13} />
                       <span>{d}</span>
                     </button>

@@ -143,7 +143,13 @@ describe('what gets written, event sequence by event sequence', () => {
         ({ doc }) => doc.undoTo(opened),
         () => wait(250),
       ],
-      { writes: [['/d/a.md', 'x!'], ['/d/a.md', 'x']], markdown: 'x' },
+      {
+        writes: [
+          ['/d/a.md', 'x!'],
+          ['/d/a.md', 'x'],
+        ],
+        markdown: 'x',
+      },
     ],
     [
       'after an edit the whole document goes out in the writer form',
@@ -177,23 +183,13 @@ describe('what gets written, event sequence by event sequence', () => {
     [
       'a touched file (same text, new time) is not taken for a change: the edit is written',
       { '/d/a.md': 'old' },
-      [
-        () => open('/d/a.md'),
-        ({ doc }) => doc.type('!'),
-        ({ files }) => files.changeOutside('/d/a.md', 'old'),
-        () => wait(250),
-      ],
+      [() => open('/d/a.md'), ({ doc }) => doc.type('!'), ({ files }) => files.changeOutside('/d/a.md', 'old'), () => wait(250)],
       { writes: [['/d/a.md', 'old!']], markdown: 'old!' },
     ],
     [
       'the edits of one document never reach the file of the next one opened',
       { '/d/a.md': 'a', '/d/b.md': 'b' },
-      [
-        () => open('/d/a.md'),
-        ({ doc }) => doc.type('1'),
-        () => open('/d/b.md'),
-        () => wait(1000),
-      ],
+      [() => open('/d/a.md'), ({ doc }) => doc.type('1'), () => open('/d/b.md'), () => wait(1000)],
       { writes: [['/d/a.md', 'a1']], markdown: 'b' },
     ],
   ];
@@ -281,7 +277,11 @@ describe("the file's lines of the blocks read", () => {
     files.put('/d/a.md', 'a\nb\n\nc');
     await open('/d/a.md');
     const lines = file.fileLines()!;
-    expect(doc.blocks.map((b) => lines.get(b.id))).toEqual([{ first: 1, last: 1 }, { first: 2, last: 2 }, { first: 4, last: 4 }]);
+    expect(doc.blocks.map((b) => lines.get(b.id))).toEqual([
+      { first: 1, last: 1 },
+      { first: 2, last: 2 },
+      { first: 4, last: 4 },
+    ]);
     doc.type('!');
     expect(file.fileLines()).toBe(lines);
     await wait(250);
@@ -356,7 +356,14 @@ describe('an outside change while the edits could not be written', () => {
   it.each<[string, Found, OutsideChangeAnswer, (string | null)[], ReturnType<typeof state>, Record<string, string>]>([
     ['the poll, keep mine', byPoll, 'keep', [], { markdown: 'a mine', path: '/d/a.md', failed: true }, {}],
     ['the poll, load theirs', byPoll, 'load', [], { markdown: 'theirs', path: '/d/a.md', failed: false }, {}],
-    ['the poll, save mine as', byPoll, 'saveAs', ['/d/mine.md'], { markdown: 'a mine', path: '/d/mine.md', failed: false }, { '/d/mine.md': 'a mine' }],
+    [
+      'the poll, save mine as',
+      byPoll,
+      'saveAs',
+      ['/d/mine.md'],
+      { markdown: 'a mine', path: '/d/mine.md', failed: false },
+      { '/d/mine.md': 'a mine' },
+    ],
     ['the poll, save as cancelled', byPoll, 'saveAs', [null], { markdown: 'a mine', path: '/d/a.md', failed: true }, {}],
     ['the next edit, keep mine', byNextEdit, 'keep', [], { markdown: 'a mine!', path: '/d/a.md', failed: true }, {}],
     ['the next edit, load theirs', byNextEdit, 'load', [], { markdown: 'theirs', path: '/d/a.md', failed: false }, {}],
@@ -523,7 +530,12 @@ describe('new files and images are created, never written over', () => {
   });
 
   it.each([
-    ['C:\\docs\\My notes.md', 'image/jpeg', 'attachments/My_notes-20260102-030405.jpg', 'C:\\docs\\attachments\\My_notes-20260102-030405.jpg'],
+    [
+      'C:\\docs\\My notes.md',
+      'image/jpeg',
+      'attachments/My_notes-20260102-030405.jpg',
+      'C:\\docs\\attachments\\My_notes-20260102-030405.jpg',
+    ],
     ['/d/.md', 'image/png', 'attachments/doc-20260102-030405.png', '/d/attachments/doc-20260102-030405.png'],
   ])('saveImageBlob for %s (%s)', async (docPath, type, result, stored) => {
     files.put(docPath, '');

@@ -21,15 +21,7 @@ import type { DialogFilter } from '../host/dialog';
 import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
 import { attachmentExtension, convertToPng } from './images';
-import {
-  attachmentBase,
-  baseName,
-  cleanFileName,
-  folderPart,
-  joinPath,
-  separatorOf,
-  timeStamp,
-} from './paths';
+import { attachmentBase, baseName, cleanFileName, folderPart, joinPath, separatorOf, timeStamp } from './paths';
 import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
 
@@ -142,8 +134,7 @@ export class DocumentFile {
 
   private set(change: Partial<DocumentFileState>): void {
     const next = { ...this.state, ...change };
-    if (next.path === this.state.path && next.folder === this.state.folder && next.saveFailed === this.state.saveFailed)
-      return;
+    if (next.path === this.state.path && next.folder === this.state.folder && next.saveFailed === this.state.saveFailed) return;
     this.state = next;
     for (const fn of this.listeners) fn();
   }
@@ -419,7 +410,10 @@ export class DocumentFile {
       const sep = separatorOf(target);
       const base = target.endsWith(sep) ? target : target + sep;
       const names = Array.from({ length: NEW_FILE_CANDIDATES }, (_, n) => (n === 0 ? 'untitled.md' : `untitled-${n}.md`));
-      path = await createExclusive(names.map((name) => base + name), (p) => fs.writeTextFile(p, '', { createNew: true }));
+      path = await createExclusive(
+        names.map((name) => base + name),
+        (p) => fs.writeTextFile(p, '', { createNew: true }),
+      );
       if (!path) return null;
     }
     if (token !== this.openToken) return null;

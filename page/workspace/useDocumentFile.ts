@@ -72,7 +72,11 @@ export function useDocumentFile(
       promptName: (defaultName) => window.prompt(latest.current.t('file.filenamePrompt'), defaultName),
       onRenamed: (oldPath, newPath) => latest.current.extras.onRenamed?.(oldPath, newPath),
     };
-    fileRef.current = new DocumentFile({ replaceAll: (list, keepCaret) => latest.current.replaceAll(list, keepCaret) }, blocks, hooks);
+    fileRef.current = new DocumentFile(
+      { replaceAll: (list, keepCaret) => latest.current.replaceAll(list, keepCaret) },
+      blocks,
+      hooks,
+    );
   }
   const file = fileRef.current;
   file.setBlocks(blocks);

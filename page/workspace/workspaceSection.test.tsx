@@ -93,7 +93,13 @@ describe('restore at start', () => {
       'a stored image tab shows with no document opened',
       { '/n/a.md': 'a' },
       () => {
-        localStorage.setItem('openTabs', JSON.stringify([{ path: '/n/a.md', kind: 'md' }, { path: '/n/b.png', kind: 'image' }]));
+        localStorage.setItem(
+          'openTabs',
+          JSON.stringify([
+            { path: '/n/a.md', kind: 'md' },
+            { path: '/n/b.png', kind: 'image' },
+          ]),
+        );
         localStorage.setItem('activeTabIdx', '1');
       },
       ['/n/a.md', '/n/b.png'],
@@ -104,7 +110,13 @@ describe('restore at start', () => {
       'an unreadable stored active tab is closed and the next one opened',
       { '/n/b.md': 'b' },
       () => {
-        localStorage.setItem('openTabs', JSON.stringify([{ path: '/n/gone.md', kind: 'md' }, { path: '/n/b.md', kind: 'md' }]));
+        localStorage.setItem(
+          'openTabs',
+          JSON.stringify([
+            { path: '/n/gone.md', kind: 'md' },
+            { path: '/n/b.md', kind: 'md' },
+          ]),
+        );
         localStorage.setItem('activeTabIdx', '0');
       },
       ['/n/b.md'],
@@ -298,7 +310,9 @@ describe('the window asks before it closes', () => {
     expect(answers()).toEqual(['asking', 'stay']);
     expect(markdown()).toBe('a typed');
     // Staying is the last button: the default, and what closing the dialog answers.
-    expect(files.messages[0]).toMatchObject({ buttons: { OkCancelCustom: ['Leave and lose the edits', 'Stay on the document'] } });
+    expect(files.messages[0]).toMatchObject({
+      buttons: { OkCancelCustom: ['Leave and lose the edits', 'Stay on the document'] },
+    });
   });
 });
 

@@ -37,8 +37,7 @@ Result<LocalFile> open_local_file(const std::filesystem::path& path) {
     // The content's signature decides where it shows one; a few bytes are enough.
     char head[64];
     ssize_t n;
-    while ((n = ::pread(fd.get(), head, sizeof head, 0)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::pread(fd.get(), head, sizeof head, 0)) < 0 && errno == EINTR) {}
     if (n < 0) return fail(os_error_text(errno));
     LocalFile file;
     file.media_type = media_type_for(path.string(), std::string_view(head, static_cast<std::size_t>(n)));

@@ -12,7 +12,7 @@
 namespace oradel::host {
 
 struct AssetFile {
-    std::string_view key;                     // "/" + path relative to the page build folder
+    std::string_view key;                      // "/" + path relative to the page build folder
     std::span<const std::uint8_t> compressed;  // brotli
     std::size_t original_size;
 };

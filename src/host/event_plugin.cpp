@@ -8,8 +8,7 @@ namespace oradel::host {
 namespace {
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
 // Reads the event name and a handler number, or answers the call with the failure.
@@ -18,7 +17,8 @@ bool read_args(const Invocation& inv, std::string_view command, std::string_view
     const auto& args = inv.args;
     auto ev = args.is_object() ? args.find("event") : args.end();
     if (!args.is_object() || ev == args.end()) {
-        inv.reply->reject(invalid_args("event", command, "command " + std::string(command) + " missing required key event"));
+        inv.reply->reject(
+            invalid_args("event", command, "command " + std::string(command) + " missing required key event"));
         return false;
     }
     if (!ev->is_string() || !valid_event_name(ev->get_ref<const std::string&>())) {
@@ -28,8 +28,8 @@ bool read_args(const Invocation& inv, std::string_view command, std::string_view
     }
     auto idv = args.find(id_key);
     if (idv == args.end() || idv->is_null()) {
-        inv.reply->reject(invalid_args(id_key, command,
-                                       "command " + std::string(command) + " missing required key " + std::string(id_key)));
+        inv.reply->reject(invalid_args(
+            id_key, command, "command " + std::string(command) + " missing required key " + std::string(id_key)));
         return false;
     }
     if (!idv->is_number_integer() || (!idv->is_number_unsigned() && idv->get<std::int64_t>() < 0)) {

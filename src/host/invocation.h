@@ -26,9 +26,9 @@ public:
 };
 
 struct Invocation {
-    std::string command;                // "pty_start", "plugin:fs|write_file", ...
+    std::string command;  // "pty_start", "plugin:fs|write_file", ...
     nlohmann::json args = nlohmann::json::object();
-    std::vector<std::uint8_t> bytes;   // binary payload of calls that carry one
+    std::vector<std::uint8_t> bytes;  // binary payload of calls that carry one
     std::shared_ptr<Reply> reply;
     // The argument object as the page sent it, still JSON text: it is parsed
     // where the call runs, so a large one (an editor-state report) is not

@@ -11,8 +11,8 @@
 namespace oradel::host {
 
 struct ServedPage {
-    std::string key;         // the table entry that answered
-    std::string body;        // decompressed bytes, exactly as stored
+    std::string key;   // the table entry that answered
+    std::string body;  // decompressed bytes, exactly as stored
     std::string media_type;
 };
 

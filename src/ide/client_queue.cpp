@@ -168,12 +168,8 @@ std::size_t ClientQueue::queued_bytes() const {
     return bytes_;
 }
 
-bool ClientSender::send(std::string text) const {
-    return send(std::make_shared<const std::string>(std::move(text)));
-}
+bool ClientSender::send(std::string text) const { return send(std::make_shared<const std::string>(std::move(text))); }
 
-bool ClientSender::send(SharedText text) const {
-    return queue_->push(OutgoingFrame{0x1, std::move(text)});
-}
+bool ClientSender::send(SharedText text) const { return queue_->push(OutgoingFrame{0x1, std::move(text)}); }
 
 }  // namespace oradel::ide

@@ -71,9 +71,8 @@ constexpr std::size_t kMaxPendingConnections = 256;
 constexpr auto kAcceptBackOff = std::chrono::milliseconds(100);
 
 bool out_of_descriptors(const boost::system::error_code& ec) {
-    return ec == asio::error::no_descriptors ||
-           ec == boost::system::errc::too_many_files_open_in_system || ec == asio::error::no_buffer_space ||
-           ec == asio::error::no_memory;
+    return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
+           ec == asio::error::no_buffer_space || ec == asio::error::no_memory;
 }
 
 // Connections are spread over single-threaded contexts: a connection's reader
@@ -186,9 +185,7 @@ void ide_server_thread(std::promise<std::optional<IdeHandle>> start) {
     auto started = [&]() -> Result<IdeHandle> {
         try {
             return start_ide_server(contexts, *token);
-        } catch (const std::exception& e) {
-            return fail(e.what());
-        }
+        } catch (const std::exception& e) { return fail(e.what()); }
     }();
     if (!started) {
         std::cerr << "IDE server failed: " << started.error() << std::endl;

@@ -48,8 +48,8 @@ struct Reply {
     http::status status = http::status::ok;
     std::string content_type;
     std::string body;
-    std::string allow;       // for 405
-    bool close = false;      // the request's body was left unread
+    std::string allow;   // for 405
+    bool close = false;  // the request's body was left unread
 };
 
 Reply plain(http::status status, std::string body) { return Reply{status, kPlainText, std::move(body), {}, false}; }
@@ -130,7 +130,8 @@ Reply body_refusal(const boost::system::error_code& ec, const beast::flat_buffer
     } else if (ec == http::error::buffer_overflow) {
         const std::string_view rest(static_cast<const char*>(pending.data().data()), pending.size());
         r = in_chunked_trailer(rest)
-                ? plain(http::status::request_header_fields_too_large, "Failed to buffer the request body: trailer too large")
+                ? plain(http::status::request_header_fields_too_large,
+                        "Failed to buffer the request body: trailer too large")
                 : plain(http::status::bad_request, "Failed to buffer the request body: chunk line too long");
     } else {
         r = plain(http::status::bad_request, "Failed to buffer the request body: " + ec.message());
@@ -148,7 +149,8 @@ std::optional<Reply> upgrade_refusal(const HeaderRequest& req, bool body_follows
         return plain(http::status::bad_request, "`Upgrade` header did not include 'websocket'");
     if (!equals_ignore_case(first_header(req, "Sec-WebSocket-Version"), "13"))
         return plain(http::status::bad_request, "`Sec-WebSocket-Version` header did not include '13'");
-    if (!has_header(req, "Sec-WebSocket-Key")) return plain(http::status::bad_request, "`Sec-WebSocket-Key` header missing");
+    if (!has_header(req, "Sec-WebSocket-Key"))
+        return plain(http::status::bad_request, "`Sec-WebSocket-Key` header missing");
     if (req.version() != 11 || body_follows)
         return plain(http::status::upgrade_required,
                      "WebSocket request couldn't be upgraded since no upgrade state was present");
@@ -280,8 +282,10 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
                 co_return;
             }
         } else if (path == "/health") {
-            if (method == http::verb::get || method == http::verb::head) reply = health(*shared);
-            else reply = Reply{http::status::method_not_allowed, {}, {}, "GET,HEAD", false};
+            if (method == http::verb::get || method == http::verb::head)
+                reply = health(*shared);
+            else
+                reply = Reply{http::status::method_not_allowed, {}, {}, "GET,HEAD", false};
         } else if (path == "/mcp") {
             if (method != http::verb::post) {
                 reply = Reply{http::status::method_not_allowed, {}, {}, "POST", false};
@@ -291,12 +295,14 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<IdeSh
                 reply = plain(http::status::unsupported_media_type,
                               "Expected request with `Content-Type: application/json`");
             } else if (parser.content_length().value_or(0) > kMaxBodyBytes) {
-                reply = plain(http::status::payload_too_large, "Failed to buffer the request body: length limit exceeded");
+                reply =
+                    plain(http::status::payload_too_large, "Failed to buffer the request body: length limit exceeded");
             } else {
                 if (header_has_token(first_header(req, "Expect"), "100-continue")) {
                     static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
                     deadline.expire_after(kReplyWriteLimit);
-                    co_await asio::async_write(socket, asio::buffer(go_on), asio::redirect_error(asio::use_awaitable, ec));
+                    co_await asio::async_write(socket, asio::buffer(go_on),
+                                               asio::redirect_error(asio::use_awaitable, ec));
                     if (ec) break;
                 }
                 http::request_parser<http::string_body> body_parser{std::move(parser)};

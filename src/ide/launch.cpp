@@ -55,10 +55,14 @@ Result<std::string> ide_mcp_config_path(host::App& app, const IdeHandle& handle)
         "  \"mcpServers\": {\n"
         "    \"oradel\": {\n"
         "      \"headers\": {\n"
-        "        \"x-claude-code-ide-authorization\": " + token + "\n"
+        "        \"x-claude-code-ide-authorization\": " +
+        token +
+        "\n"
         "      },\n"
         "      \"type\": \"http\",\n"
-        "      \"url\": \"" + url + "\"\n"
+        "      \"url\": \"" +
+        url +
+        "\"\n"
         "    }\n"
         "  }\n"
         "}";

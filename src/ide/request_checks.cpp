@@ -8,8 +8,21 @@ namespace {
 bool is_tchar(char c) {
     if (std::isalnum(static_cast<unsigned char>(c))) return true;
     switch (c) {
-        case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-        case '.': case '^': case '_': case '`': case '|': case '~':
+        case '!':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '\'':
+        case '*':
+        case '+':
+        case '-':
+        case '.':
+        case '^':
+        case '_':
+        case '`':
+        case '|':
+        case '~':
             return true;
         default:
             return false;
@@ -73,9 +86,12 @@ bool header_has_token(std::string_view value, std::string_view token) {
 bool is_loopback_origin(std::string_view origin) {
     std::string o = lower(origin);
     std::string_view rest = o;
-    if (rest.substr(0, 7) == "http://") rest.remove_prefix(7);
-    else if (rest.substr(0, 8) == "https://") rest.remove_prefix(8);
-    else return false;
+    if (rest.substr(0, 7) == "http://")
+        rest.remove_prefix(7);
+    else if (rest.substr(0, 8) == "https://")
+        rest.remove_prefix(8);
+    else
+        return false;
     std::string_view host = rest;
     std::string_view port;
     if (!host.empty() && host.front() == '[') {

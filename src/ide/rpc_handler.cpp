@@ -35,7 +35,8 @@ const nlohmann::json& tools_list_result() {
         tools.push_back(tool_entry("getOpenEditors", "Get the list of currently open files in the Oradel editor.", none,
                                    no_required));
         tools.push_back(tool_entry("getWorkspaceFolders",
-                                   "Get the workspace folders currently open in the Oradel editor.", none, no_required));
+                                   "Get the workspace folders currently open in the Oradel editor.", none,
+                                   no_required));
         tools.push_back(tool_entry("getCurrentDocument",
                                    "Get the full content of the document the user is editing as markdown.", none,
                                    no_required));

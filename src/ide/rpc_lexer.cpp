@@ -18,18 +18,30 @@ std::string debug_quoted(const std::string& s) {
     while (i < s.size()) {
         const std::uint32_t cp = base::utf8_decode_at(s, i);
         switch (cp) {
-            case '\0': out += "\\0"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\\': out += "\\\\"; continue;
-            case '"': out += "\\\""; continue;
-            default: break;
+            case '\0':
+                out += "\\0";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '"':
+                out += "\\\"";
+                continue;
+            default:
+                break;
         }
-        const bool unprintable = cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp == 0xad ||
-                                 (cp >= 0x300 && cp < 0x370) || (cp >= 0x200b && cp <= 0x200f) ||
-                                 (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2060 && cp <= 0x2064) ||
-                                 cp == 0xfeff;
+        const bool unprintable = cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp == 0xad || (cp >= 0x300 && cp < 0x370) ||
+                                 (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202e) ||
+                                 (cp >= 0x2060 && cp <= 0x2064) || cp == 0xfeff;
         if (unprintable) {
             char hex[16];
             auto r = std::to_chars(hex, hex + sizeof hex, cp, 16);
@@ -45,9 +57,12 @@ std::string debug_quoted(const std::string& s) {
 
 std::string number_wording(const Number& n) {
     switch (n.kind) {
-        case Number::u64: return base::integer_wording(n.u);
-        case Number::i64: return base::integer_wording(n.i);
-        case Number::f64: break;
+        case Number::u64:
+            return base::integer_wording(n.u);
+        case Number::i64:
+            return base::integer_wording(n.i);
+        case Number::f64:
+            break;
     }
     return base::float_wording(n.f);
 }
@@ -65,9 +80,15 @@ std::string JsonLexer::location() const {
     for (const auto& s : path_) {
         if (s.kind != Segment::index && !first) out += '.';
         switch (s.kind) {
-            case Segment::key: out += s.name; break;
-            case Segment::index: out += '[' + std::to_string(s.number) + ']'; break;
-            case Segment::unknown: out += '?'; break;
+            case Segment::key:
+                out += s.name;
+                break;
+            case Segment::index:
+                out += '[' + std::to_string(s.number) + ']';
+                break;
+            case Segment::unknown:
+                out += '?';
+                break;
         }
         first = false;
     }
@@ -99,8 +120,10 @@ double JsonLexer::float_from_text(bool positive, std::size_t start) {
         }
         if (p < text.size() && text[p] == '.') {
             for (++p; p < text.size() && is_digit(text[p]); ++p) {
-                if (text[p] != '0') seen_nonzero = true;
-                else if (!seen_nonzero) ++leading_fraction_zeros;
+                if (text[p] != '0')
+                    seen_nonzero = true;
+                else if (!seen_nonzero)
+                    ++leading_fraction_zeros;
             }
         }
         long exp = 0;
@@ -108,8 +131,7 @@ double JsonLexer::float_from_text(bool positive, std::size_t start) {
             ++p;
             bool neg = false;
             if (p < text.size() && (text[p] == '+' || text[p] == '-')) neg = text[p++] == '-';
-            for (; p < text.size() && is_digit(text[p]); ++p)
-                exp = std::min(exp * 10 + (text[p] - '0'), 100000L);
+            for (; p < text.size() && is_digit(text[p]); ++p) exp = std::min(exp * 10 + (text[p] - '0'), 100000L);
             if (neg) exp = -exp;
         }
         order = (int_digits > 0 ? int_digits : -leading_fraction_zeros) + exp;
@@ -212,10 +234,14 @@ std::uint16_t JsonLexer::decode_hex_escape() {
     for (int k = 0; k < 4; ++k) {
         const char c = in_[i_++];
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else error("invalid escape");
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            error("invalid escape");
         n = static_cast<std::uint16_t>((n << 4) + v);
     }
     return n;
@@ -224,17 +250,36 @@ std::uint16_t JsonLexer::decode_hex_escape() {
 void JsonLexer::parse_escape(std::string& out) {
     const int c = next();
     switch (c) {
-        case -1: error("EOF while parsing a string");
-        case '"': out += '"'; return;
-        case '\\': out += '\\'; return;
-        case '/': out += '/'; return;
-        case 'b': out += '\b'; return;
-        case 'f': out += '\f'; return;
-        case 'n': out += '\n'; return;
-        case 'r': out += '\r'; return;
-        case 't': out += '\t'; return;
-        case 'u': break;
-        default: error("invalid escape");
+        case -1:
+            error("EOF while parsing a string");
+        case '"':
+            out += '"';
+            return;
+        case '\\':
+            out += '\\';
+            return;
+        case '/':
+            out += '/';
+            return;
+        case 'b':
+            out += '\b';
+            return;
+        case 'f':
+            out += '\f';
+            return;
+        case 'n':
+            out += '\n';
+            return;
+        case 'r':
+            out += '\r';
+            return;
+        case 't':
+            out += '\t';
+            return;
+        case 'u':
+            break;
+        default:
+            error("invalid escape");
     }
     const std::uint16_t n1 = decode_hex_escape();
     if (n1 >= 0xDC00 && n1 <= 0xDFFF) error("lone leading surrogate in hex escape");
@@ -284,10 +329,22 @@ void JsonLexer::parse_str(std::string& out) {
 void JsonLexer::ignore_escape() {
     const int c = next();
     switch (c) {
-        case -1: error("EOF while parsing a string");
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return;
-        case 'u': decode_hex_escape(); return;
-        default: error("invalid escape");
+        case -1:
+            error("EOF while parsing a string");
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return;
+        case 'u':
+            decode_hex_escape();
+            return;
+        default:
+            error("invalid escape");
     }
 }
 
@@ -361,18 +418,31 @@ bool JsonLexer::next_element(bool& first, char close, bool strict) {
 void JsonLexer::peek_invalid_type(const char* expected) {
     const std::size_t start = i_;
     switch (peek()) {
-        case 'n': eat(); parse_ident("ull"); invalid_type("null", expected);
-        case 't': eat(); parse_ident("rue"); invalid_type("boolean `true`", expected);
-        case 'f': eat(); parse_ident("alse"); invalid_type("boolean `false`", expected);
-        case '-': eat(); invalid_type(number_wording(parse_integer(false, start)), expected);
+        case 'n':
+            eat();
+            parse_ident("ull");
+            invalid_type("null", expected);
+        case 't':
+            eat();
+            parse_ident("rue");
+            invalid_type("boolean `true`", expected);
+        case 'f':
+            eat();
+            parse_ident("alse");
+            invalid_type("boolean `false`", expected);
+        case '-':
+            eat();
+            invalid_type(number_wording(parse_integer(false, start)), expected);
         case '"': {
             eat();
             std::string s;
             parse_str(s);
             invalid_type("string " + debug_quoted(s), expected);
         }
-        case '[': invalid_type("sequence", expected);
-        case '{': invalid_type("map", expected);
+        case '[':
+            invalid_type("sequence", expected);
+        case '{':
+            invalid_type("map", expected);
         default:
             if (is_digit(peek())) invalid_type(number_wording(parse_integer(true, start)), expected);
             peek_error("expected value");
@@ -384,7 +454,8 @@ std::string with_position(std::string_view in, const Fault& fault) {
     const std::string_view before = in.substr(0, at);
     const std::size_t last_newline = before.rfind('\n');
     const std::size_t line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.begin() + line_start, '\n'));
     std::string text = fault.location.empty() ? std::string() : fault.location + ": ";
     text += fault.message;
     text += " at line " + std::to_string(line) + " column " + std::to_string(at - line_start);

@@ -62,12 +62,9 @@ public:
         throw Fault{RequestReadError::Category::malformed, std::move(message), position, location()};
     }
     [[noreturn]] void error(const char* message) const { syntax_at(message, i_); }
-    [[noreturn]] void peek_error(const char* message) const {
-        syntax_at(message, std::min(i_ + 1, in_.size()));
-    }
+    [[noreturn]] void peek_error(const char* message) const { syntax_at(message, std::min(i_ + 1, in_.size())); }
     [[noreturn]] void invalid_type(const std::string& found, const char* expected) const {
-        throw Fault{RequestReadError::Category::mismatch,
-                    base::invalid_type_text(found, expected), i_, location()};
+        throw Fault{RequestReadError::Category::mismatch, base::invalid_type_text(found, expected), i_, location()};
     }
     // The value ahead has the wrong type: read it for its wording, then fault.
     [[noreturn]] void peek_invalid_type(const char* expected);

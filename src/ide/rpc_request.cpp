@@ -130,10 +130,20 @@ nlohmann::json RecordReader::read_value() {
     const int c = skip_ws();
     const std::size_t start = position();
     switch (c) {
-        case -1: peek_error("EOF while parsing a value");
-        case 'n': eat(); parse_ident("ull"); return nullptr;
-        case 't': eat(); parse_ident("rue"); return true;
-        case 'f': eat(); parse_ident("alse"); return false;
+        case -1:
+            peek_error("EOF while parsing a value");
+        case 'n':
+            eat();
+            parse_ident("ull");
+            return nullptr;
+        case 't':
+            eat();
+            parse_ident("rue");
+            return true;
+        case 'f':
+            eat();
+            parse_ident("alse");
+            return false;
         case '"': {
             eat();
             std::string s;
@@ -170,7 +180,8 @@ nlohmann::json RecordReader::read_value() {
             leave_nested();
             return object;
         }
-        default: break;
+        default:
+            break;
     }
     if (c == '-') {
         eat();
@@ -179,9 +190,12 @@ nlohmann::json RecordReader::read_value() {
     }
     const Number n = parse_integer(c != '-', start);
     switch (n.kind) {
-        case Number::u64: return n.u;
-        case Number::i64: return n.i;
-        case Number::f64: break;
+        case Number::u64:
+            return n.u;
+        case Number::i64:
+            return n.i;
+        case Number::f64:
+            break;
     }
     return n.f;
 }
@@ -191,7 +205,9 @@ constexpr const char* kFieldNames[] = {"jsonrpc", "id", "method", "params"};
 
 void RecordReader::read_field(int field, JsonRpcRequest& request) {
     switch (field) {
-        case f_jsonrpc: request.jsonrpc = read_optional_string(); break;
+        case f_jsonrpc:
+            request.jsonrpc = read_optional_string();
+            break;
         case f_id:
             if (skip_ws() == 'n') {
                 eat();
@@ -201,9 +217,15 @@ void RecordReader::read_field(int field, JsonRpcRequest& request) {
                 request.id = read_value();
             }
             break;
-        case f_method: request.method = read_string_value("a string"); break;
-        case f_params: request.params = read_value(); break;
-        default: skip_value(*this); break;
+        case f_method:
+            request.method = read_string_value("a string");
+            break;
+        case f_params:
+            request.params = read_value();
+            break;
+        default:
+            skip_value(*this);
+            break;
     }
 }
 
@@ -242,9 +264,9 @@ JsonRpcRequest RecordReader::read_request() {
         for (int field = 0; field < 4; ++field) {
             if (!next_element(first, ']')) {
                 if (field < f_params)
-                    record_fault("invalid length " + std::to_string(field) +
-                                     ", expected struct JsonRpcRequest with 4 elements",
-                                 true);
+                    record_fault(
+                        "invalid length " + std::to_string(field) + ", expected struct JsonRpcRequest with 4 elements",
+                        true);
                 break;
             }
             path().push_back(Segment{Segment::index, {}, static_cast<std::size_t>(field)});
@@ -268,9 +290,7 @@ RequestReadResult read(std::string_view in, bool whole_text) {
         JsonRpcRequest request = reader.read_request();
         if (whole_text) reader.expect_end();
         return request;
-    } catch (const Fault& fault) {
-        return RequestReadError{fault.category, with_position(in, fault)};
-    }
+    } catch (const Fault& fault) { return RequestReadError{fault.category, with_position(in, fault)}; }
 }
 
 }  // namespace

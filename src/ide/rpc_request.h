@@ -15,7 +15,7 @@ struct JsonRpcRequest {
     std::optional<std::string> jsonrpc;
     std::optional<nlohmann::json> id;  // a null id reads as absent
     std::string method;
-    nlohmann::json params;             // null when absent
+    nlohmann::json params;  // null when absent
 };
 
 struct RequestReadError {

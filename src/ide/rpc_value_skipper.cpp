@@ -13,14 +13,36 @@ void skip_value(JsonLexer& lex) {
     for (;;) {
         const int c = lex.skip_ws();
         switch (c) {
-            case -1: lex.peek_error("EOF while parsing a value");
-            case 'n': lex.eat(); lex.parse_ident("ull"); break;
-            case 't': lex.eat(); lex.parse_ident("rue"); break;
-            case 'f': lex.eat(); lex.parse_ident("alse"); break;
-            case '-': lex.eat(); lex.ignore_number(); break;
-            case '"': lex.eat(); lex.ignore_str(); break;
-            case '[': lex.eat(); stack.push_back(Open{']', true}); break;
-            case '{': lex.eat(); stack.push_back(Open{'}', true}); break;
+            case -1:
+                lex.peek_error("EOF while parsing a value");
+            case 'n':
+                lex.eat();
+                lex.parse_ident("ull");
+                break;
+            case 't':
+                lex.eat();
+                lex.parse_ident("rue");
+                break;
+            case 'f':
+                lex.eat();
+                lex.parse_ident("alse");
+                break;
+            case '-':
+                lex.eat();
+                lex.ignore_number();
+                break;
+            case '"':
+                lex.eat();
+                lex.ignore_str();
+                break;
+            case '[':
+                lex.eat();
+                stack.push_back(Open{']', true});
+                break;
+            case '{':
+                lex.eat();
+                stack.push_back(Open{'}', true});
+                break;
             default:
                 if (is_digit(c)) {
                     lex.ignore_number();

@@ -69,9 +69,7 @@ std::string parent_folder(std::string_view path) {
 }
 
 nlohmann::json get_current_selection(const EditorState& state) {
-    if (!state.selection_text) {
-        return tool_text(compact_json({{"isEmpty", true}, {"lineCount", 0}, {"text", ""}}));
-    }
+    if (!state.selection_text) { return tool_text(compact_json({{"isEmpty", true}, {"lineCount", 0}, {"text", ""}})); }
     const SelectionNumbers n = selection_numbers(state);
     const std::string path = state.file_path.value_or("");
     return tool_text(compact_json({

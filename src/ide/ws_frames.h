@@ -14,12 +14,20 @@ constexpr std::uint64_t kMaxMessageBytes = 64ull << 20;
 constexpr std::uint64_t kMaxFrameBytes = 16ull << 20;
 
 enum WsOpcode : std::uint8_t {
-    ws_continuation = 0x0, ws_text = 0x1, ws_binary = 0x2, ws_close = 0x8, ws_ping = 0x9, ws_pong = 0xA
+    ws_continuation = 0x0,
+    ws_text = 0x1,
+    ws_binary = 0x2,
+    ws_close = 0x8,
+    ws_ping = 0x9,
+    ws_pong = 0xA
 };
 
 // Close codes the server ends a broken session with.
 enum WsCloseCode : std::uint16_t {
-    ws_normal = 1000, ws_protocol_error = 1002, ws_invalid_payload = 1007, ws_too_big = 1009
+    ws_normal = 1000,
+    ws_protocol_error = 1002,
+    ws_invalid_payload = 1007,
+    ws_too_big = 1009
 };
 
 // Sec-WebSocket-Accept for a client's Sec-WebSocket-Key.

@@ -92,8 +92,12 @@ class Reader {
 public:
     Reader(std::shared_ptr<tcp::socket> socket, boost::beast::flat_buffer pending, std::shared_ptr<ClientQueue> queue,
            std::shared_ptr<IdeSharedState> shared, std::shared_ptr<Timer> room)
-        : socket_(std::move(socket)), buffer_(std::move(pending)), queue_(std::move(queue)),
-          sender_(queue_), shared_(std::move(shared)), room_(std::move(room)) {}
+        : socket_(std::move(socket)),
+          buffer_(std::move(pending)),
+          queue_(std::move(queue)),
+          sender_(queue_),
+          shared_(std::move(shared)),
+          room_(std::move(room)) {}
 
     asio::awaitable<void> run();
 
@@ -154,8 +158,8 @@ asio::awaitable<void> Reader::run() {
         const FrameHeader h = *header;
         const bool control = h.opcode >= 0x8;
         const bool known = h.opcode <= ws_binary || (h.opcode >= ws_close && h.opcode <= ws_pong);
-        if (h.rsv != 0 || !h.masked || !known || (control && (!h.fin || h.length > 125)) ||
-            (h.length >> 63) != 0 || (h.opcode == ws_continuation && !in_message_) ||
+        if (h.rsv != 0 || !h.masked || !known || (control && (!h.fin || h.length > 125)) || (h.length >> 63) != 0 ||
+            (h.opcode == ws_continuation && !in_message_) ||
             ((h.opcode == ws_text || h.opcode == ws_binary) && in_message_)) {
             end_with(ws_protocol_error);
             break;

@@ -33,15 +33,24 @@ Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t max, const 
 
 std::string describe_json_value(const json& value) {
     switch (value.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_unsigned: return base::integer_wording(value.get<std::uint64_t>());
-        case json::value_t::number_integer: return base::integer_wording(value.get<std::int64_t>());
-        case json::value_t::number_float: return base::float_wording(value.get<double>());
-        case json::value_t::string: return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
-        case json::value_t::array: return "sequence";
-        case json::value_t::object: return "map";
-        default: return "value";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+        case json::value_t::number_unsigned:
+            return base::integer_wording(value.get<std::uint64_t>());
+        case json::value_t::number_integer:
+            return base::integer_wording(value.get<std::int64_t>());
+        case json::value_t::number_float:
+            return base::float_wording(value.get<double>());
+        case json::value_t::string:
+            return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
+        case json::value_t::array:
+            return "sequence";
+        case json::value_t::object:
+            return "map";
+        default:
+            return "value";
     }
 }
 

@@ -29,21 +29,27 @@ struct Call {
 };
 
 // A failed decode rejects the call; `TRY_ARG(x, expr)` binds x on success.
-#define TRY_ARG(name, expr)                       \
-    auto name##_result = (expr);                  \
-    if (!name##_result) {                         \
+#define TRY_ARG(name, expr)                            \
+    auto name##_result = (expr);                       \
+    if (!name##_result) {                              \
         call.inv.reply->reject(name##_result.error()); \
-        return;                                   \
-    }                                             \
+        return;                                        \
+    }                                                  \
     auto name = std::move(name##_result).value()
 
 void answer(host::Reply& reply, const Result<void>& r) {
-    if (r) reply.resolve_null(); else reply.reject(r.error());
+    if (r)
+        reply.resolve_null();
+    else
+        reply.reject(r.error());
 }
 
 template <class T>
 void answer(host::Reply& reply, const Result<T>& r) {
-    if (!r) { reply.reject(r.error()); return; }
+    if (!r) {
+        reply.reject(r.error());
+        return;
+    }
     if constexpr (std::is_same_v<T, std::vector<workspace::FileEntry>>) {
         ordered_json list = ordered_json::array();
         for (const auto& entry : r.value()) list.push_back(workspace::to_json(entry));
@@ -187,9 +193,15 @@ void ide_update_state(Call& call) {
     TRY_ARG(end_line, call.args.optional_u32("selectionEndLine"));
     TRY_ARG(line_count, call.args.optional_u32("selectionLineCount"));
     TRY_ARG(workspace_folder, call.args.optional_text("workspaceFolder"));
-    ide::EditorState next{std::move(file_path), std::move(markdown), std::move(selection_text),
-                          std::move(selection_block_type), start_line, end_line, line_count,
-                          std::move(workspace_folder), revision.value_or(0)};
+    ide::EditorState next{std::move(file_path),
+                          std::move(markdown),
+                          std::move(selection_text),
+                          std::move(selection_block_type),
+                          start_line,
+                          end_line,
+                          line_count,
+                          std::move(workspace_folder),
+                          revision.value_or(0)};
     if (!edit_text) {
         ide::ide_update_state(handle, std::move(next));
     } else if (!ide::ide_update_state(handle, std::move(next), edit)) {

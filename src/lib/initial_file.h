@@ -19,8 +19,7 @@ struct InitialFile {
 // extension md or markdown in any case; arguments of two or more characters that
 // begin with "--" are skipped. A relative path is resolved against base_dir and
 // answered as an absolute path.
-std::optional<std::string> pick_initial_file(std::span<const std::string> args,
-                                             const std::filesystem::path& base_dir);
+std::optional<std::string> pick_initial_file(std::span<const std::string> args, const std::filesystem::path& base_dir);
 
 // args[0] is the program path and is never a candidate.
 std::optional<std::string> initial_file_from_args(std::span<const std::string> args,

@@ -42,8 +42,7 @@ constexpr std::size_t kContextStack = 8u << 20;
 ide::IdeHandle start_agent_endpoint() {
     auto start = std::make_shared<std::promise<std::optional<ide::IdeHandle>>>();
     auto answer = start->get_future();
-    bool started = run_thread_with_stack(kEndpointStack, false,
-                                         [start] { ide::ide_server_thread(std::move(*start)); });
+    bool started = run_thread_with_stack(kEndpointStack, false, [start] { ide::ide_server_thread(std::move(*start)); });
     if (!started) fatal("failed to spawn the agent endpoint thread");
 
     std::optional<ide::IdeHandle> handle;
@@ -67,7 +66,6 @@ fs::path current_folder() {
     return ec ? fs::path("/") : cwd;
 }
 
-
 }  // namespace
 
 void run(int argc, char** argv) {
@@ -88,7 +86,7 @@ void run(int argc, char** argv) {
         if (arg == "--automation") setup.automation = true;
     }
     host::register_plugins(setup.plugins, host::default_plugin_options(os::resolve_program_path(argv[0])),
-                          host::gtk_native_ui());
+                           host::gtk_native_ui());
 
     auto states = std::make_shared<host::StateRegistry>();
     states->manage(pty::new_pty_state());
@@ -118,9 +116,7 @@ void run(int argc, char** argv) {
     bool joined = run_thread_with_stack(kContextStack, true, [&] {
         try {
             context.emplace(build_context(host::embedded_assets()));
-        } catch (const std::exception& e) {
-            context_error = e.what();
-        }
+        } catch (const std::exception& e) { context_error = e.what(); }
     });
     if (!joined) fatal("unable to create thread with 8MiB stack");
     if (!context) {

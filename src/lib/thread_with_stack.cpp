@@ -28,7 +28,10 @@ bool run_thread_with_stack(std::size_t stack_bytes, bool join, std::function<voi
         delete owned;
         return false;
     }
-    if (join) pthread_join(thread, nullptr); else pthread_detach(thread);
+    if (join)
+        pthread_join(thread, nullptr);
+    else
+        pthread_detach(thread);
     return true;
 }
 

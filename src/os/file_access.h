@@ -44,7 +44,7 @@ Result<void> remove_path(const std::filesystem::path& path, bool recursive);
 struct FileFacts {
     bool exists = false;
     bool regular = false;
-    bool executable = false;   // any execute bit
+    bool executable = false;  // any execute bit
     bool starts_with_shebang = false;
 };
 FileFacts file_facts(const std::filesystem::path& path);

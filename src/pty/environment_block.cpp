@@ -12,14 +12,12 @@ bool representable(const std::string& name, const std::string& value) {
            value.find('\0') == std::string::npos;
 }
 
-std::string_view name_of(std::string_view entry) {
-    return entry.substr(0, entry.find('='));
-}
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 }  // namespace
 
-std::vector<std::string> environment_block(
-    char* const* base, const std::vector<std::pair<std::string, std::string>>& overrides) {
+std::vector<std::string> environment_block(char* const* base,
+                                           const std::vector<std::pair<std::string, std::string>>& overrides) {
     std::vector<std::string> block;
     for (char* const* p = base; p && *p; ++p) block.emplace_back(*p);
     for (const auto& [name, value] : overrides) {

@@ -30,8 +30,7 @@ public:
         Guard& operator=(Guard&&) = delete;
         ~Guard() {
             // Unwinding past the holder poisons the value for good.
-            if (owner_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_)
-                owner_->poisoned_.store(true);
+            if (owner_ && lock_.owns_lock() && std::uncaught_exceptions() > exceptions_) owner_->poisoned_.store(true);
         }
         T& operator*() const { return owner_->value_; }
         T* operator->() const { return &owner_->value_; }

@@ -123,8 +123,7 @@ public:
             if (session_alive()) hang_up_session(SIGKILL);
         }
         if (!reaped_.load()) {
-            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
             reaped_.store(true);
         }
     }
@@ -159,20 +158,16 @@ private:
 
 }  // namespace
 
-Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLaunch& launch,
-                                                                 TerminalSize size) {
+Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLaunch& launch, TerminalSize size) {
     Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0) return fail(os_error_text(errno));
-    if (::grantpt(master.get()) < 0 || ::unlockpt(master.get()) < 0)
-        return fail(os_error_text(errno));
+    if (::grantpt(master.get()) < 0 || ::unlockpt(master.get()) < 0) return fail(os_error_text(errno));
     char program_side[128];
-    if (int rc = ::ptsname_r(master.get(), program_side, sizeof program_side); rc != 0)
-        return fail(os_error_text(rc));
+    if (int rc = ::ptsname_r(master.get(), program_side, sizeof program_side); rc != 0) return fail(os_error_text(rc));
     winsize ws{size.rows, size.cols, 0, 0};
     if (::ioctl(master.get(), TIOCSWINSZ, &ws) < 0) return fail(os_error_text(errno));
     const int flags = ::fcntl(master.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) < 0)
-        return fail(os_error_text(errno));
+    if (flags < 0 || ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) < 0) return fail(os_error_text(errno));
     Fd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0) return fail(os_error_text(errno));
 
@@ -191,8 +186,8 @@ Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLa
     if (const int rc = spawn.start(argv_items, launch.cwd, envp.data(), pid); rc != 0) return fail(os_error_text(rc));
 
     Fd process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    return std::shared_ptr<PseudoTerminal>(std::make_shared<PosixPseudoTerminal>(
-        std::move(master), std::move(wake), std::move(process), pid));
+    return std::shared_ptr<PseudoTerminal>(
+        std::make_shared<PosixPseudoTerminal>(std::move(master), std::move(wake), std::move(process), pid));
 }
 
 }  // namespace oradel::pty

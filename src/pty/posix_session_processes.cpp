@@ -33,8 +33,8 @@ bool read_stat(pid_t pid, ProcStat& out) {
     // ") S ppid pgrp session ..."
     char* cursor = nullptr;
     out.state = p[2];
-    std::strtol(p + 3, &cursor, 10);             // ppid
-    std::strtol(cursor, &cursor, 10);            // pgrp
+    std::strtol(p + 3, &cursor, 10);   // ppid
+    std::strtol(cursor, &cursor, 10);  // pgrp
     out.session = std::strtol(cursor, &cursor, 10);
     return true;
 }
@@ -51,8 +51,7 @@ std::vector<pid_t> live_session_members(pid_t sid) {
         if (pid <= 0 || *end != '\0') continue;
         ProcStat stat;
         if (!read_stat(static_cast<pid_t>(pid), stat)) continue;
-        if (stat.session == sid && stat.state != 'Z' && stat.state != 'X')
-            members.push_back(static_cast<pid_t>(pid));
+        if (stat.session == sid && stat.state != 'Z' && stat.state != 'X') members.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(dir);
     return members;

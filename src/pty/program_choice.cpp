@@ -20,9 +20,8 @@ ProgramLaunch run_then_stay(const std::string& login_shell, std::vector<std::str
 
 }  // namespace
 
-ProgramLaunch program_for_tool(const std::string& tool,
-                             const std::optional<std::vector<std::string>>& claude_args,
-                             const std::string& login_shell) {
+ProgramLaunch program_for_tool(const std::string& tool, const std::optional<std::vector<std::string>>& claude_args,
+                               const std::string& login_shell) {
     if (tool == "cmd") return program_alone("/bin/sh");
     if (tool == "claude") {
         std::vector<std::string> command{"claude"};

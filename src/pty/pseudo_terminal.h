@@ -61,7 +61,6 @@ public:
 
 // Opens a pseudo-terminal of the given size and starts the program on it as
 // the leader of its own session, the terminal being its controlling terminal.
-Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLaunch& launch,
-                                                                 TerminalSize size);
+Result<std::shared_ptr<PseudoTerminal>> start_on_pseudo_terminal(const ProgramLaunch& launch, TerminalSize size);
 
 }  // namespace oradel::pty

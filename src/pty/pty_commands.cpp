@@ -58,8 +58,7 @@ void pty_reader(host::App& app, std::shared_ptr<PseudoTerminal> terminal, std::s
     }
     try {
         app.emit("pty:exit", nullptr);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     exit_sent->mark();
     // Nobody reads this program's output any more, so it must not live on.
     if (!read_to_end) terminal->terminate();
@@ -87,9 +86,7 @@ template <class Body>
 Result<void> guarded(Body body) {
     try {
         return body();
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
+    } catch (const std::exception& e) { return fail(e.what()); }
 }
 
 }  // namespace

@@ -106,9 +106,11 @@ TEST_F(DispatcherTest, ArgumentRejectionsReachThePage) {
 TEST_F(DispatcherTest, TasksAnswerWhenTheyEnd) {
     EXPECT_EQ(call("ide_update_state", {{"markdown", "# x"}, {"selectionStartLine", nullptr}}), "ok:null");
     EXPECT_EQ(call("ide_update_state", {{"markdown", "# x"}, {"selectionStartLine", -1}}),
-              "err:invalid args `selectionStartLine` for command `ide_update_state`: invalid value: integer `-1`, expected u32");
+              "err:invalid args `selectionStartLine` for command `ide_update_state`: invalid value: integer `-1`, "
+              "expected u32");
     EXPECT_EQ(call("ide_update_state", {{"selectionStartLine", 1.5}}),
-              "err:invalid args `markdown` for command `ide_update_state`: command ide_update_state missing required key markdown");
+              "err:invalid args `markdown` for command `ide_update_state`: command ide_update_state missing required "
+              "key markdown");
     EXPECT_EQ(call("run_command", {{"cwd", "/"}, {"cmd", "printf out; printf err >&2; exit 3"}}),
               R"(ok:{"stdout":"out","stderr":"err","code":3})");
 }
@@ -125,27 +127,51 @@ TEST_F(DispatcherTest, EditorStateEditsApplyToTheRevisionTheyName) {
     };
     const std::string stale = "err:stale markdown edit: send the whole markdown";
     const Step steps[] = {
-        {{{"editText", "x"}, {"baseRevision", 0}, {"editFrom", 0}, {"editTo", 0}, {"revision", 1}}, stale.c_str(), "", 0},
+        {{{"editText", "x"}, {"baseRevision", 0}, {"editFrom", 0}, {"editTo", 0}, {"revision", 1}},
+         stale.c_str(),
+         "",
+         0},
         {{{"markdown", "# caf\u00e9 \U0001F600 end"}, {"revision", 1}}, "ok:null", "# caf\u00e9 \U0001F600 end", 1},
         // UTF-16 offsets: the emoji counts two.
-        {{{"editText", "!"}, {"baseRevision", 1}, {"editFrom", 9}, {"editTo", 9}, {"revision", 2}, {"filePath", "/a.md"}},
-         "ok:null", "# caf\u00e9 \U0001F600! end", 2},
-        {{{"editText", "cafe"}, {"baseRevision", 2}, {"editFrom", 2}, {"editTo", 6}, {"revision", 3}}, "ok:null",
-         "# cafe \U0001F600! end", 3},
-        {{{"editText", "y"}, {"baseRevision", 2}, {"editFrom", 0}, {"editTo", 1}, {"revision", 4}}, stale.c_str(),
-         "# cafe \U0001F600! end", 3},
+        {{{"editText", "!"},
+          {"baseRevision", 1},
+          {"editFrom", 9},
+          {"editTo", 9},
+          {"revision", 2},
+          {"filePath", "/a.md"}},
+         "ok:null",
+         "# caf\u00e9 \U0001F600! end",
+         2},
+        {{{"editText", "cafe"}, {"baseRevision", 2}, {"editFrom", 2}, {"editTo", 6}, {"revision", 3}},
+         "ok:null",
+         "# cafe \U0001F600! end",
+         3},
+        {{{"editText", "y"}, {"baseRevision", 2}, {"editFrom", 0}, {"editTo", 1}, {"revision", 4}},
+         stale.c_str(),
+         "# cafe \U0001F600! end",
+         3},
         // Inside the emoji, past the end, backwards.
-        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 8}, {"editTo", 8}, {"revision", 4}}, stale.c_str(),
-         "# cafe \U0001F600! end", 3},
-        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 0}, {"editTo", 99}, {"revision", 4}}, stale.c_str(),
-         "# cafe \U0001F600! end", 3},
-        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 2}, {"editTo", 1}, {"revision", 4}}, stale.c_str(),
-         "# cafe \U0001F600! end", 3},
-        {{{"editText", ""}, {"baseRevision", 3}, {"editFrom", 0}, {"editTo", 2}, {"revision", 4}}, "ok:null",
-         "cafe \U0001F600! end", 4},
+        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 8}, {"editTo", 8}, {"revision", 4}},
+         stale.c_str(),
+         "# cafe \U0001F600! end",
+         3},
+        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 0}, {"editTo", 99}, {"revision", 4}},
+         stale.c_str(),
+         "# cafe \U0001F600! end",
+         3},
+        {{{"editText", "y"}, {"baseRevision", 3}, {"editFrom", 2}, {"editTo", 1}, {"revision", 4}},
+         stale.c_str(),
+         "# cafe \U0001F600! end",
+         3},
+        {{{"editText", ""}, {"baseRevision", 3}, {"editFrom", 0}, {"editTo", 2}, {"revision", 4}},
+         "ok:null",
+         "cafe \U0001F600! end",
+         4},
         {{{"editText", "z"}, {"editFrom", 0}, {"editTo", 0}},
-         "err:invalid args `baseRevision` for command `ide_update_state`: command ide_update_state missing required key baseRevision",
-         "cafe \U0001F600! end", 4},
+         "err:invalid args `baseRevision` for command `ide_update_state`: command ide_update_state missing required "
+         "key baseRevision",
+         "cafe \U0001F600! end",
+         4},
     };
     for (const auto& step : steps) {
         EXPECT_EQ(call("ide_update_state", step.args), step.answer) << step.args.dump();
@@ -159,8 +185,9 @@ TEST_F(DispatcherTest, RecordsKeepTheirFieldOrder) {
     auto dir = fs::temp_directory_path() / ("oradel-dispatch-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "a.md") << "x";
-    EXPECT_EQ(call("list_md_files", {{"dir", dir.string()}}),
-              "ok:[{\"name\":\"a.md\",\"path\":\"" + (dir / "a.md").string() + "\",\"is_dir\":false,\"is_image\":false}]");
+    EXPECT_EQ(
+        call("list_md_files", {{"dir", dir.string()}}),
+        "ok:[{\"name\":\"a.md\",\"path\":\"" + (dir / "a.md").string() + "\",\"is_dir\":false,\"is_image\":false}]");
     fs::remove_all(dir);
 }
 
@@ -182,7 +209,8 @@ TEST_F(DispatcherTest, ArgumentTextIsParsedWhereTheCommandRuns) {
         {"pty_resize", R"({"cols":80,"rows":24})", "ok:null", true},
         {"pty_resize", "{not json", "err:invalid arguments for command pty_resize", true},
         {"pty_ack", R"({"count":5})", "ok:null", true},
-        {"pty_ack", "{}", "err:invalid args `count` for command `pty_ack`: command pty_ack missing required key count", true},
+        {"pty_ack", "{}", "err:invalid args `count` for command `pty_ack`: command pty_ack missing required key count",
+         true},
         {"ide_update_state", R"({"markdown":"# x"})", "ok:null", false},
         {"ide_update_state", "[", "err:invalid arguments for command ide_update_state", false},
     };

@@ -33,7 +33,10 @@ protected:
 };
 
 TEST_F(InitialFileRule, Table) {
-    struct Case { std::vector<std::string> args; std::optional<std::string> expected; };
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> expected;
+    };
     const std::vector<Case> cases = {
         {{}, std::nullopt},
         {{"--automation", "notes.md"}, in_dir("notes.md")},

@@ -59,8 +59,9 @@ TEST(XdgFolders, VariableThenHomeOnlyWhenAbsolute) {
 
 TEST(TypeWording, FloatsInTheirShortestForm) {
     const std::pair<double, const char*> table[] = {
-        {0.1, "floating point `0.1`"}, {1.5, "floating point `1.5`"},   {80.0, "floating point `80.0`"},
-        {1e20, "floating point `1e20`"}, {-0.0, "floating point `-0.0`"}, {1.0 / 3, "floating point `0.3333333333333333`"},
+        {0.1, "floating point `0.1`"},   {1.5, "floating point `1.5`"},
+        {80.0, "floating point `80.0`"}, {1e20, "floating point `1e20`"},
+        {-0.0, "floating point `-0.0`"}, {1.0 / 3, "floating point `0.3333333333333333`"},
     };
     for (const auto& [value, text] : table) EXPECT_EQ(float_wording(value), text);
     EXPECT_EQ(invalid_type_text(float_wording(0.1), "u16"), "invalid type: floating point `0.1`, expected u16");

@@ -25,14 +25,10 @@ std::string reference_decode(const std::string& bytes) {
     };
     const Range c{0x80, 0xBF};
     const std::vector<Form> forms = {
-        {{0xC2, 0xDF}, {c}},
-        {{0xE0, 0xE0}, {{0xA0, 0xBF}, c}},
-        {{0xE1, 0xEC}, {c, c}},
-        {{0xED, 0xED}, {{0x80, 0x9F}, c}},
-        {{0xEE, 0xEF}, {c, c}},
-        {{0xF0, 0xF0}, {{0x90, 0xBF}, c, c}},
-        {{0xF1, 0xF3}, {c, c, c}},
-        {{0xF4, 0xF4}, {{0x80, 0x8F}, c, c}},
+        {{0xC2, 0xDF}, {c}},       {{0xE0, 0xE0}, {{0xA0, 0xBF}, c}},
+        {{0xE1, 0xEC}, {c, c}},    {{0xED, 0xED}, {{0x80, 0x9F}, c}},
+        {{0xEE, 0xEF}, {c, c}},    {{0xF0, 0xF0}, {{0x90, 0xBF}, c, c}},
+        {{0xF1, 0xF3}, {c, c, c}}, {{0xF4, 0xF4}, {{0x80, 0x8F}, c, c}},
     };
     std::string out;
     std::size_t i = 0;
@@ -56,8 +52,10 @@ std::string reference_decode(const std::string& bytes) {
             if (next < form->rest[k].lo || next > form->rest[k].hi) break;
             ++k;
         }
-        if (k == form->rest.size()) out.append(bytes, i, k + 1);  // well-formed: bytes unchanged
-        else out += R;
+        if (k == form->rest.size())
+            out.append(bytes, i, k + 1);  // well-formed: bytes unchanged
+        else
+            out += R;
         i += 1 + k;
     }
     return out;
@@ -100,7 +98,10 @@ const std::vector<Case>& cases() {
         {"invalid leads", "\xF5\xFE\xFF", R + R + R},
         {"truncated at end", "\xE2\x82", R},
         {"truncated four-byte at end", "\xF0\x9F\x98", R},
-        {"truncated before ascii", "\xE2\x82" "A", R + "A"},
+        {"truncated before ascii",
+         "\xE2\x82"
+         "A",
+         R + "A"},
         {"truncated before new lead", "\xF0\x9F\xE2\x82\xAC", R + "\xE2\x82\xAC"},
         {"standard's example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
          "a" + R + R + R + "b" + R + "c" + R + R + "d"},
@@ -127,9 +128,8 @@ TEST(Utf8Decoder, EverySplitDecodesLikeTheWhole) {
 }
 
 TEST(Utf8Decoder, RandomChunkedStreamsMatchTheReference) {
-    const unsigned char interesting[] = {'a',  '\n', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
-                                         0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
-                                         0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const unsigned char interesting[] = {'a',  '\n', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                         0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     std::mt19937 random(20240531);
     for (int round = 0; round < 3000; ++round) {
         std::string bytes(random() % 48, '\0');
@@ -166,7 +166,7 @@ TEST(Utf8, ValidatorAndStepDecoderAgreeWithTheReference) {
     };
     std::vector<std::string> inputs;
     for (const auto& c : cases()) inputs.push_back(c.bytes);
-    const unsigned char interesting[] = {'a', 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
+    const unsigned char interesting[] = {'a',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
                                          0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
@@ -183,8 +183,11 @@ TEST(Utf8, ValidatorAndStepDecoderAgreeWithTheReference) {
 }
 
 TEST(Utf8, EncodesEachLength) {
-    const std::pair<std::uint32_t, std::string> table[] = {
-        {0x41, "A"}, {0xE9, "\xC3\xA9"}, {0x20AC, "\xE2\x82\xAC"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+    const std::pair<std::uint32_t, std::string> table[] = {{0x41, "A"},
+                                                           {0xE9, "\xC3\xA9"},
+                                                           {0x20AC, "\xE2\x82\xAC"},
+                                                           {0x1F600, "\xF0\x9F\x98\x80"},
+                                                           {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
     for (const auto& [cp, bytes] : table) {
         std::string out = "x";
         utf8_append(out, cp);

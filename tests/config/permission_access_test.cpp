@@ -26,20 +26,25 @@ TEST(MainWindowAccess, KeysAndGrantsCount) {
 
     std::map<std::string, std::size_t> per_plugin;
     for (const auto& [key, list] : access().allowed) per_plugin[key.substr(7, key.find('|') - 7)]++;
-    const std::map<std::string, std::size_t> expected = {
-        {"app", 8},  {"clipboard-manager", 2}, {"dialog", 3},  {"event", 4},    {"fs", 14},
-        {"image", 5}, {"menu", 22},            {"path", 8},    {"process", 2},  {"resources", 1},
-        {"tray", 12}, {"updater", 4},          {"webview", 4}, {"window", 28}};
+    const std::map<std::string, std::size_t> expected = {{"app", 8},     {"clipboard-manager", 2},
+                                                         {"dialog", 3},  {"event", 4},
+                                                         {"fs", 14},     {"image", 5},
+                                                         {"menu", 22},   {"path", 8},
+                                                         {"process", 2}, {"resources", 1},
+                                                         {"tray", 12},   {"updater", 4},
+                                                         {"webview", 4}, {"window", 28}};
     EXPECT_EQ(per_plugin, expected);
 }
 
 TEST(MainWindowAccess, GrantCountsOfRepeatedKeys) {
     const std::pair<const char*, std::size_t> rows[] = {
-        {"plugin:dialog|message", 4},      {"plugin:dialog|open", 2},   {"plugin:dialog|save", 2},
-        {"plugin:fs|exists", 2},           {"plugin:fs|mkdir", 2},      {"plugin:fs|read_file", 2},
-        {"plugin:fs|read_text_file", 2},   {"plugin:process|restart", 2}, {"plugin:process|exit", 1},
-        {"plugin:fs|write_file", 1},       {"plugin:fs|scope-app-index", 1}, {"plugin:fs|scope-app-recursive", 1},
-        {"plugin:app|shell_version", 1},   {"plugin:window|internal_toggle_maximize", 1}};
+        {"plugin:dialog|message", 4},     {"plugin:dialog|open", 2},
+        {"plugin:dialog|save", 2},        {"plugin:fs|exists", 2},
+        {"plugin:fs|mkdir", 2},           {"plugin:fs|read_file", 2},
+        {"plugin:fs|read_text_file", 2},  {"plugin:process|restart", 2},
+        {"plugin:process|exit", 1},       {"plugin:fs|write_file", 1},
+        {"plugin:fs|scope-app-index", 1}, {"plugin:fs|scope-app-recursive", 1},
+        {"plugin:app|shell_version", 1},  {"plugin:window|internal_toggle_maximize", 1}};
     for (const auto& [key, count] : rows) EXPECT_EQ(grants_of(key), count) << key;
     for (const auto& grant : access().allowed.at("plugin:dialog|message")) {
         EXPECT_EQ(grant.window_patterns, std::vector<std::string>{"main"});
@@ -88,7 +93,10 @@ TEST(MainWindowAccess, OtherWindowsAndRemotePagesAreRefused) {
     const Caller callers[] = {
         {.window_label = "settings", .webview_label = "settings", .local_origin = true, .remote_origin = ""},
         {.window_label = "mainx", .webview_label = "main", .local_origin = true, .remote_origin = ""},
-        {.window_label = "main", .webview_label = "main", .local_origin = false, .remote_origin = "https://evil.example"},
+        {.window_label = "main",
+         .webview_label = "main",
+         .local_origin = false,
+         .remote_origin = "https://evil.example"},
     };
     for (const auto& caller : callers) {
         EXPECT_FALSE(access().allows("plugin:app|version", caller)) << caller.window_label;
@@ -107,7 +115,9 @@ TEST(ResolveCapability, DeniedBeatsAllowedAndScopesGoToCommandScopes) {
     auto resolved = resolve_capability(cap, permission_catalogue());
     ASSERT_TRUE(resolved);
     EXPECT_FALSE(resolved->allows("plugin:fs|remove", Caller{}));
-    EXPECT_TRUE(resolved->allows("plugin:fs|read_file", Caller{.window_label = "main2", .webview_label = "", .local_origin = true, .remote_origin = ""}));
+    EXPECT_TRUE(resolved->allows(
+        "plugin:fs|read_file",
+        Caller{.window_label = "main2", .webview_label = "", .local_origin = true, .remote_origin = ""}));
     ASSERT_EQ(resolved->command_scopes.size(), 2u);
     EXPECT_EQ(resolved->allowed.at("plugin:fs|read_file")[0].scope_id, 0u);
     EXPECT_EQ(resolved->command_scopes.at(1).allowed, (ScopeEntries{{{"path", "$TEMP"}}, {{"path", "$TEMP/*"}}}));
@@ -120,7 +130,7 @@ TEST(ResolveCapability, DeniedBeatsAllowedAndScopesGoToCommandScopes) {
 
 TEST(GlobMatch, Labels) {
     const std::tuple<const char*, const char*, bool> rows[] = {
-        {"main", "main", true}, {"main", "main2", false}, {"m*n", "main", true}, {"*", "", true},
+        {"main", "main", true}, {"main", "main2", false}, {"m*n", "main", true},    {"*", "", true},
         {"m?in", "main", true}, {"m?in", "min", false},   {"*a*a", "banana", true}, {"", "x", false}};
     for (const auto& [pattern, text, expected] : rows)
         EXPECT_EQ(glob_match(pattern, text), expected) << pattern << " " << text;

@@ -32,11 +32,21 @@ TEST(PermissionCatalogue, GroupCountsMatchTheTable) {
         const char* key;
         std::size_t commands, permissions, sets;
     };
-    const Row rows[] = {{"clipboard-manager", 6, 12, 0}, {"core", 0, 0, 0},          {"core:app", 15, 30, 0},
-                        {"core:event", 4, 8, 0},         {"core:image", 5, 10, 0},   {"core:menu", 22, 44, 0},
-                        {"core:path", 8, 16, 0},         {"core:resources", 1, 2, 0}, {"core:tray", 12, 24, 0},
-                        {"core:webview", 18, 36, 0},     {"core:window", 78, 156, 0}, {"dialog", 3, 10, 0},
-                        {"fs", 27, 140, 151},            {"process", 2, 4, 0},        {"updater", 4, 8, 0}};
+    const Row rows[] = {{"clipboard-manager", 6, 12, 0},
+                        {"core", 0, 0, 0},
+                        {"core:app", 15, 30, 0},
+                        {"core:event", 4, 8, 0},
+                        {"core:image", 5, 10, 0},
+                        {"core:menu", 22, 44, 0},
+                        {"core:path", 8, 16, 0},
+                        {"core:resources", 1, 2, 0},
+                        {"core:tray", 12, 24, 0},
+                        {"core:webview", 18, 36, 0},
+                        {"core:window", 78, 156, 0},
+                        {"dialog", 3, 10, 0},
+                        {"fs", 27, 140, 151},
+                        {"process", 2, 4, 0},
+                        {"updater", 4, 8, 0}};
     ASSERT_EQ(cat().groups().size(), 15u);
     std::size_t commands = 0, permissions = 0, sets = 0;
     for (const auto& row : rows) {
@@ -64,9 +74,7 @@ TEST(PermissionCatalogue, IdentifiersAreUniqueWithinAGroupAndReferencesResolve) 
         for (const auto& [id, permission] : group.permissions) {
             EXPECT_FALSE(group.sets.count(id)) << id;
             EXPECT_FALSE(permission.scope_denied.has_value()) << id;
-            if (permission.scope_allowed) {
-                EXPECT_EQ(key, "fs");
-            }
+            if (permission.scope_allowed) { EXPECT_EQ(key, "fs"); }
         }
         EXPECT_TRUE(cat().expand(key, "default").has_value());
         for (const auto& [id, set] : group.sets) EXPECT_TRUE(cat().expand(key, id).has_value()) << id;
@@ -123,9 +131,9 @@ TEST(PermissionCatalogue, DefaultSets) {
         EXPECT_TRUE(reached.permission->commands_denied.empty());
         EXPECT_FALSE(reached.permission->scope_allowed.has_value());
     }
-    EXPECT_EQ(reached_ids("updater", "default"),
-              (std::vector<std::string>{"allow-check", "allow-download", "allow-install",
-                                        "allow-download-and-install"}));
+    EXPECT_EQ(
+        reached_ids("updater", "default"),
+        (std::vector<std::string>{"allow-check", "allow-download", "allow-install", "allow-download-and-install"}));
 }
 
 TEST(PermissionCatalogue, FileScopesAndSets) {

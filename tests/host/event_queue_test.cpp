@@ -43,7 +43,7 @@ TEST(EventQueue, OneFlushPerBurstAndOrderKept) {
         for (const auto& pair : batch_of(s)) seen.push_back(pair[1].get<std::string>());
     ASSERT_EQ(seen.size(), 5000u);
     for (int i = 0; i < 5000; ++i) EXPECT_EQ(seen[i], std::to_string(i));
-    EXPECT_GT(scripts, 1);      // split at the size limit
+    EXPECT_GT(scripts, 1);  // split at the size limit
     EXPECT_LT(scripts, 10);
     // Idle again: the next event asks for a new flush.
     EXPECT_TRUE(queue.push("pty:data", "next"));
@@ -114,14 +114,18 @@ TEST(EventPlugin, ListenAndUnlistenCountHandlers) {
         const char* error;
     };
     const Bad bad[] = {
-        {"plugin:event|listen", {{"handler", 1}},
+        {"plugin:event|listen",
+         {{"handler", 1}},
          "invalid args `event` for command `listen`: command listen missing required key event"},
-        {"plugin:event|listen", {{"event", "a b"}, {"handler", 1}},
+        {"plugin:event|listen",
+         {{"event", "a b"}, {"handler", 1}},
          "invalid args `event` for command `listen`: Event name must include only alphanumeric characters, `-`, "
          "`/`, `:` and `_`."},
-        {"plugin:event|listen", {{"event", "x"}},
+        {"plugin:event|listen",
+         {{"event", "x"}},
          "invalid args `handler` for command `listen`: command listen missing required key handler"},
-        {"plugin:event|unlisten", {{"event", "x"}, {"eventId", -1}},
+        {"plugin:event|unlisten",
+         {{"event", "x"}, {"eventId", -1}},
          "invalid args `eventId` for command `unlisten`: expected a non-negative whole number"},
     };
     for (const auto& b : bad) EXPECT_EQ(call(b.key, b.args)->error, b.error);

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     setup.access = policy.get();
 
     const char* home = std::getenv("HOME");
-    const fs::path lock = fs::path(home ? home : "/tmp") / ".claude" / "ide" / ("harness-" + std::to_string(::getpid()) + ".lock");
+    const fs::path lock =
+        fs::path(home ? home : "/tmp") / ".claude" / "ide" / ("harness-" + std::to_string(::getpid()) + ".lock");
     std::error_code ec;
     fs::create_directories(lock.parent_path(), ec);
     std::ofstream(lock) << "{}";
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
         return true;
     };
     setup.on_second_start = [](host::App& app, std::vector<std::string> args, std::string folder) {
-        if (auto path = initial_file_from_args(args, folder.empty() ? cwd() : fs::path(folder))) app.emit("open-file", *path);
+        if (auto path = initial_file_from_args(args, folder.empty() ? cwd() : fs::path(folder)))
+            app.emit("open-file", *path);
         app.restore_and_focus_main();
     };
     setup.on_exit = [lock] {

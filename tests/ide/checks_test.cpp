@@ -46,14 +46,10 @@ TEST(RequestChecks, WhereAnOverlongChunkedBodyStopped) {
         std::string_view pending;
         bool in_trailer;
     } cases[] = {
-        {"0\r\nX-Trailer: aaaa", true},
-        {"\r\n000\r\nX-Trailer: aaaa", true},
-        {"0;ext=1\r\nX-Trailer: aaaa", true},
-        {"0;ext=aaaaaaaa", false},
-        {"\r\n1f;ext=aaaa", false},
-        {"00a\r\n", false},
-        {"5;aaaa\r\nhello", false},
-        {"", false},
+        {"0\r\nX-Trailer: aaaa", true},       {"\r\n000\r\nX-Trailer: aaaa", true},
+        {"0;ext=1\r\nX-Trailer: aaaa", true}, {"0;ext=aaaaaaaa", false},
+        {"\r\n1f;ext=aaaa", false},           {"00a\r\n", false},
+        {"5;aaaa\r\nhello", false},           {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(in_chunked_trailer(c.pending), c.in_trailer) << c.pending;
 }
@@ -90,8 +86,8 @@ TEST(WsFrames, AcceptKeyAndHeaders) {
 TEST(Utf8, StrictValidation) {
     for (const char* ok : {"", "abc", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf"})
         EXPECT_TRUE(base::utf8_valid(ok)) << ok;
-    for (const char* bad : {"\xff", "\xc0\x80", "\xc3", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80",
-                            "a\xf0\x9f\x98"})
+    for (const char* bad :
+         {"\xff", "\xc0\x80", "\xc3", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "a\xf0\x9f\x98"})
         EXPECT_FALSE(base::utf8_valid(bad)) << bad;
     EXPECT_EQ(base::utf8_code_points("a\xc3\xa9\xf0\x9f\x98\x80\n"), 4u);
 }

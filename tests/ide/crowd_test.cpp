@@ -152,8 +152,8 @@ TEST(EndpointCrowd, OutOfDescriptorsTheAcceptLoopWaitsInsteadOfSpinning) {
     ::getrusage(RUSAGE_SELF, &after);
     const auto wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
-    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
-                       seconds(before.ru_stime);
+    const double cpu =
+        seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
     set_descriptor_limit(usual);
     EXPECT_LT(cpu, 0.25 * wall) << "processor time while the backlog waited for descriptors";
 

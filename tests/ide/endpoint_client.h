@@ -23,9 +23,7 @@ inline std::optional<IdeHandle> start_endpoint() {
     std::thread(ide_server_thread, std::move(promise)).detach();
     try {
         return answer.get();
-    } catch (const std::future_error&) {
-        return std::nullopt;
-    }
+    } catch (const std::future_error&) { return std::nullopt; }
 }
 
 inline void receive_timeout(int fd, std::chrono::milliseconds limit) {
@@ -50,7 +48,7 @@ struct HttpExchange {
 // Sends the bytes (then ends our side if asked) and reads until the server
 // closes or the time-out passes.
 inline HttpExchange http_exchange(std::uint16_t port, std::string_view request, bool end_our_side = false,
-                         std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+                                  std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     HttpExchange out;
     const int fd = oradel::testing::connect_loopback(port);
     if (fd < 0) return out;
@@ -79,7 +77,8 @@ inline int status_of(const std::string& reply) {
 inline std::string host_line(std::uint16_t port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
 
 inline int health_status(std::uint16_t port) {
-    return status_of(http_exchange(port, "GET /health HTTP/1.1\r\n" + host_line(port) + "Connection: close\r\n\r\n").reply);
+    return status_of(
+        http_exchange(port, "GET /health HTTP/1.1\r\n" + host_line(port) + "Connection: close\r\n\r\n").reply);
 }
 
 // A WebSocket client after its 101 answer.

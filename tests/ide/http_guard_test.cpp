@@ -16,9 +16,9 @@ namespace oradel::ide {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::http_exchange;
 using testing::health_status;
 using testing::host_line;
+using testing::http_exchange;
 using testing::status_of;
 
 class EndpointGuard : public ::testing::Test {
@@ -41,7 +41,8 @@ TEST_F(EndpointGuard, MalformedRequestsAreAnsweredAndTheEndpointLivesOn) {
         bool end_our_side;
     } cases[] = {
         {"a bad request line", "x\r\n\r\n", false},
-        {"a header over 64 KiB", "GET /health HTTP/1.1\r\n" + host + "X-Big: " + std::string(70'000, 'a') + "\r\n\r\n", false},
+        {"a header over 64 KiB", "GET /health HTTP/1.1\r\n" + host + "X-Big: " + std::string(70'000, 'a') + "\r\n\r\n",
+         false},
         {"a URL over 64 KiB", "GET /" + std::string(70'000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", false},
         {"an unknown HTTP version", "GET /health HTTP/2.7\r\n" + host + "\r\n", false},
         {"Content-Length with Transfer-Encoding",
@@ -73,10 +74,12 @@ TEST_F(EndpointGuard, OnlyThisEndpointsLoopbackHostAndOriginsAreServed) {
         {"no port", "Host: 127.0.0.1\r\n", 403},
         {"another port", "Host: 127.0.0.1:" + other_port + "\r\n", 403},
         {"two Host headers", "Host: 127.0.0.1:" + p + "\r\nHost: 127.0.0.1:" + p + "\r\n", 403},
-        {"two loopback origins", host_line(port) + "Origin: http://127.0.0.1:5173\r\nOrigin: http://localhost\r\n", 200},
-        {"a foreign origin second", host_line(port) + "Origin: http://127.0.0.1:5173\r\nOrigin: http://evil.example\r\n",
+        {"two loopback origins", host_line(port) + "Origin: http://127.0.0.1:5173\r\nOrigin: http://localhost\r\n",
+         200},
+        {"a foreign origin second",
+         host_line(port) + "Origin: http://127.0.0.1:5173\r\nOrigin: http://evil.example\r\n", 403},
+        {"a foreign origin first", host_line(port) + "Origin: http://evil.example\r\nOrigin: http://127.0.0.1\r\n",
          403},
-        {"a foreign origin first", host_line(port) + "Origin: http://evil.example\r\nOrigin: http://127.0.0.1\r\n", 403},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,14 +91,15 @@ TEST_F(EndpointGuard, OnlyThisEndpointsLoopbackHostAndOriginsAreServed) {
     const std::string rebound = "Host: evil.example:" + p + "\r\nConnection: close\r\n";
     const std::string body = R"({"id":1,"method":"tools/list"})";
     EXPECT_EQ(status_of(http_exchange(port, "POST /mcp HTTP/1.1\r\n" + rebound + "Content-Type: application/json\r\n" +
-                                           "x-claude-code-ide-authorization: " + token + "\r\nContent-Length: " +
-                                           std::to_string(body.size()) + "\r\n\r\n" + body)
+                                                "x-claude-code-ide-authorization: " + token + "\r\nContent-Length: " +
+                                                std::to_string(body.size()) + "\r\n\r\n" + body)
                             .reply),
               403);
     EXPECT_EQ(status_of(http_exchange(port, "GET / HTTP/1.1\r\n" + rebound +
-                                           "Upgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
-                                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                           "x-claude-code-ide-authorization: " + token + "\r\n\r\n")
+                                                "Upgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                                "x-claude-code-ide-authorization: " +
+                                                token + "\r\n\r\n")
                             .reply),
               403);
 }
@@ -104,7 +108,8 @@ TEST_F(EndpointGuard, OversizedChunkFramingIsRefusedAndClosed) {
     const std::string& token = handle->shared->auth_token();
     const std::string head = "POST /mcp HTTP/1.1\r\n" + host_line(port) +
                              "Transfer-Encoding: chunked\r\nContent-Type: application/json\r\n"
-                             "x-claude-code-ide-authorization: " + token + "\r\n\r\n";
+                             "x-claude-code-ide-authorization: " +
+                             token + "\r\n\r\n";
     const std::string body = R"({"id":1,"method":"tools/list"})";
     char size[16];
     std::snprintf(size, sizeof size, "%zx", body.size());
@@ -114,10 +119,10 @@ TEST_F(EndpointGuard, OversizedChunkFramingIsRefusedAndClosed) {
         int status;
     } cases[] = {
         {"a short extension and trailer", std::string(size) + ";a=b\r\n" + body + "\r\n0\r\nX-T: 1\r\n\r\n", 200},
-        {"a 1 MB trailer", std::string(size) + "\r\n" + body + "\r\n0\r\nX-T: " + std::string(1 << 20, 'a') + "\r\n\r\n",
-         431},
-        {"a 1 MB chunk extension", std::string(size) + ";" + std::string(1 << 20, 'a') + "\r\n" + body + "\r\n0\r\n\r\n",
-         400},
+        {"a 1 MB trailer",
+         std::string(size) + "\r\n" + body + "\r\n0\r\nX-T: " + std::string(1 << 20, 'a') + "\r\n\r\n", 431},
+        {"a 1 MB chunk extension",
+         std::string(size) + ";" + std::string(1 << 20, 'a') + "\r\n" + body + "\r\n0\r\n\r\n", 400},
         {"a 1 MB extension of the last chunk",
          std::string(size) + "\r\n" + body + "\r\n0;" + std::string(1 << 20, 'a') + "\r\n\r\n", 400},
     };
@@ -146,8 +151,10 @@ TEST_F(EndpointGuard, SlowAndIdleConnectionsTimeOutSessionsDoNot) {
         {"no bytes at all", "", "", 14s},
         {"a header one byte at a time", "GET /health HTTP/1.1\r\n", host + "X-Slow: " + std::string(200, 'a'), 14s},
         {"a body one byte at a time",
-         "POST /mcp HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: 200\r\n"
-         "x-claude-code-ide-authorization: " + handle->shared->auth_token() + "\r\n\r\n",
+         "POST /mcp HTTP/1.1\r\n" + host +
+             "Content-Type: application/json\r\nContent-Length: 200\r\n"
+             "x-claude-code-ide-authorization: " +
+             handle->shared->auth_token() + "\r\n\r\n",
          std::string(200, ' '), 14s},
         {"an idle kept-alive connection", "GET /health HTTP/1.1\r\n" + host + "\r\n", "", 40s},
     };
@@ -170,7 +177,8 @@ TEST_F(EndpointGuard, SlowAndIdleConnectionsTimeOutSessionsDoNot) {
                 if (sent < s.trickle.size()) testing::send_all(fd, s.trickle.substr(sent++, 1));
                 const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                    closed_after[k] = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
+                    closed_after[k] = static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
                     break;
                 }
             }

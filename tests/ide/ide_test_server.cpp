@@ -36,8 +36,7 @@ int main() {
     std::optional<oradel::ide::IdeHandle> handle;
     try {
         handle = answer.get();
-    } catch (const std::future_error&) {
-    }
+    } catch (const std::future_error&) {}
     if (!handle) return 1;
     std::cout << nlohmann::json{{"lock", handle->lock_path.string()},
                                 {"port", handle->port},

@@ -40,8 +40,9 @@ unsigned mode_of(const std::filesystem::path& p) {
 
 TEST(LaunchCommands, EnvironmentAndPort) {
     IdeHandle handle{{}, std::make_shared<IdeSharedState>("tok"), 51234};
-    EXPECT_EQ(ide_env(handle).dump(),
-              R"({"CLAUDE_CODE_SSE_PORT":"51234","ENABLE_IDE_INTEGRATION":"true","TERMINAL_EMULATOR":"JetBrains-JediTerm"})");
+    EXPECT_EQ(
+        ide_env(handle).dump(),
+        R"({"CLAUDE_CODE_SSE_PORT":"51234","ENABLE_IDE_INTEGRATION":"true","TERMINAL_EMULATOR":"JetBrains-JediTerm"})");
     EXPECT_EQ(ide_port(handle), 51234);
     EXPECT_EQ(ide_env(disabled_handle())["CLAUDE_CODE_SSE_PORT"], "0");
     EXPECT_EQ(ide_port(disabled_handle()), 0);
@@ -51,7 +52,8 @@ TEST(LaunchCommands, SystemPromptShape) {
     const std::string_view prompt = ide_system_prompt();
     EXPECT_NE(prompt.back(), '\n');
     EXPECT_EQ(std::count(prompt.begin(), prompt.end(), '\n'), 7);
-    EXPECT_NE(prompt.find("\n\n- `mcp__oradel__getCurrentDocument` - полный markdown текущего документа\n"), std::string_view::npos);
+    EXPECT_NE(prompt.find("\n\n- `mcp__oradel__getCurrentDocument` - полный markdown текущего документа\n"),
+              std::string_view::npos);
     EXPECT_EQ(prompt.find("Ты работаешь в редакторе блочного markdown-документа \"Oradel\". "), 0u);
     EXPECT_NE(prompt.find("сервера `oradel` для получения live-контекста:\n\n"), std::string_view::npos);
     EXPECT_NE(prompt.find("папки рабочего пространства\n\nВАЖНО: "), std::string_view::npos);
@@ -77,9 +79,7 @@ TEST(LaunchCommands, ConfigFileWrittenWholeAndPrivate) {
     EXPECT_EQ(mode_of(data), 0700u) << "a data folder it creates is private";
 
     // An old, longer file is replaced whole.
-    {
-        std::ofstream(path.value(), std::ios::trunc) << std::string(5000, 'x');
-    }
+    { std::ofstream(path.value(), std::ios::trunc) << std::string(5000, 'x'); }
     ASSERT_TRUE(ide_mcp_config_path(app, disabled_handle()));
     EXPECT_NE(slurp(path.value()).find("\"url\": \"http://127.0.0.1:0/mcp\"\n"), std::string::npos);
     EXPECT_EQ(slurp(path.value()).size(), expected.size() - std::string("0123-token51234").size() + 1);
@@ -104,11 +104,17 @@ TEST(LaunchCommands, ConfigFileFailures) {
 // ill-formed subpart, as terminal output is decoded.
 TEST(LaunchCommands, ConfigPathDecodedLossily) {
     testing::TempHome home;
-    const auto data = home.path() / "a\xE2\x82\x41" "b";
+    const auto data = home.path() /
+                      "a\xE2\x82\x41"
+                      "b";
     FakeApp app(data);
     auto path = ide_mcp_config_path(app, disabled_handle());
     ASSERT_TRUE(path) << path.error();
-    EXPECT_EQ(path.value(), (home.path() / "a\xEF\xBF\xBD" "Ab" / "mcp-config.json").string());
+    EXPECT_EQ(path.value(), (home.path() /
+                             "a\xEF\xBF\xBD"
+                             "Ab" /
+                             "mcp-config.json")
+                                .string());
 }
 
 TEST(PrivateFiles, ExistingFoldersAreReused) {
@@ -133,13 +139,29 @@ TEST(PrivateFiles, TheFolderItselfIsTightenedParentsAreLeft) {
         std::function<void(const fs::path& home, const fs::path& folder)> arrange;
         unsigned folder_mode;  // of the folder, or of the link's target
     } cases[] = {
-        {"open to everybody", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0777); },
+        {"open to everybody",
+         [](const fs::path&, const fs::path& f) {
+             fs::create_directories(f);
+             ::chmod(f.c_str(), 0777);
+         },
          0700},
-        {"readable by others", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0755); },
+        {"readable by others",
+         [](const fs::path&, const fs::path& f) {
+             fs::create_directories(f);
+             ::chmod(f.c_str(), 0755);
+         },
          0700},
-        {"already private", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0700); },
+        {"already private",
+         [](const fs::path&, const fs::path& f) {
+             fs::create_directories(f);
+             ::chmod(f.c_str(), 0700);
+         },
          0700},
-        {"never widened", [](const fs::path&, const fs::path& f) { fs::create_directories(f); ::chmod(f.c_str(), 0510); },
+        {"never widened",
+         [](const fs::path&, const fs::path& f) {
+             fs::create_directories(f);
+             ::chmod(f.c_str(), 0510);
+         },
          0500},
         {"a link to a folder kept elsewhere",
          [](const fs::path& h, const fs::path& f) {

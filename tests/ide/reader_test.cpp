@@ -38,7 +38,8 @@ TEST(RequestReader, ReadsBothShapesLeniently) {
         EXPECT_EQ(r.jsonrpc, "1.0");
         EXPECT_EQ(*r.id, "a");
 
-        r = read_ok(R"({"m\u0065thod":"x","extra":{"a":[1,2,{"deep":[true,null,"s\"q"]}]},"params":[1,{"k":-2.5}]})", body);
+        r = read_ok(R"({"m\u0065thod":"x","extra":{"a":[1,2,{"deep":[true,null,"s\"q"]}]},"params":[1,{"k":-2.5}]})",
+                    body);
         EXPECT_EQ(r.method, "x") << "escapes in keys are resolved before comparing";
         EXPECT_EQ(r.params, nlohmann::json::parse(R"([1,{"k":-2.5}])"));
 
@@ -125,13 +126,17 @@ TEST(RequestReader, FaultTexts) {
         {R"({"Method":"x"})", D, "missing field `method` at line 1 column 14", ""},
         {R"({"method":"a","method":"b"})", D, "duplicate field `method` at line 1 column 22", ""},
         {R"({"id":null,"method":"a","id":1})", D, "duplicate field `id` at line 1 column 28", ""},
-        {R"({"jsonrpc":2,"method":"x"})", D, "jsonrpc: invalid type: integer `2`, expected a string at line 1 column 12", ""},
+        {R"({"jsonrpc":2,"method":"x"})", D,
+         "jsonrpc: invalid type: integer `2`, expected a string at line 1 column 12", ""},
         {R"({"method":5})", D, "method: invalid type: integer `5`, expected a string at line 1 column 11", ""},
         {R"({"method":null})", D, "method: invalid type: null, expected a string at line 1 column 14", ""},
         {R"({"method":true})", D, "method: invalid type: boolean `true`, expected a string at line 1 column 14", ""},
-        {R"({"method":1.5})", D, "method: invalid type: floating point `1.5`, expected a string at line 1 column 13", ""},
-        {R"({"method":-0})", D, "method: invalid type: floating point `-0.0`, expected a string at line 1 column 12", ""},
-        {R"({"method":1e20})", D, "method: invalid type: floating point `1e20`, expected a string at line 1 column 14", ""},
+        {R"({"method":1.5})", D, "method: invalid type: floating point `1.5`, expected a string at line 1 column 13",
+         ""},
+        {R"({"method":-0})", D, "method: invalid type: floating point `-0.0`, expected a string at line 1 column 12",
+         ""},
+        {R"({"method":1e20})", D, "method: invalid type: floating point `1e20`, expected a string at line 1 column 14",
+         ""},
         {R"({"method":[]})", D, "method: invalid type: sequence, expected a string at line 1 column 10", ""},
         {R"({"method":{}})", D, "method: invalid type: map, expected a string at line 1 column 10", ""},
         {"{\n\"method\":5}", D, "method: invalid type: integer `5`, expected a string at line 2 column 10", ""},
@@ -165,8 +170,10 @@ TEST(RequestReader, FaultTexts) {
         {R"({"method":"\ud800"})", M, "method: unexpected end of hex escape at line 1 column 18", ""},
         {R"({"method":"\udc00"})", M, "method: lone leading surrogate in hex escape at line 1 column 17", ""},
         {R"({"method":"\ud800\u0041"})", M, "method: lone leading surrogate in hex escape at line 1 column 23", ""},
-        {"{\"method\":\"a\x01\"}", M, "method: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13", ""},
-        {"{\"method\":\"x\",\"extra\":\"a\x01\"}", M, "extra: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 24", ""},
+        {"{\"method\":\"a\x01\"}", M,
+         "method: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 13", ""},
+        {"{\"method\":\"x\",\"extra\":\"a\x01\"}", M,
+         "extra: control character (\\u0000-\\u001F) found while parsing a string at line 1 column 24", ""},
         {R"({"method":"abc)", M, "method: EOF while parsing a string at line 1 column 14", ""},
         {deep_params, M, deep_location + ": recursion limit exceeded at line 1 column 150", ""},
         {R"({"method":"x"} 1)", M, "", "trailing characters at line 1 column 16"},
@@ -184,7 +191,8 @@ TEST(RequestReader, FaultTexts) {
         auto text = json_rpc_request_from_str(c.input);
         ASSERT_TRUE(std::holds_alternative<RequestReadError>(text));
         EXPECT_EQ(std::get<RequestReadError>(text).category, c.category);
-        EXPECT_EQ(std::get<RequestReadError>(text).text, c.text_text.empty() ? strip_location(c.body_text) : c.text_text);
+        EXPECT_EQ(std::get<RequestReadError>(text).text,
+                  c.text_text.empty() ? strip_location(c.body_text) : c.text_text);
     }
 }
 
@@ -198,9 +206,10 @@ TEST(RequestReader, NestingLimitAndDeepSkipping) {
     const std::string ok = R"({"method":"x","params":)" + std::string(126, '[') + std::string(126, ']') + "}";
     EXPECT_TRUE(std::holds_alternative<JsonRpcRequest>(json_rpc_request_from_str(ok)));
     // Unknown keys are skipped without recursion, at any depth.
-    const std::string deep = R"({"method":"x","extra":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+    const std::string deep =
+        R"({"method":"x","extra":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
     EXPECT_TRUE(std::holds_alternative<JsonRpcRequest>(json_rpc_request_deserialize(deep)));
-    const std::string open = R"({"method":"x","extra":)" + std::string(1'000'000, '{') ;
+    const std::string open = R"({"method":"x","extra":)" + std::string(1'000'000, '{');
     auto r = json_rpc_request_deserialize(open);
     ASSERT_TRUE(std::holds_alternative<RequestReadError>(r));
     EXPECT_EQ(std::get<RequestReadError>(r).text, "extra: key must be a string at line 1 column 24");
@@ -216,10 +225,10 @@ TEST(RequestReader, BodyReaderIgnoresTrailingBytesTextReaderAllowsOnlyWhitespace
 
 TEST(FloatText, ShortestRoundTripForms) {
     const std::pair<double, const char*> cases[] = {
-        {1.5, "1.5"},       {1.0, "1.0"},     {-0.0, "-0.0"},        {1e20, "1e20"},
-        {1e16, "1e16"},     {1e15, "1000000000000000.0"}, {0.001, "0.001"}, {0.00001, "0.00001"},
-        {1e-6, "1e-6"},     {1.5e-7, "1.5e-7"}, {123.456, "123.456"},
-        {18446744073709551616.0, "1.8446744073709552e19"},
+        {1.5, "1.5"},       {1.0, "1.0"},         {-0.0, "-0.0"},
+        {1e20, "1e20"},     {1e16, "1e16"},       {1e15, "1000000000000000.0"},
+        {0.001, "0.001"},   {0.00001, "0.00001"}, {1e-6, "1e-6"},
+        {1.5e-7, "1.5e-7"}, {123.456, "123.456"}, {18446744073709551616.0, "1.8446744073709552e19"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(base::shortest_float_text(value), text);
 }

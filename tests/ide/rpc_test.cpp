@@ -30,19 +30,27 @@ TEST(HandleRpc, MethodsAndEnvelopes) {
     EXPECT_EQ(compact_json(call(shared, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"x":1}})")),
               R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"protocolVersion":"2024-11-05",)"
               R"("serverInfo":{"name":"oradel-ide","version":"0.1.0"}}})");
-    EXPECT_EQ(call(shared, R"({"id":"a","method":"initialize"})"), call(shared, R"({"id":"a","method":"initialize","params":[]})"));
+    EXPECT_EQ(call(shared, R"({"id":"a","method":"initialize"})"),
+              call(shared, R"({"id":"a","method":"initialize","params":[]})"));
 
     struct Case {
         const char* request;
         const char* answer;  // "" for no answer
     } cases[] = {
-        {R"({"id":7,"method":"server/discover"})", R"({"error":{"code":-32601,"message":"Method not found"},"id":7,"jsonrpc":"2.0"})"},
-        {R"({"id":{"k":[1]},"method":"Initialize"})", R"({"error":{"code":-32601,"message":"Method not found"},"id":{"k":[1]},"jsonrpc":"2.0"})"},
-        {R"({"id":"s","method":"tools/call"})", R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":"s","jsonrpc":"2.0"})"},
-        {R"({"id":1,"method":"tools/call","params":[]})", R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":1,"jsonrpc":"2.0"})"},
-        {R"({"id":1,"method":"tools/call","params":{}})", R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":1,"jsonrpc":"2.0"})"},
-        {R"({"id":1,"method":"tools/call","params":{"name":5}})", R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":1,"jsonrpc":"2.0"})"},
-        {R"({"id":1,"method":"tools/call","params":{"name":"getcurrentdocument"}})", R"({"error":{"code":-32601,"message":"Unknown tool: getcurrentdocument"},"id":1,"jsonrpc":"2.0"})"},
+        {R"({"id":7,"method":"server/discover"})",
+         R"({"error":{"code":-32601,"message":"Method not found"},"id":7,"jsonrpc":"2.0"})"},
+        {R"({"id":{"k":[1]},"method":"Initialize"})",
+         R"({"error":{"code":-32601,"message":"Method not found"},"id":{"k":[1]},"jsonrpc":"2.0"})"},
+        {R"({"id":"s","method":"tools/call"})",
+         R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":"s","jsonrpc":"2.0"})"},
+        {R"({"id":1,"method":"tools/call","params":[]})",
+         R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":1,"jsonrpc":"2.0"})"},
+        {R"({"id":1,"method":"tools/call","params":{}})",
+         R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":1,"jsonrpc":"2.0"})"},
+        {R"({"id":1,"method":"tools/call","params":{"name":5}})",
+         R"({"error":{"code":-32601,"message":"Unknown tool: "},"id":1,"jsonrpc":"2.0"})"},
+        {R"({"id":1,"method":"tools/call","params":{"name":"getcurrentdocument"}})",
+         R"({"error":{"code":-32601,"message":"Unknown tool: getcurrentdocument"},"id":1,"jsonrpc":"2.0"})"},
         {R"({"id":2,"method":"tools/call","params":{"name":"openFile","arguments":{"filePath":"/x"}}})",
          R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"openFile is not implemented in Oradel editor","type":"text"}],"isError":false}})"},
         {R"({"id":2,"method":"tools/call","params":{"name":"getDiagnostics"}})",
@@ -60,8 +68,10 @@ TEST(HandleRpc, MethodsAndEnvelopes) {
     };
     for (const auto& c : cases) {
         const auto answer = call(shared, c.request);
-        if (*c.answer == 0) EXPECT_TRUE(answer.is_null()) << c.request;
-        else EXPECT_EQ(compact_json(answer), c.answer) << c.request;
+        if (*c.answer == 0)
+            EXPECT_TRUE(answer.is_null()) << c.request;
+        else
+            EXPECT_EQ(compact_json(answer), c.answer) << c.request;
     }
 }
 
@@ -80,7 +90,8 @@ TEST(HandleRpc, ToolsListNamesEveryToolInOrder) {
     EXPECT_EQ(compact_json(tools[5]["inputSchema"]),
               R"({"properties":{"filePath":{"type":"string"}},"required":["filePath"],"type":"object"})");
     EXPECT_EQ(compact_json(tools[0]["inputSchema"]), R"({"properties":{},"required":[],"type":"object"})");
-    EXPECT_EQ(tools[0]["description"], "Get the current text selection in the Oradel editor with file path and block type.");
+    EXPECT_EQ(tools[0]["description"],
+              "Get the current text selection in the Oradel editor with file path and block type.");
 }
 
 EditorState with_selection(std::optional<std::string> text) {
@@ -90,7 +101,8 @@ EditorState with_selection(std::optional<std::string> text) {
 }
 
 TEST(Tools, CurrentSelection) {
-    EXPECT_EQ(tool_text_of({{"result", get_current_selection(EditorState{})}}), R"({"isEmpty":true,"lineCount":0,"text":""})");
+    EXPECT_EQ(tool_text_of({{"result", get_current_selection(EditorState{})}}),
+              R"({"isEmpty":true,"lineCount":0,"text":""})");
 
     struct Case {
         EditorState state;
@@ -114,15 +126,24 @@ TEST(Tools, CurrentSelection) {
     EditorState emoji = with_selection("\xf0\x9f\x98\x80");
     emoji.file_path = "";
     const Case cases[] = {
-        {two_lines, R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":3,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"a\nb"})"},
-        {with_selection("a\nb\n"), R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":4,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"a\nb\n"})"},
-        {with_selection("\n\n"), R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":2,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"\n\n"})"},
-        {with_selection(""), R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":0,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":""})"},
-        {given, R"({"filePath":"C:\\docs\\my notes.md","fileUrl":"file:///C:/docs/my notes.md","lineCount":2,"selection":{"end":{"character":5,"line":5},"isEmpty":false,"start":{"character":0,"line":3}},"text":"ab\ncd"})"},
-        {zero, R"({"filePath":"","fileUrl":"","lineCount":0,"selection":{"end":{"character":1,"line":7},"isEmpty":false,"start":{"character":0,"line":7}},"text":"x"})"},
-        {backwards, R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":2},"isEmpty":false,"start":{"character":0,"line":9}},"text":"x"})"},
-        {wrap, R"({"filePath":"","fileUrl":"","lineCount":3,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":4294967295}},"text":"x"})"},
-        {emoji, R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":"😀"})"},
+        {two_lines,
+         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":3,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"a\nb"})"},
+        {with_selection("a\nb\n"),
+         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":4,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"a\nb\n"})"},
+        {with_selection("\n\n"),
+         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":2,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"\n\n"})"},
+        {with_selection(""),
+         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":0,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":""})"},
+        {given,
+         R"({"filePath":"C:\\docs\\my notes.md","fileUrl":"file:///C:/docs/my notes.md","lineCount":2,"selection":{"end":{"character":5,"line":5},"isEmpty":false,"start":{"character":0,"line":3}},"text":"ab\ncd"})"},
+        {zero,
+         R"({"filePath":"","fileUrl":"","lineCount":0,"selection":{"end":{"character":1,"line":7},"isEmpty":false,"start":{"character":0,"line":7}},"text":"x"})"},
+        {backwards,
+         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":2},"isEmpty":false,"start":{"character":0,"line":9}},"text":"x"})"},
+        {wrap,
+         R"({"filePath":"","fileUrl":"","lineCount":3,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":4294967295}},"text":"x"})"},
+        {emoji,
+         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":"😀"})"},
     };
     for (const auto& c : cases) EXPECT_EQ(tool_text_of({{"result", get_current_selection(c.state)}}), c.text);
 }
@@ -134,15 +155,18 @@ TEST(Tools, EditorsFoldersAndDocument) {
     EXPECT_EQ(tool_text_of({{"result", get_current_document(s)}}), "File: (unsaved)\n\n");
 
     s.file_path = "";
-    EXPECT_EQ(tool_text_of({{"result", get_open_editors(s)}}),
-              R"({"tabs":[{"filePath":"","fileUrl":"file:///","isActive":true,"isDirty":false,"languageId":"markdown"}]})");
+    EXPECT_EQ(
+        tool_text_of({{"result", get_open_editors(s)}}),
+        R"({"tabs":[{"filePath":"","fileUrl":"file:///","isActive":true,"isDirty":false,"languageId":"markdown"}]})");
 
     s.file_path = "/home/u/notes/a b.md";
     s.markdown = "# T\n\nbody";
-    EXPECT_EQ(tool_text_of({{"result", get_open_editors(s)}}),
-              R"({"tabs":[{"filePath":"/home/u/notes/a b.md","fileUrl":"file:///home/u/notes/a b.md","isActive":true,"isDirty":false,"languageId":"markdown"}]})");
-    EXPECT_EQ(tool_text_of({{"result", get_workspace_folders(s)}}),
-              R"({"folders":[{"name":"workspace","path":"/home/u/notes","uri":"file:///home/u/notes"}],"rootPath":null})");
+    EXPECT_EQ(
+        tool_text_of({{"result", get_open_editors(s)}}),
+        R"({"tabs":[{"filePath":"/home/u/notes/a b.md","fileUrl":"file:///home/u/notes/a b.md","isActive":true,"isDirty":false,"languageId":"markdown"}]})");
+    EXPECT_EQ(
+        tool_text_of({{"result", get_workspace_folders(s)}}),
+        R"({"folders":[{"name":"workspace","path":"/home/u/notes","uri":"file:///home/u/notes"}],"rootPath":null})");
     EXPECT_EQ(tool_text_of({{"result", get_current_document(s)}}), "File: /home/u/notes/a b.md\n\n# T\n\nbody");
 
     s.workspace_folder = "/w";
@@ -152,10 +176,19 @@ TEST(Tools, EditorsFoldersAndDocument) {
 
 TEST(Tools, ParentFolderByWindowsRules) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/u/a.md", "/home/u"}, {"/a.md", "/"},          {"/", ""},       {"", ""},
-        {"a.md", ""},                {"dir/a.md", "dir"},     {"dir//a.md", "dir"},
-        {"C:\\a.md", "C:\\"},        {"C:\\x\\y\\a.md", "C:\\x\\y"}, {"C:\\", ""}, {"C:", ""},
-        {"C:/x/a.md", "C:/x"},       {"\\\\server\\share\\a.md", "\\\\server\\share\\"},
+        {"/home/u/a.md", "/home/u"},
+        {"/a.md", "/"},
+        {"/", ""},
+        {"", ""},
+        {"a.md", ""},
+        {"dir/a.md", "dir"},
+        {"dir//a.md", "dir"},
+        {"C:\\a.md", "C:\\"},
+        {"C:\\x\\y\\a.md", "C:\\x\\y"},
+        {"C:\\", ""},
+        {"C:", ""},
+        {"C:/x/a.md", "C:/x"},
+        {"\\\\server\\share\\a.md", "\\\\server\\share\\"},
         {"/home/u/dir/", "/home/u"},
     };
     for (const auto& [path, parent] : cases) EXPECT_EQ(parent_folder(path), parent) << path;
@@ -204,20 +237,26 @@ TEST(UpdateState, NotifiesOnSelectionOrPathChangeOnly) {
     EXPECT_EQ(handle.shared->editor_state()->markdown, "edit only");
 
     ide_update_state(handle, page_state("/d/a.md", "x", "abc"));
-    EXPECT_EQ(a.received(), std::vector<std::string>{
-        R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/d/a.md","fileUrl":"file:///d/a.md","lineCount":1,"selection":{"end":{"character":3,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":"abc"}})"});
+    EXPECT_EQ(
+        a.received(),
+        std::vector<std::string>{
+            R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/d/a.md","fileUrl":"file:///d/a.md","lineCount":1,"selection":{"end":{"character":3,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":"abc"}})"});
 
     ide_update_state(handle, page_state("/d/a.md", "x changed", "abc"));
     EXPECT_TRUE(a.received().empty());
 
     ide_update_state(handle, page_state("/d/a.md", "x", std::nullopt));
-    EXPECT_EQ(a.received(), (std::vector<std::string>{
-        R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/d/a.md","fileUrl":"file:///d/a.md","lineCount":0,"selection":{"end":{"character":0,"line":0},"isEmpty":true,"start":{"character":0,"line":0}},"text":""}})",
-        R"({"jsonrpc":"2.0","method":"selection_removed","params":{}})"}));
+    EXPECT_EQ(
+        a.received(),
+        (std::vector<std::string>{
+            R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/d/a.md","fileUrl":"file:///d/a.md","lineCount":0,"selection":{"end":{"character":0,"line":0},"isEmpty":true,"start":{"character":0,"line":0}},"text":""}})",
+            R"({"jsonrpc":"2.0","method":"selection_removed","params":{}})"}));
 
     ide_update_state(handle, page_state("", "x", std::nullopt));
-    EXPECT_EQ(a.received(), std::vector<std::string>{
-        R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"","fileUrl":"","lineCount":0,"selection":{"end":{"character":0,"line":0},"isEmpty":true,"start":{"character":0,"line":0}},"text":""}})"});
+    EXPECT_EQ(
+        a.received(),
+        std::vector<std::string>{
+            R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"","fileUrl":"","lineCount":0,"selection":{"end":{"character":0,"line":0},"isEmpty":true,"start":{"character":0,"line":0}},"text":""}})"});
     ide_update_state(handle, page_state(std::nullopt, "x", std::nullopt));
     EXPECT_EQ(a.received().size(), 1u) << "an empty path and no path differ";
 

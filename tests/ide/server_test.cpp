@@ -27,9 +27,7 @@ std::optional<IdeHandle> start_endpoint() {
     std::thread(ide_server_thread, std::move(promise)).detach();
     try {
         return answer.get();
-    } catch (const std::future_error&) {
-        return std::nullopt;
-    }
+    } catch (const std::future_error&) { return std::nullopt; }
 }
 
 std::string slurp(const std::filesystem::path& p) {
@@ -63,17 +61,19 @@ TEST(EndpointStart, WritesThePrivateLockFileAndServes) {
     EXPECT_NE(std::string("89ab").find(token[19]), std::string::npos);
     EXPECT_EQ(token.find_first_not_of("0123456789abcdef-"), std::string::npos);
 
-    EXPECT_EQ(slurp(handle->lock_path),
-              R"({"authToken":")" + token + R"(","ideName":"Oradel","pid":)" + std::to_string(::getpid()) +
-                  R"(,"runningInWindows":false,"transport":"ws","workspaceFolders":[")" + home.path().string() + R"("]})");
+    EXPECT_EQ(slurp(handle->lock_path), R"({"authToken":")" + token + R"(","ideName":"Oradel","pid":)" +
+                                            std::to_string(::getpid()) +
+                                            R"(,"runningInWindows":false,"transport":"ws","workspaceFolders":[")" +
+                                            home.path().string() + R"("]})");
     struct stat st {};
     ::stat(handle->lock_path.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ::stat(handle->lock_path.parent_path().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    const std::string reply = http_get(handle->port, "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) +
-                                                           "\r\nConnection: close\r\n\r\n");
+    const std::string reply =
+        http_get(handle->port, "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) +
+                                   "\r\nConnection: close\r\n\r\n");
     EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos);
     EXPECT_NE(reply.find(R"({"clients":0,"has_file":false,"has_selection":false,"markdown_length":0,"ok":true})"),
               std::string::npos);
@@ -111,8 +111,7 @@ TEST(EndpointStart, FailuresAreReportedAndAnswerNothing) {
         std::string expected;
     } cases[] = {
         {"no home", [](const std::filesystem::path&) { ::unsetenv("HOME"); }, "IDE server failed: no home directory\n"},
-        {"lock folder blocked",
-         [](const std::filesystem::path& h) { std::ofstream(h / ".claude") << "x"; },
+        {"lock folder blocked", [](const std::filesystem::path& h) { std::ofstream(h / ".claude") << "x"; },
          "IDE server failed: Not a directory (os error 20)\n"},
         {"lock folder unwritable",
          [](const std::filesystem::path& h) {

@@ -155,8 +155,8 @@ TEST_F(SingleInstance, AStalledClientDelaysNoHandOverAndIsCutOff) {
                 if (::recv(stalled, &c, 1, MSG_DONTWAIT) <= 0) break;
             }
         }
-        cut_off_after_ms = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        cut_off_after_ms =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     });
     const auto stalling = Clock::now() + std::chrono::seconds(20);
     while (trickled < 1 && Clock::now() < stalling) std::this_thread::sleep_for(std::chrono::milliseconds(10));

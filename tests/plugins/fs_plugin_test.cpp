@@ -58,7 +58,8 @@ TEST_F(FsPluginTest, TextRoundTripAndBinaryBytes) {
 
 TEST_F(FsPluginTest, WriteOptions) {
     spit(at("log.txt"), "one\n");
-    ASSERT_TRUE(run("write_text_file", {{"path", at("log.txt")}, {"data", "two\n"}, {"options", {{"append", true}}}}).ok);
+    ASSERT_TRUE(
+        run("write_text_file", {{"path", at("log.txt")}, {"data", "two\n"}, {"options", {{"append", true}}}}).ok);
     EXPECT_EQ(slurp(at("log.txt")), "one\ntwo\n");
 
     auto exists = run("write_file", {{"path", at("log.txt")}, {"options", {{"createNew", true}}}}, {'x'});
@@ -100,8 +101,8 @@ TEST_F(FsPluginTest, ReadFailures) {
     spit(at("latin1.md"), "caf\xE9");
     auto invalid = run("read_text_file", {{"path", at("latin1.md")}});
     EXPECT_FALSE(invalid.ok);
-    EXPECT_EQ(invalid.text, "failed to read file at path: " + at("latin1.md") +
-                                " with error: stream did not contain valid UTF-8");
+    EXPECT_EQ(invalid.text,
+              "failed to read file at path: " + at("latin1.md") + " with error: stream did not contain valid UTF-8");
 
     auto folder = run("read_text_file", {{"path", dir.path().string()}});
     EXPECT_FALSE(folder.ok);
@@ -163,10 +164,10 @@ TEST_F(FsPluginTest, ParentStepsThroughAFolderLinkActWhereTheSystemPoints) {
     rules.allowed = {nlohmann::json{{"path", at("ws") + "/**"}}};
     host::register_fs_plugin(narrow, rules);
     spit(at("other/x.md"), "kept");
-    for (const auto& [command, args] : std::vector<std::pair<std::string, nlohmann::json>>{
-             {"read_text_file", {{"path", through}}},
-             {"write_text_file", {{"path", through}, {"data", "x"}}},
-             {"remove", {{"path", through}}}}) {
+    for (const auto& [command, args] :
+         std::vector<std::pair<std::string, nlohmann::json>>{{"read_text_file", {{"path", through}}},
+                                                             {"write_text_file", {{"path", through}, {"data", "x"}}},
+                                                             {"remove", {{"path", through}}}}) {
         auto answer = call(narrow, app, "plugin:fs|" + command, args, {});
         EXPECT_EQ(answer.text, "forbidden path: " + at("other/x.md")) << command;
     }
@@ -178,7 +179,9 @@ TEST_F(FsPluginTest, ParentStepsThroughAFolderLinkActWhereTheSystemPoints) {
     EXPECT_EQ(run("read_text_file", {{"path", at("ws/link/none/../y.md")}}).json(), "y");
     spit(at("plain"), "p");
     auto through_file = run("read_text_file", {{"path", at("plain/../ws/x.md")}});
-    EXPECT_EQ(through_file.text.rfind("cannot resolve path: " + at("plain/../ws/x.md") + " with error: Not a directory", 0), 0u)
+    EXPECT_EQ(
+        through_file.text.rfind("cannot resolve path: " + at("plain/../ws/x.md") + " with error: Not a directory", 0),
+        0u)
         << through_file.text;
 }
 

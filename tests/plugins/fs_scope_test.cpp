@@ -53,12 +53,9 @@ TEST(FileScope, DeniedEntriesWin) {
 
 TEST(PathArgument, IsAbsoluteAndNormal) {
     const std::pair<const char*, const char*> good[] = {
-        {"/home/ana/notes.md", "/home/ana/notes.md"},
-        {"/home/ana/docs/../.ssh/key", "/home/ana/.ssh/key"},
-        {"/home/ana/./a//b/", "/home/ana/a/b"},
-        {"file:///home/ana/My%20Notes.md", "/home/ana/My Notes.md"},
-        {"file://localhost/tmp/a.md", "/tmp/a.md"},
-        {"/", "/"},
+        {"/home/ana/notes.md", "/home/ana/notes.md"}, {"/home/ana/docs/../.ssh/key", "/home/ana/.ssh/key"},
+        {"/home/ana/./a//b/", "/home/ana/a/b"},       {"file:///home/ana/My%20Notes.md", "/home/ana/My Notes.md"},
+        {"file://localhost/tmp/a.md", "/tmp/a.md"},   {"/", "/"},
     };
     for (const auto& [text, expected] : good) {
         auto path = path_from_argument({{"path", text}});

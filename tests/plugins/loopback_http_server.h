@@ -36,8 +36,8 @@ struct HttpAnswer {
     std::vector<std::pair<std::string, std::string>> headers;
     bool content_length = true;
     std::size_t drop_after = std::string::npos;  // close after this many body bytes
-    std::size_t chunk = 0;                        // write the body in pieces of this size
-    bool silent = false;                          // read the request, never answer
+    std::size_t chunk = 0;                       // write the body in pieces of this size
+    bool silent = false;                         // read the request, never answer
 };
 
 class LoopbackHttpServer {
@@ -152,8 +152,7 @@ private:
             if (answer.silent) {
                 // Holds the connection open until the client gives up or the server stops.
                 char c;
-                while (!stopping_ && ::recv(fd, &c, 1, 0) > 0) {
-                }
+                while (!stopping_ && ::recv(fd, &c, 1, 0) > 0) {}
             } else {
                 std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\n";
                 for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";

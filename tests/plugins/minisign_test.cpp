@@ -14,8 +14,8 @@ namespace {
 std::string decode64(const std::string& text) {
     std::string out(text.size(), '\0');
     std::size_t len = 0;
-    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                      &len, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr, &len,
+                      nullptr, sodium_base64_VARIANT_ORIGINAL);
     out.resize(len);
     return out;
 }
@@ -61,7 +61,9 @@ TEST_F(MinisignTest, BuiltInKeyParses) {
 
 TEST_F(MinisignTest, PrehashedAndLegacySignaturesVerify) {
     auto file = dir->path() / "app.bin";
-    write_file(file, std::string("\x7f" "ELF binary payload", 19));
+    write_file(file, std::string("\x7f"
+                                 "ELF binary payload",
+                                 19));
     EXPECT_TRUE(verify(key->pubkey(), key->sign(file), file));
     EXPECT_TRUE(verify(key->pubkey(), key->sign(file, true), file));
     // The signature file's own text is accepted too.

@@ -85,7 +85,8 @@ TEST_F(ReplaceFileTest, ReplacesTheWholeTextKeepingTheModeAndLeavingNothingBehin
         EXPECT_EQ(slurp(at("a.md")), "new");
         EXPECT_EQ(mode_of(at("a.md")), mode);
         char buffer[64] = {};
-        EXPECT_EQ(std::string(buffer, ::read(reader, buffer, sizeof buffer)), "old text that is longer than the new one");
+        EXPECT_EQ(std::string(buffer, ::read(reader, buffer, sizeof buffer)),
+                  "old text that is longer than the new one");
         ::close(reader);
         EXPECT_EQ(others(dir.path(), {"a.md"}), std::vector<std::string>{});
     }
@@ -111,13 +112,15 @@ TEST_F(ReplaceFileTest, AWriteThatRunsOutOfSpaceLeavesTheDocumentWhole) {
     spit(at("a.md"), "small");
     const auto doc = at("a.md");
     // A file-size limit makes the write fail part way, as a full disk would.
-    int failed = in_child([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto result = host::replace_text_file(doc, std::string(100000, 'x'), {});
-        return (result ? 1 : 0) + (slurp(doc) == "small" ? 0 : 1);
-    }, false);
+    int failed = in_child(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            auto result = host::replace_text_file(doc, std::string(100000, 'x'), {});
+            return (result ? 1 : 0) + (slurp(doc) == "small" ? 0 : 1);
+        },
+        false);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(others(dir.path(), {"a.md"}), std::vector<std::string>{});
 }
@@ -126,11 +129,13 @@ TEST_F(ReplaceFileTest, AReadOnlyDocumentIsRefusedAsBefore) {
     spit(at("ro.md"), "keep me");
     ::chmod(at("ro.md").c_str(), 0444);
     const auto doc = at("ro.md");
-    int failed = in_child([&] {
-        auto result = host::replace_text_file(doc, "changed", {});
-        if (result) return 1;
-        return result.error().find("Permission denied (os error 13)") == std::string::npos ? 2 : 0;
-    }, true);
+    int failed = in_child(
+        [&] {
+            auto result = host::replace_text_file(doc, "changed", {});
+            if (result) return 1;
+            return result.error().find("Permission denied (os error 13)") == std::string::npos ? 2 : 0;
+        },
+        true);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(slurp(doc), "keep me");
     EXPECT_EQ(others(dir.path(), {"ro.md"}), std::vector<std::string>{});

@@ -7,9 +7,15 @@ using namespace oradel::host;
 TEST(SemanticVersion, Precedence) {
     // Each row: a < b.
     const std::pair<const char*, const char*> ordered[] = {
-        {"0.1.12", "0.1.13"},          {"0.1.13", "0.2.0"},           {"0.9.9", "1.0.0"},
-        {"1.0.0-alpha", "1.0.0"},      {"1.0.0-alpha", "1.0.0-alpha.1"}, {"1.0.0-alpha.1", "1.0.0-alpha.beta"},
-        {"1.0.0-beta.2", "1.0.0-beta.11"}, {"1.0.0-rc.1", "1.0.0"},   {"0.1.9", "0.1.10"},
+        {"0.1.12", "0.1.13"},
+        {"0.1.13", "0.2.0"},
+        {"0.9.9", "1.0.0"},
+        {"1.0.0-alpha", "1.0.0"},
+        {"1.0.0-alpha", "1.0.0-alpha.1"},
+        {"1.0.0-alpha.1", "1.0.0-alpha.beta"},
+        {"1.0.0-beta.2", "1.0.0-beta.11"},
+        {"1.0.0-rc.1", "1.0.0"},
+        {"0.1.9", "0.1.10"},
     };
     for (const auto& [a, b] : ordered) {
         auto va = parse_semantic_version(a), vb = parse_semantic_version(b);

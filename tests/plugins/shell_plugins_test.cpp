@@ -65,13 +65,24 @@ protected:
 }  // namespace
 
 TEST_F(ShellPluginsTest, PageKeysAreServedAndAllowed) {
-    const std::vector<std::string> keys = {
-        "plugin:updater|check",       "plugin:updater|download_and_install", "plugin:process|exit",
-        "plugin:process|restart",     "plugin:clipboard-manager|read_text",  "plugin:clipboard-manager|write_text",
-        "plugin:dialog|open",         "plugin:dialog|save",                  "plugin:dialog|message",
-        "plugin:fs|read_text_file",   "plugin:fs|write_text_file",           "plugin:fs|write_file",
-        "plugin:fs|exists",           "plugin:fs|mkdir",                     "plugin:fs|remove",
-        "plugin:app|version",         "plugin:app|name",                     "plugin:window|internal_toggle_maximize"};
+    const std::vector<std::string> keys = {"plugin:updater|check",
+                                           "plugin:updater|download_and_install",
+                                           "plugin:process|exit",
+                                           "plugin:process|restart",
+                                           "plugin:clipboard-manager|read_text",
+                                           "plugin:clipboard-manager|write_text",
+                                           "plugin:dialog|open",
+                                           "plugin:dialog|save",
+                                           "plugin:dialog|message",
+                                           "plugin:fs|read_text_file",
+                                           "plugin:fs|write_text_file",
+                                           "plugin:fs|write_file",
+                                           "plugin:fs|exists",
+                                           "plugin:fs|mkdir",
+                                           "plugin:fs|remove",
+                                           "plugin:app|version",
+                                           "plugin:app|name",
+                                           "plugin:window|internal_toggle_maximize"};
     auto policy = host::main_window_access_policy();
     for (const auto& key : keys) {
         EXPECT_NE(registry.find(key), nullptr) << key;
@@ -154,10 +165,19 @@ TEST_F(ShellPluginsTest, MessageDialogAnswers) {
         {{{"message", "Delete?"}, {"buttons", "OkCancel"}}, 1, {"Ok", "Cancel"}, "Cancel"},
         {{{"message", "Delete?"}, {"buttons", "YesNo"}}, -1, {"Yes", "No"}, "No"},
         {{{"message", "Quit?"}, {"buttons", "YesNoCancel"}}, 1, {"Yes", "No", "Cancel"}, "No"},
-        {{{"message", "Delete?"}, {"buttons", {{"OkCancelCustom", {"Delete", "Cancel"}}}}}, 0, {"Delete", "Cancel"}, "Delete"},
-        {{{"message", "Delete?"}, {"buttons", {{"OkCancelCustom", {"Delete", "Keep"}}}}}, -1, {"Delete", "Keep"}, "Keep"},
+        {{{"message", "Delete?"}, {"buttons", {{"OkCancelCustom", {"Delete", "Cancel"}}}}},
+         0,
+         {"Delete", "Cancel"},
+         "Delete"},
+        {{{"message", "Delete?"}, {"buttons", {{"OkCancelCustom", {"Delete", "Keep"}}}}},
+         -1,
+         {"Delete", "Keep"},
+         "Keep"},
         {{{"message", "Done"}, {"buttons", {{"OkCustom", "Fine"}}}}, 0, {"Fine"}, "Fine"},
-        {{{"message", "Delete?"}, {"okButtonLabel", "Delete"}, {"cancelButtonLabel", "Cancel"}}, 0, {"Delete", "Cancel"}, "Delete"},
+        {{{"message", "Delete?"}, {"okButtonLabel", "Delete"}, {"cancelButtonLabel", "Cancel"}},
+         0,
+         {"Delete", "Cancel"},
+         "Delete"},
         {{{"message", "Go?"}, {"yesButtonLabel", "Go"}, {"noButtonLabel", "Stay"}}, 1, {"Go", "Stay"}, "Stay"},
     };
     for (const auto& row : rows) {
@@ -171,7 +191,9 @@ TEST_F(ShellPluginsTest, MessageDialogAnswers) {
     }
 
     ui->press = 0;
-    ASSERT_TRUE(run("plugin:dialog|message", {{"message", "Delete image?"}, {"title", "Delete image"}, {"kind", "warning"}}).ok);
+    ASSERT_TRUE(
+        run("plugin:dialog|message", {{"message", "Delete image?"}, {"title", "Delete image"}, {"kind", "warning"}})
+            .ok);
     EXPECT_EQ(ui->last_message.title, "Delete image");
     EXPECT_EQ(ui->last_message.message, "Delete image?");
     EXPECT_EQ(ui->last_message.kind, host::MessageKind::warning);
@@ -180,7 +202,8 @@ TEST_F(ShellPluginsTest, MessageDialogAnswers) {
         {nlohmann::json::object(), "missing required key message"},
         {{{"message", "x"}, {"kind", "loud"}}, "unknown dialog kind loud"},
         {{{"message", "x"}, {"buttons", "Maybe"}}, "unknown dialog buttons Maybe"},
-        {{{"message", "x"}, {"buttons", {{"OkCancelCustom", {"only one"}}}}}, "invalid dialog buttons: wrong number of labels"},
+        {{{"message", "x"}, {"buttons", {{"OkCancelCustom", {"only one"}}}}},
+         "invalid dialog buttons: wrong number of labels"},
     };
     for (const auto& [args, error] : bad) EXPECT_EQ(run("plugin:dialog|message", args).text, error);
 }

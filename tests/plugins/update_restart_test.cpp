@@ -33,11 +33,11 @@ TEST(UpdateRestart, InstallsOverItselfAndRestartsIntoTheNewFile) {
     LoopbackHttpServer server([&](const HttpRequest& r) {
         HttpAnswer answer;
         if (r.target == "/oradel/latest.json")
-            answer.body = nlohmann::json{{"version", "0.1.13"},
-                                         {"platforms",
-                                          {{"linux-x86_64",
-                                            {{"url", server.url("/oradel-0.1.13")}, {"signature", signature}}}}}}
-                              .dump();
+            answer.body =
+                nlohmann::json{{"version", "0.1.13"},
+                               {"platforms",
+                                {{"linux-x86_64", {{"url", server.url("/oradel-0.1.13")}, {"signature", signature}}}}}}
+                    .dump();
         else
             answer.body = release;
         return answer;

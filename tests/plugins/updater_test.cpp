@@ -55,14 +55,14 @@ protected:
         auto staged = dir.path() / "staged.bin";
         write_file(staged, payload);
         std::lock_guard lock(mutex);
-        release_answer.body = nlohmann::json{{"version", version},
-                                             {"notes", "Faster saving"},
-                                             {"pub_date", "2026-12-01T10:00:00Z"},
-                                             {"platforms",
-                                              {{"linux-x86_64",
-                                                {{"url", server.url("/download/oradel")},
-                                                 {"signature", signer.sign(staged)}}}}}}
-                                  .dump();
+        release_answer.body =
+            nlohmann::json{
+                {"version", version},
+                {"notes", "Faster saving"},
+                {"pub_date", "2026-12-01T10:00:00Z"},
+                {"platforms",
+                 {{"linux-x86_64", {{"url", server.url("/download/oradel")}, {"signature", signer.sign(staged)}}}}}}
+                .dump();
         download_answer.body = payload;
     }
 
@@ -114,7 +114,7 @@ MinisignKey* UpdaterTest::stranger = nullptr;
 }  // namespace
 
 TEST_F(UpdaterTest, OnlyANewerVersionIsOffered) {
-    const std::pair<const char*, bool> rows[] = {{"0.1.13", true},       {"0.2.0", true},  {"1.0.0-rc.1", true},
+    const std::pair<const char*, bool> rows[] = {{"0.1.13", true},       {"0.2.0", true},   {"1.0.0-rc.1", true},
                                                  {"v0.1.13", true},      {"0.1.12", false}, {"0.1.11", false},
                                                  {"0.1.12-beta", false}, {"0.0.99", false}};
     for (const auto& [version, offered] : rows) {
@@ -187,8 +187,9 @@ TEST_F(UpdaterTest, InstallsWithProgressAndKeepsTheMode) {
 
     auto events = progress_events();
     ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events.front(), (nlohmann::json{{"channel", "ch-7"}, {"event", "Started"},
-                                              {"data", {{"contentLength", payload.size()}}}}));
+    EXPECT_EQ(
+        events.front(),
+        (nlohmann::json{{"channel", "ch-7"}, {"event", "Started"}, {"data", {{"contentLength", payload.size()}}}}));
     EXPECT_EQ(events.back(), (nlohmann::json{{"channel", "ch-7"}, {"event", "Finished"}}));
     std::uint64_t sum = 0;
     for (std::size_t i = 1; i + 1 < events.size(); ++i) {
@@ -242,8 +243,9 @@ TEST_F(UpdaterTest, FailuresLeaveTheProgramByteIdentical) {
              auto& sig = release["platforms"]["linux-x86_64"]["signature"];
              std::string text(sig.get<std::string>().size(), '\0');
              std::size_t len = 0;
-             sodium_base642bin(reinterpret_cast<unsigned char*>(text.data()), text.size(), sig.get<std::string>().data(),
-                               sig.get<std::string>().size(), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL);
+             sodium_base642bin(reinterpret_cast<unsigned char*>(text.data()), text.size(),
+                               sig.get<std::string>().data(), sig.get<std::string>().size(), nullptr, &len, nullptr,
+                               sodium_base64_VARIANT_ORIGINAL);
              text.resize(len);
              text.replace(text.find("file:oradel"), 11, "file:oradem");
              sig = base64(text);
@@ -302,8 +304,8 @@ TEST(UpdaterRelease, EqualOrOlderIsNeverInstalledEvenWhenAsked) {
     host::AvailableUpdate stale;
     stale.version = "0.1.12";
     stale.url = "https://example.com/x";
-    auto result = host::download_and_install({"https://example.com/latest.json", "", "0.1.12", dir.path() / "x"},
-                                             stale, {});
+    auto result =
+        host::download_and_install({"https://example.com/latest.json", "", "0.1.12", dir.path() / "x"}, stale, {});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "version 0.1.12 is not newer than 0.1.12");
 }

@@ -71,6 +71,7 @@ public:
             if (event.name == "pty:data") text += event.payload.get<std::string>();
         return text;
     }
+
 private:
     static int exits_in(const std::vector<Event>& events) {
         int count = 0;

@@ -31,10 +31,12 @@ TEST(OutputFlow, CountsTextAsThePagesStringsDo) {
     } cases[] = {
         {"", 0},
         {"plain", 5},
-        {"\xC3\xA9t\xC3\xA9", 3},           // two-byte characters
-        {"\xE2\x82\xAC\xE2\x94\x80", 2},    // three-byte characters
-        {"a\xF0\x9F\x98\x80" "b", 4},       // outside the BMP: a surrogate pair
-        {"\xEF\xBF\xBD", 1},                // the replacement character
+        {"\xC3\xA9t\xC3\xA9", 3},         // two-byte characters
+        {"\xE2\x82\xAC\xE2\x94\x80", 2},  // three-byte characters
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         4},                  // outside the BMP: a surrogate pair
+        {"\xEF\xBF\xBD", 1},  // the replacement character
     };
     for (const auto& c : cases) EXPECT_EQ(utf16_length(c.text), c.units) << c.text;
 }
@@ -123,8 +125,7 @@ protected:
     // the program is stuck writing because nobody reads its terminal.
     bool paused(pid_t program, std::size_t acknowledged) {
         const std::size_t sent = sent_units();
-        return sent > OutputFlow::kDefaultBound && sent == unacknowledged() + acknowledged &&
-               blocked_writing(program);
+        return sent > OutputFlow::kDefaultBound && sent == unacknowledged() + acknowledged && blocked_writing(program);
     }
 
     // The counter's own first line; the echo of the command has "pid=$$".
@@ -187,9 +188,8 @@ TEST_F(PacedSessionTest, KillingAPausedSessionEndsItsReader) {
     args.shell = "cmd";
     ASSERT_TRUE(pty_start(app, *state, args).ok());
     ASSERT_TRUE(pty_write(*state, "yes\n").ok());
-    ASSERT_TRUE(app.wait_until([](const auto& events) {
-        return utf16_length(FakeApp::joined(events)) > OutputFlow::kDefaultBound;
-    }));
+    ASSERT_TRUE(app.wait_until(
+        [](const auto& events) { return utf16_length(FakeApp::joined(events)) > OutputFlow::kDefaultBound; }));
     ASSERT_TRUE(pty_kill(*state).ok());
     EXPECT_TRUE(app.wait_for_exits(1));
 }

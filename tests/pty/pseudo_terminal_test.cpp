@@ -41,8 +41,8 @@ TEST(PseudoTerminal, StartFailuresComeBackAsErrorTexts) {
     std::vector<Row> all(std::begin(rows), std::end(rows));
     const auto not_executable = std::filesystem::temp_directory_path() / "oradel-not-executable";
     std::ofstream(not_executable) << "echo never\n";
-    std::filesystem::permissions(not_executable, std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_write);
+    std::filesystem::permissions(not_executable,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     all.push_back({not_executable.string(), "/", "Permission denied (os error 13)"});
     for (const auto& row : all) {
         ProgramLaunch launch;

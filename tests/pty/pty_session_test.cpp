@@ -45,8 +45,7 @@ bool process_gone(pid_t pid, bool zombie_allowed) {
     if (!stat) return true;
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     const auto close = text.rfind(')');
-    return zombie_allowed && close != std::string::npos && text.size() > close + 2 &&
-           text[close + 2] == 'Z';
+    return zombie_allowed && close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'Z';
 }
 
 bool wait_gone(pid_t pid, bool zombie_allowed) {
@@ -67,8 +66,7 @@ bool gone_or_killed(pid_t pid) {
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 1));
     std::string field;
-    for (int k = 0; k < 7 && fields >> field; ++k) {
-    }
+    for (int k = 0; k < 7 && fields >> field; ++k) {}
     if (fields && (std::stoul(field) & 0x4)) return true;
     std::ifstream status(proc + "/status");
     const unsigned long kill_bit = 1ul << (SIGKILL - 1);
@@ -255,8 +253,7 @@ TEST_F(PtySessionTest, AgentArgumentsArriveLiterallyAndTheShellStaysAfterwards) 
     // The page learns that the agent ended, and then the shell reads.
     ASSERT_TRUE(app.wait_for_output(std::string("AGENT-DONE\r\n") + kAgentEndedSignal)) << app.output();
     const std::string out = app.output();
-    for (const std::string expected : {"<--append>", "<a$(touch x)&b.md>", "<two  words>",
-                                       "<semi;colon `id`>", "<>"})
+    for (const std::string expected : {"<--append>", "<a$(touch x)&b.md>", "<two  words>", "<semi;colon `id`>", "<>"})
         EXPECT_NE(out.find(expected + "\r\n"), std::string::npos) << expected << " in " << out;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "x"));
 
@@ -322,8 +319,7 @@ TEST_F(PtySessionTest, AHolderThatThrowsPoisonsTheSlotForEveryCommand) {
         auto slot = state->session->lock();
         ASSERT_TRUE(slot.ok());
         throw std::runtime_error("failed while holding the slot");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     auto started = start(tool("cmd"));
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error(), kPoisoned);
@@ -346,8 +342,7 @@ TEST_F(PtySessionTest, APoisonedWriterRefusesOnlyThatSessionsInput) {
         auto writer = input->lock();
         ASSERT_TRUE(writer.ok());
         throw std::runtime_error("failed while writing");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     input.reset();
     auto written = pty_write(*state, "echo x\n");
     ASSERT_FALSE(written.ok());

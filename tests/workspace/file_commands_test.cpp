@@ -86,7 +86,8 @@ TEST(RenameFile, SystemFailuresGiveTheSystemText) {
 TEST(RenameFile, AnotherVolumeFailsWithTheSystemText) {
     TempDir here;
     TempDir there("/dev/shm");
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (!there.made() || ::stat(here.path().c_str(), &a) != 0 || ::stat(there.path().c_str(), &b) != 0 ||
         a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second volume";

@@ -42,10 +42,28 @@ bool enumerated_before(const fs::path& dir, const std::string& first, const std:
 TEST(ListMdFiles, KeepsFoldersMarkdownAndImagesInTheirOrder) {
     TempDir dir;
     for (const char* folder : {"b", "A", ".git", "pics.png"}) fs::create_directory(dir.path() / folder);
-    for (const char* file :
-         {"Z.md", "a.md", "b.png", ".notes.md", "notes.md", "README.MD", "Notes.Markdown", "photo.JPEG",
-          "icon.ico", "a.tar.md", "notes.", "md", "x.txt", "pic.tiff", "archive.md.bak", "note.md.md",
-          "note.md", "Dup.md", "dup.md", "bad\xFF.md", "x.MAR\xE2\x84\xAA" "DOWN"})
+    for (const char* file : {"Z.md",
+                             "a.md",
+                             "b.png",
+                             ".notes.md",
+                             "notes.md",
+                             "README.MD",
+                             "Notes.Markdown",
+                             "photo.JPEG",
+                             "icon.ico",
+                             "a.tar.md",
+                             "notes.",
+                             "md",
+                             "x.txt",
+                             "pic.tiff",
+                             "archive.md.bak",
+                             "note.md.md",
+                             "note.md",
+                             "Dup.md",
+                             "dup.md",
+                             "bad\xFF.md",
+                             "x.MAR\xE2\x84\xAA"
+                             "DOWN"})
         touch(dir.path() / file);
     fs::create_directory_symlink(dir.path() / "A", dir.path() / "Docs");
     fs::create_directory_symlink(dir.path() / "b", dir.path() / "old.md");
@@ -54,13 +72,27 @@ TEST(ListMdFiles, KeepsFoldersMarkdownAndImagesInTheirOrder) {
     auto listed = list_md_files(dir.str());
     ASSERT_TRUE(listed.ok()) << listed.error();
     const bool upper_first = enumerated_before(dir.path(), "Dup.md", "dup.md");
-    std::vector<std::string> expected = {
-        "A", "b", "pics.png",
-        "a.md", "a.tar.md", "bad\xEF\xBF\xBD.md", "dangling.md",
-        upper_first ? "Dup.md" : "dup.md", upper_first ? "dup.md" : "Dup.md",
-        "note.md", "note.md.md", "Notes.Markdown", "notes.md", "old.md", "README.MD",
-        "x.MAR\xE2\x84\xAA" "DOWN", "Z.md",
-        "b.png", "icon.ico", "photo.JPEG"};
+    std::vector<std::string> expected = {"A",
+                                         "b",
+                                         "pics.png",
+                                         "a.md",
+                                         "a.tar.md",
+                                         "bad\xEF\xBF\xBD.md",
+                                         "dangling.md",
+                                         upper_first ? "Dup.md" : "dup.md",
+                                         upper_first ? "dup.md" : "Dup.md",
+                                         "note.md",
+                                         "note.md.md",
+                                         "Notes.Markdown",
+                                         "notes.md",
+                                         "old.md",
+                                         "README.MD",
+                                         "x.MAR\xE2\x84\xAA"
+                                         "DOWN",
+                                         "Z.md",
+                                         "b.png",
+                                         "icon.ico",
+                                         "photo.JPEG"};
     EXPECT_EQ(names(listed.value()), expected);
 
     for (const auto& entry : listed.value()) {
@@ -74,15 +106,23 @@ TEST(ListMdFiles, KeepsFoldersMarkdownAndImagesInTheirOrder) {
 
 TEST(ListMdFiles, ComparesFullyLowerCasedNamesByCodePoint) {
     TempDir dir;
-    for (const char* file : {"\xC3\xA9" "clair.md", "zeta.md", "\xD0\xB1.md", "\xD0\xB0.md", "Apple.md",
-                             "_x.md", "\xC4\xB0" "a.md", "ib.md"})
+    for (const char* file : {"\xC3\xA9"
+                             "clair.md",
+                             "zeta.md", "\xD0\xB1.md", "\xD0\xB0.md", "Apple.md", "_x.md",
+                             "\xC4\xB0"
+                             "a.md",
+                             "ib.md"})
         touch(dir.path() / file);
     auto listed = list_md_files(dir.str());
     ASSERT_TRUE(listed.ok()) << listed.error();
     // "İ" lower-cases to "i" with a combining dot, which sorts after "ib".
-    EXPECT_EQ(names(listed.value()),
-              (std::vector<std::string>{"_x.md", "Apple.md", "ib.md", "\xC4\xB0" "a.md", "zeta.md",
-                                        "\xC3\xA9" "clair.md", "\xD0\xB0.md", "\xD0\xB1.md"}));
+    EXPECT_EQ(names(listed.value()), (std::vector<std::string>{"_x.md", "Apple.md", "ib.md",
+                                                               "\xC4\xB0"
+                                                               "a.md",
+                                                               "zeta.md",
+                                                               "\xC3\xA9"
+                                                               "clair.md",
+                                                               "\xD0\xB0.md", "\xD0\xB1.md"}));
 }
 
 TEST(ListMdFiles, JoinsPathsWithOneSeparatorAndWritesFieldsInOrder) {
@@ -151,12 +191,9 @@ TEST(DefaultCwd, ProfileThenHomeThenTheCurrentFolder) {
         std::string answer;
     };
     const Row rows[] = {
-        {"/profile", "/home/x", "/profile"},
-        {"", "/home/x", ""},
-        {std::nullopt, "/home/x", "/home/x"},
-        {"bad\xFF", "/home/x", "/home/x"},
-        {std::nullopt, std::nullopt, cwd},
-        {"bad\xFF", "bad\xFE", cwd},
+        {"/profile", "/home/x", "/profile"},  {"", "/home/x", ""},
+        {std::nullopt, "/home/x", "/home/x"}, {"bad\xFF", "/home/x", "/home/x"},
+        {std::nullopt, std::nullopt, cwd},    {"bad\xFF", "bad\xFE", cwd},
     };
     for (const auto& row : rows) {
         ScopedEnv profile("USERPROFILE", row.profile);

@@ -27,7 +27,10 @@ protected:
         write("run-me.sh", "echo hi\n", fs::perms::owner_read | fs::perms::owner_write);
         write("launch.desktop", "[Desktop Entry]\n", fs::perms::owner_read | fs::perms::owner_write);
         write("LAUNCH.DESKTOP", "[Desktop Entry]\n", fs::perms::owner_read | fs::perms::owner_write);
-        write("tool", "\x7f" "ELF", fs::perms::owner_all);
+        write("tool",
+              "\x7f"
+              "ELF",
+              fs::perms::owner_all);
         write("readme", "#!/bin/sh\necho hi\n", fs::perms::owner_read | fs::perms::owner_write);
         write("group-exec.txt", "text\n", fs::perms::owner_read | fs::perms::group_exec);
         fs::create_directory(dir_.path() / "sub");
@@ -84,9 +87,7 @@ TEST_F(OpenRules, AdmitsWebMailAndPlainLocalFilesOnly) {
         const std::string url = expand(c.url);
         auto answer = check_openable(url);
         EXPECT_EQ(answer.ok(), c.opens) << url << ": " << answer.error();
-        if (!c.opens) {
-            EXPECT_TRUE(answer.error().starts_with("refused to open")) << answer.error();
-        }
+        if (!c.opens) { EXPECT_TRUE(answer.error().starts_with("refused to open")) << answer.error(); }
     }
 }
 

@@ -54,11 +54,11 @@ public:
     StubDesktop() : path_("PATH", bin().string() + ":" + std::getenv("PATH")) {
         fs::create_directories(bin());
         const std::string record =
-            "out=\"" + folder_.str() + "/$(basename \"$0\").record\"\n"
+            "out=\"" + folder_.str() +
+            "/$(basename \"$0\").record\"\n"
             "{ pwd; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.tmp\"; mv \"$out.tmp\" \"$out\"\n";
         write_script(bin() / "xdg-open", record);
-        write_script(bin() / "x-terminal-emulator",
-                     record + "if [ \"$1\" = -e ]; then shift; exec \"$@\"; fi\n");
+        write_script(bin() / "x-terminal-emulator", record + "if [ \"$1\" = -e ]; then shift; exec \"$@\"; fi\n");
         write_script(bin() / "login-shell", record);
     }
     fs::path bin() const { return folder_.path() / "bin"; }
@@ -86,7 +86,10 @@ TEST(RunCommand, AnswersOutputAndExitCode) {
         {"exit 3", "", "", 3},
         {"echo oops >&2; exit 1", "", "oops\n", 1},
         {"pwd", dir.str() + "\n", "", 0},
-        {"printf 'a\\377b\\342\\202'", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", "", 0},
+        {"printf 'a\\377b\\342\\202'",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD",
+         "", 0},
         {"echo \"$0\" \"$#\"", "/bin/sh 0\n", "", 0},
         {"kill -9 $$", "", "", 137},
         {"no-such-command-anywhere", "", "/bin/sh: 1: no-such-command-anywhere: not found\n", 127},
@@ -103,8 +106,9 @@ TEST(RunCommand, AnswersOutputAndExitCode) {
 TEST(RunCommand, DrainsLargeOutputOnBothStreams) {
     // Standard error first: a reader that finished standard output before
     // looking at standard error would never see the command end.
-    auto run = run_command("/", "head -c 20000000 /dev/zero | tr '\\0' e >&2;"
-                                " head -c 20000000 /dev/zero | tr '\\0' o");
+    auto run = run_command("/",
+                           "head -c 20000000 /dev/zero | tr '\\0' e >&2;"
+                           " head -c 20000000 /dev/zero | tr '\\0' o");
     ASSERT_TRUE(run.ok()) << run.error();
     EXPECT_EQ(run.value().code, 0);
     ASSERT_EQ(run.value().stdout_text.size(), 20'000'000u);
@@ -120,8 +124,8 @@ TEST(RunCommand, FailsToStartInAMissingFolder) {
 }
 
 TEST(RunCommand, WritesItsFieldsInOrder) {
-    EXPECT_EQ(to_json(CommandOutput{"out", "err\xFF", -1}).dump(-1, ' ', false,
-                                                               nlohmann::ordered_json::error_handler_t::replace),
+    EXPECT_EQ(to_json(CommandOutput{"out", "err\xFF", -1})
+                  .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
               "{\"stdout\":\"out\",\"stderr\":\"err\xEF\xBF\xBD\",\"code\":-1}");
 }
 

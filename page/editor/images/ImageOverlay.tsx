@@ -27,7 +27,9 @@ export function startImageResize(rt: EditorRuntime, down: MouseEvent, corner: Co
       img.style.width = `${width}px`;
       img.style.height = 'auto';
       const rect = img.getBoundingClientRect();
-      rt.setUi((ui) => (ui.imageSelection ? { imageSelection: { ...ui.imageSelection, width: rect.width, height: rect.height, rect } } : {}));
+      rt.setUi((ui) =>
+        ui.imageSelection ? { imageSelection: { ...ui.imageSelection, width: rect.width, height: rect.height, rect } } : {},
+      );
     } else {
       rt.setUi((ui) => (ui.imageSelection ? { imageSelection: { ...ui.imageSelection, width, height: width / ratio } } : {}));
     }

@@ -28,7 +28,12 @@ export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onC
     <div ref={root} className="link-edit" role="dialog">
       <div className="link-edit__field">
         <label className="link-edit__label">{t('linkMenu.text')}</label>
-        <input className="link-edit__input" value={state.text} onChange={(e) => onChange({ text: e.target.value })} onKeyDown={enterSaves} />
+        <input
+          className="link-edit__input"
+          value={state.text}
+          onChange={(e) => onChange({ text: e.target.value })}
+          onKeyDown={enterSaves}
+        />
       </div>
       <div className="link-edit__field">
         <label className="link-edit__label">{t('linkMenu.url')}</label>
@@ -49,7 +54,12 @@ export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onC
           <ExternalLink size={14} />
           {t('common.open')}
         </button>
-        <button type="button" className="link-edit__btn link-edit__btn--danger" title={t('linkMenu.removeLinkTitle')} onClick={onRemove}>
+        <button
+          type="button"
+          className="link-edit__btn link-edit__btn--danger"
+          title={t('linkMenu.removeLinkTitle')}
+          onClick={onRemove}
+        >
           <Trash2 size={14} />
           {t('common.delete')}
         </button>

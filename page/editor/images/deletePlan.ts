@@ -21,7 +21,8 @@ export interface DeletePlan {
 function everySource(blocks: Block[], visit: (blockId: string, index: number, src: string) => void): void {
   for (const block of blocks) {
     const texts = [block.content, ...(block.rows ?? []).flat()];
-    for (const text of texts) parseInline(text).images.forEach((img, i) => visit(block.id, text === block.content ? i : -1, img.src));
+    for (const text of texts)
+      parseInline(text).images.forEach((img, i) => visit(block.id, text === block.content ? i : -1, img.src));
     if (block.children) everySource(block.children, visit);
   }
 }

@@ -15,7 +15,8 @@ export function showImageRemoved(rt: EditorRuntime, blockId: string, imgIdx: num
   if (!el || !block || document.activeElement !== el || surfaceOf(el)?.state !== 'rendered') return;
   const img = imageElementAt(blockId, imgIdx);
   const parent = img?.parentNode;
-  const at = img && parent && el.contains(img) ? unitOffsetAt(el, parent, Array.prototype.indexOf.call(parent.childNodes, img)) : null;
+  const at =
+    img && parent && el.contains(img) ? unitOffsetAt(el, parent, Array.prototype.indexOf.call(parent.childNodes, img)) : null;
   writeFace(el, 'rendered', renderInline(shownText({ ...block, content }), rt.resolveImageSrc), false);
   // The caret where the image stood.
   if (at !== null) window.getSelection()?.collapse(...pointAtUnit(el, at));

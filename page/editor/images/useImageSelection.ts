@@ -7,7 +7,13 @@ import type { EditorRuntime } from '../runtime';
 import { deleteSelectedImage } from './deleteImage';
 import { imageElementAt } from './selectedImage';
 
-export function useImageSelection(rt: EditorRuntime, blockId: string | null, imgIdx: number, blocks: Block[], filePath: string | null): void {
+export function useImageSelection(
+  rt: EditorRuntime,
+  blockId: string | null,
+  imgIdx: number,
+  blocks: Block[],
+  filePath: string | null,
+): void {
   useEffect(() => {
     if (blockId === null) return;
     const onKey = (e: KeyboardEvent) => {

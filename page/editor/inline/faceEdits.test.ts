@@ -38,7 +38,13 @@ describe('deleting one shown character', () => {
 describe('Ctrl+B and Ctrl+I over shown characters', () => {
   it.each<[string, string, Mark, string, string | null]>([
     ['a wholly bold word loses it', 'a **bold** b', 'strong', 'bold', 'a bold b'],
-    ['a link text gets the mark around the whole link', 'see [docs](https://x.org/d) now', 'strong', 'docs', 'see **[docs](https://x.org/d)** now'],
+    [
+      'a link text gets the mark around the whole link',
+      'see [docs](https://x.org/d) now',
+      'strong',
+      'docs',
+      'see **[docs](https://x.org/d)** now',
+    ],
     ['part of a link text is marked inside it', 'see [docs](u) now', 'em', 'oc', 'see [d*oc*s](u) now'],
     ['an italic word gets bold too', 'a *it* b', 'strong', 'it', 'a ***it*** b'],
     ['a word in a code span: the mark goes around the span', 'a `code` b', 'strong', 'code', 'a **`code`** b'],

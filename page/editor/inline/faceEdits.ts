@@ -109,7 +109,7 @@ function unmark(source: string, spans: MarkupSpan[], mark: Mark, a: number, b: n
 
 // Links, images and code spans are never cut; markup of the same mark merges.
 function widen(spans: MarkupSpan[], mark: Mark, a: number, b: number): [number, number] {
-  for (let moved = true; moved; ) {
+  for (let moved = true; moved;) {
     moved = false;
     for (const s of spans) {
       if (s.end <= a || b <= s.start || (s.start >= a && s.end <= b)) continue;
@@ -133,18 +133,38 @@ function widen(spans: MarkupSpan[], mark: Mark, a: number, b: number): [number, 
 function markRange(source: string, spans: MarkupSpan[], mark: Mark, a: number, b: number): string {
   const edit = new Edit(source);
   const marker = MARKERS[mark];
-  for (const s of spans) if (s.type === mark && s.start >= a && s.end <= b) {
-    edit.drop(s.start, s.innerStart);
-    edit.drop(s.innerEnd, s.end);
-  }
-  const atA = spans.filter((s) => !s.atomic && s.innerStart < a && a < s.innerEnd && s.innerEnd < b).sort((x, y) => y.start - x.start);
-  const atB = spans.filter((s) => !s.atomic && a < s.innerStart && s.innerStart < b && b < s.innerEnd).sort((x, y) => y.start - x.start);
+  for (const s of spans)
+    if (s.type === mark && s.start >= a && s.end <= b) {
+      edit.drop(s.start, s.innerStart);
+      edit.drop(s.innerEnd, s.end);
+    }
+  const atA = spans
+    .filter((s) => !s.atomic && s.innerStart < a && a < s.innerEnd && s.innerEnd < b)
+    .sort((x, y) => y.start - x.start);
+  const atB = spans
+    .filter((s) => !s.atomic && a < s.innerStart && s.innerStart < b && b < s.innerEnd)
+    .sort((x, y) => y.start - x.start);
   if (atA.length > 0) {
     const gap = trailingSpace(source.slice(Math.max(...atA.map((s) => s.innerStart)), a));
     edit.insert(a - gap, atA.map((s) => closer(source, s)).join(''));
   }
-  edit.insert(a, marker + atA.map((s) => opener(source, s)).reverse().join(''));
-  edit.insert(b, atB.map((s) => closer(source, s)).join('') + marker + atB.map((s) => opener(source, s)).reverse().join(''));
+  edit.insert(
+    a,
+    marker +
+      atA
+        .map((s) => opener(source, s))
+        .reverse()
+        .join(''),
+  );
+  edit.insert(
+    b,
+    atB.map((s) => closer(source, s)).join('') +
+      marker +
+      atB
+        .map((s) => opener(source, s))
+        .reverse()
+        .join(''),
+  );
   return edit.result();
 }
 
@@ -169,7 +189,9 @@ export function toggleMark(source: string, from: number, to: number, mark: Mark)
   const after = shownUnits(parseInline(content));
   if (after.text !== units.text) return null;
   const afterSpans = markupSpans(parseInline(content));
-  const done = after.owns.slice(first, last + 1).every((own, i) => SPACE.test(after.text[first + i]) || markedBy(afterSpans, mark, own) !== wholly);
+  const done = after.owns
+    .slice(first, last + 1)
+    .every((own, i) => SPACE.test(after.text[first + i]) || markedBy(afterSpans, mark, own) !== wholly);
   if (!done) return null;
   return { content, from: after.owns[first][0], to: after.owns[last][1] };
 }

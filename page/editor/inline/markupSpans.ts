@@ -35,7 +35,8 @@ function tagSpans(tags: InlineNode[], out: MarkupSpan[]): void {
     }
   }
   for (const tag of tags) {
-    if (!paired.has(tag.start)) out.push({ type: 'html', start: tag.start, end: tag.end, innerStart: tag.end, innerEnd: tag.end, atomic: true });
+    if (!paired.has(tag.start))
+      out.push({ type: 'html', start: tag.start, end: tag.end, innerStart: tag.end, innerEnd: tag.end, atomic: true });
   }
 }
 

@@ -132,7 +132,13 @@ function build(tokens: Token[], base: number, parse: InlineParse): InlineNode[] 
       });
     } else if (token.type === 'html' && isImageTag(token.raw)) {
       node.index = parse.images.length;
-      parse.images.push({ start, end, markup: token.raw, src: htmlAttribute(token.raw, 'src'), alt: htmlAttribute(token.raw, 'alt') });
+      parse.images.push({
+        start,
+        end,
+        markup: token.raw,
+        src: htmlAttribute(token.raw, 'src'),
+        alt: htmlAttribute(token.raw, 'alt'),
+      });
     }
     (token as { mdIndex?: number }).mdIndex = node.index;
     const children = (token as { tokens?: Token[] }).tokens;

@@ -129,7 +129,7 @@ function dropEscapes(pieces: Piece[]): Piece[] {
   for (let i = 0; i < pieces.length; i++) {
     const p = pieces[i];
     const next = pieces[i + 1];
-    if (p && !p.entity && p.ch === '\\' && next && (ESCAPABLE.has(next.ch) && (!next.entity || next.ch === '>'))) {
+    if (p && !p.entity && p.ch === '\\' && next && ESCAPABLE.has(next.ch) && (!next.entity || next.ch === '>')) {
       out.push({ ...next, from: p.from });
       i++;
       continue;

@@ -45,7 +45,7 @@ function keptPart(block: Block, el: HTMLElement | null, at: number, keep: 'head'
 // goes past it, so that what is pasted there does not take that markup.
 function pastClosers(content: string, caret: number): number {
   let at = caret;
-  for (let moved = true; moved; ) {
+  for (let moved = true; moved;) {
     moved = false;
     for (const s of markupSpans(parseInline(content))) {
       if (!s.atomic && s.innerEnd === at && s.end > at && s.innerStart < at) {

@@ -30,16 +30,20 @@ export function deleteCrossesBlock(inputType: string): boolean {
   if (!range.collapsed) return start !== end || start === null;
   if (!start) return true;
   if (BACKWARD.has(inputType)) {
-    return isEmptyText((r) => {
-      r.setStart(start, 0);
-      r.setEnd(range.startContainer, range.startOffset);
-    }) ?? false;
+    return (
+      isEmptyText((r) => {
+        r.setStart(start, 0);
+        r.setEnd(range.startContainer, range.startOffset);
+      }) ?? false
+    );
   }
   if (FORWARD.has(inputType)) {
-    return isEmptyText((r) => {
-      r.setStart(range.startContainer, range.startOffset);
-      r.setEndAfter(start);
-    }) ?? false;
+    return (
+      isEmptyText((r) => {
+        r.setStart(range.startContainer, range.startOffset);
+        r.setEndAfter(start);
+      }) ?? false
+    );
   }
   return false;
 }

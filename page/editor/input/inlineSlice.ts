@@ -23,7 +23,11 @@ const EMPHASIS = new Set(['strong', 'em']);
 const joinable = (s: MarkupSpan, text: string) =>
   !s.atomic && JOINABLE.has(s.type) && !(s.type === 'link' && text[s.start] === '<');
 
-function outermost(spans: MarkupSpan[], pick: (s: MarkupSpan) => boolean, better: (a: MarkupSpan, b: MarkupSpan) => boolean): MarkupSpan | null {
+function outermost(
+  spans: MarkupSpan[],
+  pick: (s: MarkupSpan) => boolean,
+  better: (a: MarkupSpan, b: MarkupSpan) => boolean,
+): MarkupSpan | null {
   let found: MarkupSpan | null = null;
   for (const s of spans) if (pick(s) && (!found || better(s, found))) found = s;
   return found;
@@ -47,8 +51,16 @@ export function joinInline(left: string, right: string): Joined {
     const lt = l.trimEnd();
     const rt = r.trimStart();
     if (lt === '' || rt === '') break;
-    const end = outermost(markupSpans(parseInline(lt)), (s) => s.end === lt.length, (a, b) => a.start < b.start);
-    const start = outermost(markupSpans(parseInline(rt)), (s) => s.start === 0, (a, b) => a.end > b.end);
+    const end = outermost(
+      markupSpans(parseInline(lt)),
+      (s) => s.end === lt.length,
+      (a, b) => a.start < b.start,
+    );
+    const start = outermost(
+      markupSpans(parseInline(rt)),
+      (s) => s.start === 0,
+      (a, b) => a.end > b.end,
+    );
     if (!end || !start || !joinable(end, lt) || !joinable(start, rt)) break;
     if (end.type !== start.type) {
       // "**a *b***" + "***c***": the same emphasis, its markers read in the other nesting.
@@ -80,7 +92,8 @@ export interface Inserted {
  */
 export function insertInline(source: string, at: number, piece: string): Inserted {
   const c = Math.max(0, Math.min(at, source.length));
-  if (markupSpans(parseInline(piece)).length === 0) return { content: source.slice(0, c) + piece + source.slice(c), caret: c + piece.length };
+  if (markupSpans(parseInline(piece)).length === 0)
+    return { content: source.slice(0, c) + piece + source.slice(c), caret: c + piece.length };
   const { head, tail } = splitInline(source, c);
   const first = joinInline(head, piece);
   const whole = joinInline(first.text, tail);

@@ -8,7 +8,9 @@ function pasted(block: Block, caret: number, text: string): string {
   const plan = planPaste(block, block.content, caret, text);
   const list = [...(plan.block ? [plan.block] : []), ...plan.after];
   const at = list.find((b) => b.id === plan.caretId)!;
-  const marked = list.map((b) => (b === at ? { ...b, content: `${b.content.slice(0, plan.caret)}|${b.content.slice(plan.caret)}` } : b));
+  const marked = list.map((b) =>
+    b === at ? { ...b, content: `${b.content.slice(0, plan.caret)}|${b.content.slice(plan.caret)}` } : b,
+  );
   return blocksToMarkdown(marked);
 }
 
@@ -23,11 +25,35 @@ describe('planPaste: pasted lines read as a file reads them', () => {
     ['a heading at the start of a paragraph brings its form', p('rest'), 0, '## T', '## T|rest'],
     ['a bullet line at the start of a bullet item gives its text', newBlock('ul', 'rest'), 0, '* a\nb', '* a\n\nb|rest'],
     ['a bullet line at the start of a heading stays text', newBlock('h2', 'rest'), 0, '* a', '## * a|rest'],
-    ['a table into an empty paragraph', p(''), 0, '| a | b |\n|---|---|\n| 1 | 2 |', '| a | b |\n| :--- | :--- |\n| 1 | 2 |\n\n|'],
-    ['a table before text: the text follows in a paragraph', p('tail'), 0, '| a |\n|---|\n| 1 |', '| a |\n| :--- |\n| 1 |\n\n|tail'],
-    ['lines are never joined; the first joins the caret, the last the rest', p('HelloWorld'), 5, 'one\ntwo\nthree', 'Helloone\n\ntwo\n\nthree|World'],
+    [
+      'a table into an empty paragraph',
+      p(''),
+      0,
+      '| a | b |\n|---|---|\n| 1 | 2 |',
+      '| a | b |\n| :--- | :--- |\n| 1 | 2 |\n\n|',
+    ],
+    [
+      'a table before text: the text follows in a paragraph',
+      p('tail'),
+      0,
+      '| a |\n|---|\n| 1 |',
+      '| a |\n| :--- |\n| 1 |\n\n|tail',
+    ],
+    [
+      'lines are never joined; the first joins the caret, the last the rest',
+      p('HelloWorld'),
+      5,
+      'one\ntwo\nthree',
+      'Helloone\n\ntwo\n\nthree|World',
+    ],
     ['a to-do line after the first line', p('a'), 1, 'b\n- [x] c', 'ab\n\n- [x] c|'],
-    ['markup of the pasted text joins the markup it was cut from', p('hello **w**nd'), 9, '**orld** e\nx', 'hello **world** e\n\nx|nd'],
+    [
+      'markup of the pasted text joins the markup it was cut from',
+      p('hello **w**nd'),
+      9,
+      '**orld** e\nx',
+      'hello **world** e\n\nx|nd',
+    ],
     ['a divider at the end of the paste: the caret goes on below it', p('ab'), 2, 'x\n---', 'abx\n\n---\n\n|'],
     ['a trailing line break leaves the rest on a line of its own', p('ab'), 1, 'x\n', 'ax\n\n|b'],
     ['a fence and its lines give a code block', p('a'), 1, 'x\n```\ncode\n```', 'ax\n\n```\ncode|\n```'],

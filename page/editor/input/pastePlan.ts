@@ -22,7 +22,8 @@ export interface PastePlan {
 
 // Blocks of one line holding inline text, which text before or after them can join.
 const LINE_TYPES: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'callout']);
-const holdsLine = (b: Block) => LINE_TYPES.has(b.type) || (b.type === 'toggle' && b.collapsed === undefined && (b.children ?? []).length === 0);
+const holdsLine = (b: Block) =>
+  LINE_TYPES.has(b.type) || (b.type === 'toggle' && b.collapsed === undefined && (b.children ?? []).length === 0);
 // Blocks the caret cannot rest in: a paste ending with one goes on in a new paragraph.
 const NO_CARET: ReadonlySet<BlockType> = new Set(['divider', 'table']);
 
@@ -32,11 +33,18 @@ export function planPaste(block: Block, content: string, caret: number, text: st
   const read = parseLines(lines);
   const last = lines.length - 1;
   // A line that gives a block of its own, which reading the other lines alone leaves out.
-  const firstIsLine = lines[0].trim() !== '' && read.length > 0 && holdsLine(read[0]) && parseLines(lines.slice(1)).length === read.length - 1;
-  const lastIsLine = last > 0 && lines[last].trim() !== '' && read.length > 0 && holdsLine(read[read.length - 1]) && parseLines(lines.slice(0, last)).length === read.length - 1;
+  const firstIsLine =
+    lines[0].trim() !== '' && read.length > 0 && holdsLine(read[0]) && parseLines(lines.slice(1)).length === read.length - 1;
+  const lastIsLine =
+    last > 0 &&
+    lines[last].trim() !== '' &&
+    read.length > 0 &&
+    holdsLine(read[read.length - 1]) &&
+    parseLines(lines.slice(0, last)).length === read.length - 1;
 
   // At a block's start the first line's own form applies: any in a paragraph, the block's own elsewhere.
-  const form = caret === 0 && firstIsLine && read[0].type !== 'p' && (block.type === 'p' || block.type === read[0].type) ? read[0] : null;
+  const form =
+    caret === 0 && firstIsLine && read[0].type !== 'p' && (block.type === 'p' || block.type === read[0].type) ? read[0] : null;
   // The first line joins as it is, its blanks too: text cut from a block's middle comes back whole.
   const firstText = form ? form.content : firstIsLine ? lines[0] : '';
   const joined = insertInline(content, caret, firstText);
@@ -66,7 +74,10 @@ export function planPaste(block: Block, content: string, caret: number, text: st
     }
   }
   const endsOnLine = lastIsLine && rest.length > 0;
-  if (!endsOnLine && (tail !== '' || lines[last].trim() === '' || rest.length === 0 || NO_CARET.has(rest[rest.length - 1].type))) {
+  if (
+    !endsOnLine &&
+    (tail !== '' || lines[last].trim() === '' || rest.length === 0 || NO_CARET.has(rest[rest.length - 1].type))
+  ) {
     const para = newBlock('p', tail);
     rest.push(para);
     caretId = para.id;

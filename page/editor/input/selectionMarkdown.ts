@@ -52,7 +52,20 @@ function offsetIn(el: HTMLElement | null, node: Node, offset: number, outside: n
 }
 
 // Blocks that keep their form only when their start is selected; cut, they are text.
-const LINE_TYPES: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout']);
+const LINE_TYPES: ReadonlySet<BlockType> = new Set([
+  'p',
+  'h1',
+  'h2',
+  'h3',
+  'h4',
+  'h5',
+  'h6',
+  'ul',
+  'ol',
+  'todo',
+  'quote',
+  'callout',
+]);
 
 function cutText(block: Block, from: number, to: number, literal: boolean): string {
   if (block.type === 'code' || literal) return block.content.slice(from, to);
@@ -107,7 +120,14 @@ export function selectionMarkdown(blocks: Block[]): InlineSelection | BlocksSele
     const first = flat.find((b) => b.id === cross.first.blockId);
     const last = flat.find((b) => b.id === cross.last.blockId);
     if (!first || !last) return null;
-    return blocksMarkdown(blocks, flat, first.id, last.id, sourceAtShown(first, cross.first.offset), sourceAtShown(last, cross.last.offset));
+    return blocksMarkdown(
+      blocks,
+      flat,
+      first.id,
+      last.id,
+      sourceAtShown(first, cross.first.offset),
+      sourceAtShown(last, cross.last.offset),
+    );
   }
   const range = selectedRange();
   if (!range || range.collapsed) return null;
@@ -138,7 +158,14 @@ export function selectionMarkdown(blocks: Block[]): InlineSelection | BlocksSele
 
 // The blocks from the first to the last as the writer writes them, the first
 // cut from `from` and the last up to `to` (source offsets).
-function blocksMarkdown(blocks: Block[], flat: Block[], firstId: string, lastId: string, from: number, to: number): BlocksSelection | null {
+function blocksMarkdown(
+  blocks: Block[],
+  flat: Block[],
+  firstId: string,
+  lastId: string,
+  from: number,
+  to: number,
+): BlocksSelection | null {
   const i = flat.findIndex((b) => b.id === firstId);
   const j = flat.findIndex((b) => b.id === lastId);
   if (i < 0 || j < i) return null;
@@ -156,7 +183,13 @@ function blocksMarkdown(blocks: Block[], flat: Block[], firstId: string, lastId:
       const text = cutText(first, from, first.content.length, shown(firstEl));
       // A block whose start is not selected gives its text, without its form.
       const type = LINE_TYPES.has(first.type) ? 'p' : first.type;
-      replace.set(first.id, { ...first, type, content: text, indent: undefined, checked: type === 'todo' ? first.checked : undefined });
+      replace.set(first.id, {
+        ...first,
+        type,
+        content: text,
+        indent: undefined,
+        checked: type === 'todo' ? first.checked : undefined,
+      });
     }
     if (to === 0 && LINE_TYPES.has(last.type)) {
       // Nothing of it selected but the line break before it.

@@ -9,7 +9,8 @@ import { targetIsField, type KeyCommand } from './dispatcher';
 const NO_CARET: ReadonlySet<Block['type']> = new Set(['divider', 'table']);
 
 export const documentEdgeKey: KeyCommand = (rt: EditorRuntime, e: KeyboardEvent) => {
-  if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey || (e.key !== 'Home' && e.key !== 'End') || targetIsField(e)) return false;
+  if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey || (e.key !== 'Home' && e.key !== 'End') || targetIsField(e))
+    return false;
   const shown = visibleBlocks(rt.api().blocks).filter((b) => !NO_CARET.has(b.type));
   const target = e.key === 'Home' ? shown[0] : shown[shown.length - 1];
   if (!target) return false;

@@ -33,8 +33,7 @@ function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
   }
   const [lead, core, trail] = splitEdges(sel.toString());
   if (core === '') return true;
-  const editable =
-    anchorEl.closest<HTMLElement>('[contenteditable="true"]') ?? (document.activeElement as HTMLElement | null);
+  const editable = anchorEl.closest<HTMLElement>('[contenteditable="true"]') ?? (document.activeElement as HTMLElement | null);
   document.execCommand('insertText', false, lead + marker + core + marker + trail);
   try {
     // A refused wrap (a selection beyond one block) leaves the element as it was shown.

@@ -90,12 +90,11 @@ interface WiredRowProps {
 const WiredRow = memo(function WiredRow({ id, childState, wiring, ...rest }: WiredRowProps) {
   const feed = wiring.feed;
   const block = useSyncExternalStore(feed.subscriber(id), () => feed.get(id)!);
-  const children = block.type === 'toggle' && !block.collapsed && block.children && block.children.length > 0 ? block.children : null;
+  const children =
+    block.type === 'toggle' && !block.collapsed && block.children && block.children.length > 0 ? block.children : null;
   const renderChildren = useMemo<(() => ReactNode) | undefined>(
     () =>
-      childState && children
-        ? () => <RowList ids={children.map((c) => c.id)} state={childState} wiring={wiring} />
-        : undefined,
+      childState && children ? () => <RowList ids={children.map((c) => c.id)} state={childState} wiring={wiring} /> : undefined,
     [childState, children, wiring],
   );
   return (

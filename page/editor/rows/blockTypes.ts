@@ -1,7 +1,21 @@
 // The block types the menus offer, in menu order.
 import {
-  ChevronRight, Code, Heading1, Heading2, Heading3, Heading4, Heading5, Heading6,
-  Lightbulb, List, ListChecks, ListOrdered, Minus, Quote, Type, type LucideIcon,
+  ChevronRight,
+  Code,
+  Heading1,
+  Heading2,
+  Heading3,
+  Heading4,
+  Heading5,
+  Heading6,
+  Lightbulb,
+  List,
+  ListChecks,
+  ListOrdered,
+  Minus,
+  Quote,
+  Type,
+  type LucideIcon,
 } from 'lucide-react';
 import type { BlockType } from '../block';
 import type { TranslationKey } from '../../i18n';

@@ -24,7 +24,14 @@ function wholeColumn(blocks: Block[], height: (b: Block) => number) {
 }
 
 // Lays out only the planned rows, with each gap as a box between them.
-function plannedColumn(blocks: Block[], g: RowGeometry, from: number, to: number, pinned: number[], height: (b: Block) => number) {
+function plannedColumn(
+  blocks: Block[],
+  g: RowGeometry,
+  from: number,
+  to: number,
+  pinned: number[],
+  height: (b: Block) => number,
+) {
   const plan = g.plan(blocks, from, to, pinned);
   const tops = new Map<number, number>();
   let y = 0;

@@ -63,7 +63,10 @@ export class RowGeometry {
   private charsPerLine = 90;
   // What a block's text says about its height, read once per text: every plan
   // walks the whole list, and an unchanged block is the same object with the same text.
-  private shapes = new WeakMap<Block, { type: string; content: string; rows: Block['rows']; cpl: number; kind: string; lines: number }>();
+  private shapes = new WeakMap<
+    Block,
+    { type: string; content: string; rows: Block['rows']; cpl: number; kind: string; lines: number }
+  >();
 
   /** `readMargins` answers null while there is no column to read them from. */
   constructor(private readMargins: (type: string) => Margins | null) {}
@@ -81,7 +84,13 @@ export class RowGeometry {
     // A toggle's lines count its children, which its own text does not show.
     if (block.type === 'toggle') return { kind: kindOf(block), lines: linesOf(block, this.charsPerLine) };
     const known = this.shapes.get(block);
-    if (known && known.type === block.type && known.content === block.content && known.rows === block.rows && known.cpl === this.charsPerLine)
+    if (
+      known &&
+      known.type === block.type &&
+      known.content === block.content &&
+      known.rows === block.rows &&
+      known.cpl === this.charsPerLine
+    )
       return known;
     const { type, content, rows } = block;
     const shape = { type, content, rows, cpl: this.charsPerLine, kind: kindOf(block), lines: linesOf(block, this.charsPerLine) };

@@ -19,7 +19,15 @@ export interface HarnessControl {
   flushRendering: () => void;
 }
 
-function Harness({ markdown, filePath, expose }: { markdown: string; filePath: string | null; expose: (c: HarnessControl) => void }) {
+function Harness({
+  markdown,
+  filePath,
+  expose,
+}: {
+  markdown: string;
+  filePath: string | null;
+  expose: (c: HarnessControl) => void;
+}) {
   const api = useDocumentStore();
   const apiRef = useRef(api);
   apiRef.current = api;
@@ -63,8 +71,12 @@ export function probeOverlays(): void {
   overlaySlots.LinkPopover = ({ state, onSave, onRemove, onChange }) => (
     <div className="probe-link" data-link-idx={state.linkIdx} data-url={state.url} data-text={state.text}>
       <input className="probe-link__text" value={state.text} onChange={(e) => onChange({ text: e.target.value })} />
-      <button className="probe-link__save" onClick={onSave}>save</button>
-      <button className="probe-link__remove" onClick={onRemove}>remove</button>
+      <button className="probe-link__save" onClick={onSave}>
+        save
+      </button>
+      <button className="probe-link__remove" onClick={onRemove}>
+        remove
+      </button>
     </div>
   );
   overlaySlots.ImageMenu = ({ state, rt }) => {

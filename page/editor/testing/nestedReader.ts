@@ -1,12 +1,7 @@
 // Test oracle: the reader written plainly as nested calls, one per toggle level.
 // Fine for small documents; the random comparison checks the real reader against it.
 import { newBlock, type Block } from '../block';
-import {
-  bulletNeedsEscape,
-  paragraphNeedsEscape,
-  unescapeContent,
-  unescapeQuoteLine,
-} from '../markerEscapes';
+import { bulletNeedsEscape, paragraphNeedsEscape, unescapeContent, unescapeQuoteLine } from '../markerEscapes';
 import {
   closesFence,
   fenceOpener,

@@ -71,7 +71,9 @@ function shownAddresses(block: Block): string[] {
   if (block.type === 'code' || block.type === 'table') return [];
   const div = document.createElement('div');
   div.innerHTML = renderInline(shownText(block));
-  return [...div.querySelectorAll('a[href], img')].map((el) => `${el.nodeName === 'A' ? 'link' : 'image'} ${el.getAttribute(el.nodeName === 'A' ? 'href' : 'src')}`);
+  return [...div.querySelectorAll('a[href], img')].map(
+    (el) => `${el.nodeName === 'A' ? 'link' : 'image'} ${el.getAttribute(el.nodeName === 'A' ? 'href' : 'src')}`,
+  );
 }
 
 /** Shown offsets with hidden markup right before or after them (where a delete meets a marker). */
@@ -117,7 +119,9 @@ function checkRow(row: HTMLElement, block: Block, problems: string[]): void {
   const raw = document.activeElement === el && el.textContent === block.content;
   const shown = structure(el).replace(/<br>$/, '');
   if (!raw && shown !== fresh(renderInline(shownText(block)))) {
-    problems.push(`${where}: shows ${JSON.stringify(shown)}, a fresh render ${JSON.stringify(fresh(renderInline(shownText(block))))}`);
+    problems.push(
+      `${where}: shows ${JSON.stringify(shown)}, a fresh render ${JSON.stringify(fresh(renderInline(shownText(block))))}`,
+    );
   }
 }
 
@@ -138,7 +142,11 @@ function asReadBack(blocks: Block[]): Block[] {
     });
 }
 
-const trimLines = (text: string) => text.split('\n').map((l) => l.trimEnd()).join('\n');
+const trimLines = (text: string) =>
+  text
+    .split('\n')
+    .map((l) => l.trimEnd())
+    .join('\n');
 
 export interface Snapshot {
   markdown: string;
@@ -167,7 +175,11 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
   for (let i = 0; i < list.length; i++) {
     const el = rowText(list[i]);
     if (!el || !el.contains(range.startContainer) || !el.contains(range.endContainer)) continue;
-    return { row: i, start: unitOffsetAt(el, range.startContainer, range.startOffset), end: unitOffsetAt(el, range.endContainer, range.endOffset) };
+    return {
+      row: i,
+      start: unitOffsetAt(el, range.startContainer, range.startOffset),
+      end: unitOffsetAt(el, range.endContainer, range.endOffset),
+    };
   }
   return null;
 }
@@ -247,7 +259,8 @@ export function pointAt(row: number, unit: number): { x: number; y: number } | n
     return null;
   };
   const before = at < text.length ? pick(at) : null;
-  if (before && before.width > 0 && text[at] !== '\n') return { x: Math.round(before.left + 1), y: Math.round(before.top + before.height / 2) };
+  if (before && before.width > 0 && text[at] !== '\n')
+    return { x: Math.round(before.left + 1), y: Math.round(before.top + before.height / 2) };
   const prev = at > 0 ? pick(at - 1) : null;
   if (prev && prev.width > 0) return { x: Math.round(prev.right - 1), y: Math.round(prev.top + prev.height / 2) };
   return { x: Math.round(box.left + 2), y: Math.round(box.top + box.height / 2) };

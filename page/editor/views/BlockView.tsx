@@ -54,7 +54,16 @@ export function exactTextType(text: string): BlockType | undefined {
 }
 
 const TEXT_TAGS: Partial<Record<BlockType, 'h1' | 'h2' | 'h3' | 'h4' | 'h5' | 'h6' | 'pre' | 'div' | 'p'>> = {
-  h1: 'h1', h2: 'h2', h3: 'h3', h4: 'h4', h5: 'h5', h6: 'h6', code: 'pre', quote: 'div', callout: 'div', p: 'p',
+  h1: 'h1',
+  h2: 'h2',
+  h3: 'h3',
+  h4: 'h4',
+  h5: 'h5',
+  h6: 'h6',
+  code: 'pre',
+  quote: 'div',
+  callout: 'div',
+  p: 'p',
 };
 
 // Blocks of one shape share their elements; React never owns the children of

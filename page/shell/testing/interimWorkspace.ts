@@ -98,9 +98,7 @@ export function useInterimWorkspace(ctx: FrameContext): WorkspaceSection {
           const current = latest.current.path;
           if (current) await writeTo(current);
           const fs = await loadFs();
-          const target = current
-            ? await freeUntitledPath(dirname(current), fs.exists)
-            : await askSavePath(null);
+          const target = current ? await freeUntitledPath(dirname(current), fs.exists) : await askSavePath(null);
           if (!target) return null;
           await fs.writeTextFile(target, '', { createNew: true });
           await openPath(target);

@@ -17,7 +17,10 @@ export interface Recorded {
 }
 
 export const recorded: Recorded = { calls: [] };
-const record = (name: string) => (...args: unknown[]) => void recorded.calls.push([name, ...args]);
+const record =
+  (name: string) =>
+  (...args: unknown[]) =>
+    void recorded.calls.push([name, ...args]);
 
 // Answers that the test releases by hand, keyed by command and argument.
 const pending = new Map<string, { resolve(v: unknown): void; reject(e: unknown): void }>();

@@ -19,7 +19,9 @@ constexpr const char* kHandlerName = "oradel";
 class ScriptReply final : public Reply {
 public:
     ScriptReply(GtkApp& app, WebKitScriptMessageReply* reply, JSCContext* context, std::string command)
-        : app_(app), reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))),
+        : app_(app),
+          reply_(webkit_script_message_reply_ref(reply)),
+          context_(JSC_CONTEXT(g_object_ref(context))),
           command_(std::move(command)) {}
 
     ~ScriptReply() override {
@@ -89,9 +91,8 @@ void take_args_text(JSCValue* object, Invocation& inv) {
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     inv.args_text = std::string_view(data ? data : "", data ? size : 0);
-    inv.args_owner = std::shared_ptr<const void>(bytes, [](const void* b) {
-        g_bytes_unref(static_cast<GBytes*>(const_cast<void*>(b)));
-    });
+    inv.args_owner = std::shared_ptr<const void>(
+        bytes, [](const void* b) { g_bytes_unref(static_cast<GBytes*>(const_cast<void*>(b))); });
 }
 
 // Typed arrays do not survive the script message's conversion (they arrive as

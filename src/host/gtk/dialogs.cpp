@@ -85,8 +85,8 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
 GtkFileChooserNative* new_chooser(GtkWindow* parent, const std::string& title, GtkFileChooserAction action,
                                   const char* accept) {
     const char* fallback = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Save" : "Open";
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(title.empty() ? fallback : title.c_str(), parent,
-                                                               action, accept, "_Cancel");
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(title.empty() ? fallback : title.c_str(), parent, action, accept, "_Cancel");
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     return native;
 }
@@ -152,9 +152,9 @@ void gtk_message_dialog(GtkWindow* parent, const MessageDialogRequest& request, 
                           : request.kind == MessageKind::error ? GTK_MESSAGE_ERROR
                                                                : GTK_MESSAGE_INFO;
     const bool titled = !request.title.empty();
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               type, GTK_BUTTONS_NONE, "%s",
-                                               titled ? request.title.c_str() : request.message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+                               GTK_BUTTONS_NONE, "%s", titled ? request.title.c_str() : request.message.c_str());
     if (titled) {
         gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", request.message.c_str());

@@ -89,8 +89,7 @@ void GtkApp::flush_events() {
     std::string script = events_.take_script();
     if (script.empty()) return;
     if (!view_) {
-        while (!events_.take_script().empty()) {
-        }
+        while (!events_.take_script().empty()) {}
         return;
     }
     flush_in_flight_ = true;
@@ -154,9 +153,8 @@ void GtkApp::open_main_window() {
                      }),
                      this);
     // window.close() from the page (and a driver's close) ends the program the same way.
-    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                         static_cast<GtkApp*>(self)->request_exit(0);
-                     }),
+    g_signal_connect(view_, "close",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<GtkApp*>(self)->request_exit(0); }),
                      this);
 }
 

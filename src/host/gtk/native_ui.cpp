@@ -15,8 +15,7 @@ public:
                      std::function<void(std::optional<std::string>)> done) override {
         gtk_save_dialog(parent(app), request, std::move(done));
     }
-    void message_dialog(App& app, const MessageDialogRequest& request,
-                        std::function<void(std::string)> done) override {
+    void message_dialog(App& app, const MessageDialogRequest& request, std::function<void(std::string)> done) override {
         gtk_message_dialog(parent(app), request, std::move(done));
     }
     void read_clipboard_text(std::function<void(Result<std::string>)> done) override {

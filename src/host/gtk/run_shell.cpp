@@ -60,13 +60,14 @@ void run_shell(ShellSetup setup) {
     static std::unique_ptr<os::HandOverServer> listening;
     if (server) listening = std::move(server.value());
 
-    g_unix_fd_add(exit_signals, G_IO_IN,
-                  [](gint fd, GIOCondition, gpointer data) -> gboolean {
-                      os::drain_exit_signals(fd);
-                      static_cast<gtk::GtkApp*>(data)->request_exit(0);
-                      return G_SOURCE_CONTINUE;
-                  },
-                  app);
+    g_unix_fd_add(
+        exit_signals, G_IO_IN,
+        [](gint fd, GIOCondition, gpointer data) -> gboolean {
+            os::drain_exit_signals(fd);
+            static_cast<gtk::GtkApp*>(data)->request_exit(0);
+            return G_SOURCE_CONTINUE;
+        },
+        app);
 
     app->open_main_window();
     app->run_until_exit([] { listening.reset(); });

@@ -34,8 +34,8 @@ void finish_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64
 
 void finish(WebKitURISchemeRequest* request, std::string body, const std::string& media_type) {
     auto* heap = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
     finish_stream(request, g_memory_input_stream_new_from_bytes(bytes), static_cast<gint64>(g_bytes_get_size(bytes)),
                   media_type, false);
     g_bytes_unref(bytes);
@@ -91,8 +91,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_schemes(GtkApp& app, WebKitWebContext* context) {
     webkit_web_context_register_uri_scheme(context, std::string(kPageScheme).c_str(), on_page_request, &app, nullptr);
-    webkit_web_context_register_uri_scheme(context, std::string(kAssetScheme).c_str(), on_asset_request, &app,
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(context, std::string(kAssetScheme).c_str(), on_asset_request, &app, nullptr);
 }
 
 }  // namespace oradel::host::gtk

@@ -26,8 +26,8 @@ std::filesystem::path cache_dir(const config::BuiltInConfig& config) {
 WebKitWebContext* create_context(GtkApp& app) {
     const auto data = app.local_data_dir() / "webview";
     const auto cache = cache_dir(*app.setup().config) / "webview";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -11,9 +11,7 @@ namespace {
 class MainWindowAccessPolicy final : public AccessPolicy {
 public:
     explicit MainWindowAccessPolicy(const config::ResolvedAccess& access) : access_(access) {}
-    bool allows(std::string_view command_key) const override {
-        return access_.allows(command_key, config::Caller{});
-    }
+    bool allows(std::string_view command_key) const override { return access_.allows(command_key, config::Caller{}); }
 
 private:
     const config::ResolvedAccess& access_;

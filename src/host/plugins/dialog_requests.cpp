@@ -74,7 +74,10 @@ Result<std::vector<MessageButton>> buttons_from(const nlohmann::json& args) {
             const auto first = buttons->begin();
             const std::string name = first.key();
             const nlohmann::json& value = first.value();
-            std::size_t count = name == "OkCustom" ? 1 : name == "OkCancelCustom" ? 2 : name == "YesNoCancelCustom" ? 3 : 0;
+            std::size_t count = name == "OkCustom"            ? 1
+                                : name == "OkCancelCustom"    ? 2
+                                : name == "YesNoCancelCustom" ? 3
+                                                              : 0;
             if (count == 0) return fail("unknown dialog buttons " + name);
             auto labels = labels_of(value, count);
             if (!labels) return fail(labels.error());

@@ -57,7 +57,6 @@ Result<os::WriteOptions> write_options(const nlohmann::json& args) {
     return out;
 }
 
-
 class FsPlugin {
 public:
     explicit FsPlugin(config::ScopeRules scope) : scope_(std::move(scope)) {}
@@ -114,9 +113,11 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
                     bytes = data->get<std::string>();
                 }
             }
-            run_on_runtime(app, inv.reply, [path = *path, bytes = std::move(bytes), options = options.value(), text_call] {
-                return as_null(text_call ? replace_text_file(path, bytes, options) : os::write_file(path, bytes, options));
-            });
+            run_on_runtime(app, inv.reply,
+                           [path = *path, bytes = std::move(bytes), options = options.value(), text_call] {
+                               return as_null(text_call ? replace_text_file(path, bytes, options)
+                                                        : os::write_file(path, bytes, options));
+                           });
         };
     };
     registry.add("plugin:fs|write_text_file", write(true));
@@ -125,9 +126,8 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
     registry.add("plugin:fs|exists", [plugin](App& app, Invocation inv) {
         auto path = plugin->checked_path(app, inv);
         if (!path) return;
-        run_on_runtime(app, inv.reply, [path = *path]() -> Result<nlohmann::json> {
-            return nlohmann::json(os::path_exists(path));
-        });
+        run_on_runtime(app, inv.reply,
+                       [path = *path]() -> Result<nlohmann::json> { return nlohmann::json(os::path_exists(path)); });
     });
 
     registry.add("plugin:fs|mkdir", [plugin](App& app, Invocation inv) {
@@ -148,8 +148,9 @@ void register_fs_plugin(PluginRegistry& registry, config::ScopeRules scope) {
         auto recursive = optional_bool(options_of(inv.args), "recursive", false);
         if (!recursive) return inv.reply->reject(recursive.error());
         if (path->relative_path().empty()) return inv.reply->reject("refusing to remove the root folder");
-        run_on_runtime(app, inv.reply,
-                       [path = *path, recursive = recursive.value()] { return as_null(os::remove_path(path, recursive)); });
+        run_on_runtime(app, inv.reply, [path = *path, recursive = recursive.value()] {
+            return as_null(os::remove_path(path, recursive));
+        });
     });
 }
 

@@ -114,8 +114,8 @@ Result<void> verify_minisign_file(const MinisignPublicKey& key, const MinisignSi
                                   const std::filesystem::path& file) {
     if (!sodium_ready()) return fail("the signature library could not start");
     if (key.key_id != signature.key_id)
-        return fail("the update is signed with another key (key id " + key_id_text(signature.key_id) +
-                    ", expected " + key_id_text(key.key_id) + ")");
+        return fail("the update is signed with another key (key id " + key_id_text(signature.key_id) + ", expected " +
+                    key_id_text(key.key_id) + ")");
 
     crypto_generichash_state hash;
     crypto_generichash_init(&hash, nullptr, 0, crypto_generichash_BYTES_MAX);
@@ -140,8 +140,8 @@ Result<void> verify_minisign_file(const MinisignPublicKey& key, const MinisignSi
 
     std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
     global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
-                                    key.key.data()) != 0)
+    if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) !=
+        0)
         return fail("the update's signature has an altered trusted comment");
     return {};
 }

@@ -25,7 +25,8 @@ void register_process_plugin(PluginRegistry& registry) {
     // Answers true when the program goes on to restart, false when the page's
     // close question kept it (the user chose to stay).
     registry.add("plugin:process|restart", [](App& app, Invocation inv) {
-        app.request_restart([reply = inv.reply](bool restarting) { reply->resolve_json(restarting ? "true" : "false"); });
+        app.request_restart(
+            [reply = inv.reply](bool restarting) { reply->resolve_json(restarting ? "true" : "false"); });
     });
 }
 

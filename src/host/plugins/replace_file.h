@@ -15,7 +15,8 @@
 
 namespace oradel::host {
 
-Result<void> replace_text_file(const std::filesystem::path& path, std::string_view bytes, const os::WriteOptions& options);
+Result<void> replace_text_file(const std::filesystem::path& path, std::string_view bytes,
+                               const os::WriteOptions& options);
 
 // The steps, apart so that a failure between them can be tested; the temporary
 // file goes when a staged replacement ends uncommitted.

@@ -40,7 +40,8 @@ Result<std::optional<AvailableUpdate>> read_release(long status, const std::stri
     auto version_text = string_field(raw, "version", "the release");
     if (!version_text) return fail(version_text.error());
     auto offered = parse_semantic_version(version_text.value());
-    if (!offered) return fail("invalid release description: version " + version_text.value() + " is not a semantic version");
+    if (!offered)
+        return fail("invalid release description: version " + version_text.value() + " is not a semantic version");
     auto current = parse_semantic_version(current_version);
     if (!current) return fail("the running version " + current_version + " is not a semantic version");
     if (compare_versions(*offered, *current) <= 0) return std::optional<AvailableUpdate>();
@@ -101,16 +102,15 @@ Result<void> download_and_install(const UpdaterSettings& settings, const Availab
     auto staged = os::FileReplacement::begin(target, "." + target.filename().string() + ".update-", "");
     if (!staged) return fail("cannot write the update beside the program: " + staged.error());
     std::uint64_t received = 0;
-    DownloadHandlers handlers{
-        .started = progress.started,
-        .chunk = [&](const char* data, std::size_t size) -> std::optional<std::string> {
-            received += size;
-            if (received > kMaxDownload) return "the update is larger than 1 GiB";
-            if (auto wrote = staged.value().write(std::string_view(data, size)); !wrote)
-                return "cannot write the update beside the program: " + wrote.error();
-            if (progress.chunk) progress.chunk(size);
-            return std::nullopt;
-        }};
+    DownloadHandlers handlers{.started = progress.started,
+                              .chunk = [&](const char* data, std::size_t size) -> std::optional<std::string> {
+                                  received += size;
+                                  if (received > kMaxDownload) return "the update is larger than 1 GiB";
+                                  if (auto wrote = staged.value().write(std::string_view(data, size)); !wrote)
+                                      return "cannot write the update beside the program: " + wrote.error();
+                                  if (progress.chunk) progress.chunk(size);
+                                  return std::nullopt;
+                              }};
     if (auto done = download(update.url, handlers); !done) return fail("download failed: " + done.error());
     if (progress.finished) progress.finished();
 

@@ -25,6 +25,8 @@ CurlHandle new_checked_handle(const std::string& url, char* error, const char* u
     return curl;
 }
 
-std::string curl_failure(CURLcode rc, const char* error) { return error[0] ? std::string(error) : curl_easy_strerror(rc); }
+std::string curl_failure(CURLcode rc, const char* error) {
+    return error[0] ? std::string(error) : curl_easy_strerror(rc);
+}
 
 }  // namespace oradel::support

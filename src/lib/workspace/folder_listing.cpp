@@ -23,11 +23,9 @@ std::optional<Kind> kind_by_extension(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return std::nullopt;
     const std::string extension = unicode_lower(std::string_view(name).substr(dot + 1));
-    if (std::find(kMarkdownExtensions.begin(), kMarkdownExtensions.end(), extension) !=
-        kMarkdownExtensions.end())
+    if (std::find(kMarkdownExtensions.begin(), kMarkdownExtensions.end(), extension) != kMarkdownExtensions.end())
         return Kind::markdown;
-    if (std::find(kImageExtensions.begin(), kImageExtensions.end(), extension) !=
-        kImageExtensions.end())
+    if (std::find(kImageExtensions.begin(), kImageExtensions.end(), extension) != kImageExtensions.end())
         return Kind::image;
     return std::nullopt;
 }
@@ -69,9 +67,9 @@ Result<std::vector<FileEntry>> list_md_files(const std::string& dir) {
         if (!kind) continue;
         std::string path = join(dir, name);
         std::string sort_key = unicode_lower(name);
-        listed.push_back(Listed{FileEntry{std::move(name), std::move(path), *kind == Kind::folder,
-                                          *kind == Kind::image},
-                                *kind, std::move(sort_key)});
+        listed.push_back(
+            Listed{FileEntry{std::move(name), std::move(path), *kind == Kind::folder, *kind == Kind::image}, *kind,
+                   std::move(sort_key)});
     }
 
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {

@@ -14,10 +14,10 @@ namespace {
 
 // Files a desktop may run or install instead of showing.
 constexpr std::array<std::string_view, 40> kLauncherExtensions{
-    "desktop", "kdelnk", "sh",  "bash", "zsh",      "ksh",     "csh",  "tcsh", "fish", "command",
-    "tool",    "py",     "pyw", "pl",   "rb",       "php",     "lua",  "tcl",  "js",   "mjs",
-    "cjs",     "jar",    "exe", "com",  "bat",      "cmd",     "ps1",  "vbs",  "vbe",  "wsf",
-    "msi",     "scr",    "lnk", "url",  "appimage", "run",     "bin",  "deb",  "rpm",  "flatpakref"};
+    "desktop", "kdelnk", "sh",  "bash", "zsh",      "ksh", "csh", "tcsh", "fish", "command",
+    "tool",    "py",     "pyw", "pl",   "rb",       "php", "lua", "tcl",  "js",   "mjs",
+    "cjs",     "jar",    "exe", "com",  "bat",      "cmd", "ps1", "vbs",  "vbe",  "wsf",
+    "msi",     "scr",    "lnk", "url",  "appimage", "run", "bin", "deb",  "rpm",  "flatpakref"};
 
 std::string lower(std::string_view text) {
     std::string out(text);

@@ -68,8 +68,7 @@ Result<void> drain(Fd& out_pipe, Fd& err_pipe, std::string& out, std::string& er
 
 }  // namespace
 
-Result<void> launch_detached(const std::vector<std::string>& argv,
-                             const std::optional<std::string>& cwd) {
+Result<void> launch_detached(const std::vector<std::string>& argv, const std::optional<std::string>& cwd) {
     os::Spawn spawn(/*new_session=*/true);
     spawn.open(0, "/dev/null", O_RDONLY);
     auto pid = start(spawn, argv, cwd);

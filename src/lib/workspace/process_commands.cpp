@@ -20,12 +20,10 @@ Result<void> open_url(const std::string& url) {
     return launch_detached({"xdg-open", url}, std::nullopt);
 }
 
-Result<void> open_external_terminal(const std::string& cwd,
-                                    const std::optional<std::string>& command) {
+Result<void> open_external_terminal(const std::string& cwd, const std::optional<std::string>& command) {
     if (!command) return launch_detached({"x-terminal-emulator"}, cwd);
-    return launch_detached({"x-terminal-emulator", "-e", "/bin/sh", "-c", kRunThenStayScript, "sh",
-                            *command, os::login_shell()},
-                           cwd);
+    return launch_detached(
+        {"x-terminal-emulator", "-e", "/bin/sh", "-c", kRunThenStayScript, "sh", *command, os::login_shell()}, cwd);
 }
 
 nlohmann::ordered_json to_json(const CommandOutput& output) {
@@ -39,8 +37,8 @@ nlohmann::ordered_json to_json(const CommandOutput& output) {
 Result<CommandOutput> run_command(const std::string& cwd, const std::string& cmd) {
     auto run = run_captured({"/bin/sh", "-c", cmd}, cwd);
     if (!run) return fail(run.error());
-    return CommandOutput{base::decode_utf8_lossy(run.value().out),
-                         base::decode_utf8_lossy(run.value().err), run.value().exit_code};
+    return CommandOutput{base::decode_utf8_lossy(run.value().out), base::decode_utf8_lossy(run.value().err),
+                         run.value().exit_code};
 }
 
 }  // namespace oradel::workspace

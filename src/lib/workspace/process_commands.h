@@ -19,8 +19,7 @@ Result<void> open_url(const std::string& url);
 
 // Opens a terminal window (x-terminal-emulator) in cwd; with a command, the
 // window's shell runs it first and then stays open.
-Result<void> open_external_terminal(const std::string& cwd,
-                                    const std::optional<std::string>& command);
+Result<void> open_external_terminal(const std::string& cwd, const std::optional<std::string>& command);
 
 struct CommandOutput {
     std::string stdout_text;

@@ -13,12 +13,11 @@ namespace oradel::workspace {
 // Starts argv[0] (looked up in PATH) in its own session, in cwd or else the
 // application's folder, and lets it go; it is collected in the background
 // when it ends. Input comes from /dev/null.
-Result<void> launch_detached(const std::vector<std::string>& argv,
-                             const std::optional<std::string>& cwd);
+Result<void> launch_detached(const std::vector<std::string>& argv, const std::optional<std::string>& cwd);
 
 struct CapturedRun {
-    std::string out;  // raw bytes of standard output
-    std::string err;  // raw bytes of standard error
+    std::string out;    // raw bytes of standard output
+    std::string err;    // raw bytes of standard error
     int exit_code = 0;  // 128 + signal for a program ended by a signal
 };
 

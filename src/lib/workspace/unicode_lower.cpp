@@ -23,7 +23,6 @@ std::uint32_t lower_code_point(std::uint32_t cp) {
     return locale ? static_cast<std::uint32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp;
 }
 
-
 }  // namespace
 
 std::string unicode_lower(std::string_view text) {

@@ -51,7 +51,8 @@ Result<std::string> read_text_file(const fs::path& path) {
     }
     // Refused rather than replaced: saving the replaced text would destroy the file.
     if (!base::utf8_valid(text))
-        return fail("failed to read file at path: " + path.string() + " with error: stream did not contain valid UTF-8");
+        return fail("failed to read file at path: " + path.string() +
+                    " with error: stream did not contain valid UTF-8");
     return text;
 }
 
@@ -77,7 +78,8 @@ Result<void> write_file(const fs::path& path, std::string_view bytes, const Writ
     return {};
 }
 
-Result<void> read_file_chunks(const fs::path& path, const std::function<void(const std::uint8_t*, std::size_t)>& chunk) {
+Result<void> read_file_chunks(const fs::path& path,
+                              const std::function<void(const std::uint8_t*, std::size_t)>& chunk) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return fail(os_error_text(errno));
     std::uint8_t buffer[1 << 16];

@@ -11,8 +11,7 @@ namespace {
 
 bool is_executable_file(const char* path) {
     struct stat st {};
-    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path, X_OK) == 0;
+    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::access(path, X_OK) == 0;
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ Result<void> open_with_system_handler(const std::string& address) {
     // Reaped in the background so no zombie stays behind.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return {};
 }

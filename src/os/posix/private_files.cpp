@@ -20,8 +20,10 @@ Result<void> tighten_own_folder(const std::filesystem::path& folder) {
     if (fd < 0) return fail(os_error_text(errno));
     struct stat st {};
     int err = 0;
-    if (::fstat(fd, &st) != 0) err = errno;
-    else if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0) err = errno;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)
+        err = errno;
     ::close(fd);
     if (err != 0) return fail(os_error_text(err));
     return {};

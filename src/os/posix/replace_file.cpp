@@ -65,8 +65,7 @@ Result<void> FileReplacement::finish(unsigned mode) {
 }
 
 void FileReplacement::try_keep_group(std::uint32_t group) {
-    if (::chown(temp_.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0) {
-    }
+    if (::chown(temp_.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0) {}
 }
 
 Result<void> FileReplacement::commit() {

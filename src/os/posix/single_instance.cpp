@@ -122,7 +122,8 @@ Result<HandOverOutcome> hand_over_to_running(const std::filesystem::path& socket
         return fail("cannot send the hand-over: " + os_error_text(errno));
     ::shutdown(fd.get(), SHUT_WR);
     std::string answer;
-    if (!read_all(fd.get(), answer, 64, deadline) || answer != kAck) return fail("the running instance did not take the hand-over");
+    if (!read_all(fd.get(), answer, 64, deadline) || answer != kAck)
+        return fail("the running instance did not take the hand-over");
     return HandOverOutcome::handed_over;
 }
 

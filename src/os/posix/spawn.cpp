@@ -31,7 +31,9 @@ Spawn::~Spawn() {
     posix_spawnattr_destroy(&attr_);
 }
 
-void Spawn::open(int fd, const char* path, int flags) { posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0); }
+void Spawn::open(int fd, const char* path, int flags) {
+    posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0);
+}
 
 void Spawn::dup2(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
 
