@@ -1,6 +1,6 @@
 // A small WebDriver client for WebKitWebDriver driving the real program.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -37,7 +37,24 @@ export function isolatedEnv() {
     }
   };
   mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
-  return { root, env, cleanup };
+  // A session bus of its own: the engine asks for one as the window opens, and
+  // a bus autolaunched through the display can leave that start hanging on a
+  // busy machine.
+  const bus = path.join(env.XDG_RUNTIME_DIR, 'bus');
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${bus}`], {
+    env,
+    stdio: 'ignore',
+  });
+  daemon.unref();
+  process.once('exit', () => daemon.kill());
+  env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${bus}`;
+  const end = Date.now() + 20000;
+  while (!existsSync(bus) && Date.now() < end) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 20);
+  const stop = () => {
+    daemon.kill();
+    cleanup();
+  };
+  return { root, env, cleanup: stop };
 }
 
 async function waitFor(check, what, timeoutMs = 20000) {
