@@ -47,9 +47,12 @@ describe("the agent's lines in the real window", { skip: !binary || !existsSync(
       const b = r.getBoundingClientRect();
       return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`);
     const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+    // GTK takes a press within 400 ms of the last one near it as one more click:
+    // a hand coming back to the word waits longer than that.
+    const apart = { type: 'pause', duration: 500 };
     await driver.request('POST', `/session/${driver.session}/actions`, {
       actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-        actions: [{ type: 'pointerMove', x: at.x, y: at.y, origin: 'viewport' }, ...press, ...press] }],
+        actions: [apart, { type: 'pointerMove', x: at.x, y: at.y, origin: 'viewport' }, ...press, ...press] }],
     });
     await driver.request('DELETE', `/session/${driver.session}/actions`);
     const changed = await driver.waitFor(
