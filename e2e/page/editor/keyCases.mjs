@@ -82,6 +82,7 @@ export const KEY_CASES = [
   { name: 'a quote turned into a toggle by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'toggle'] }], md: '<details open>\n<summary>Hello</summary>\n\n\n\n</details>' },
   { name: 'a callout turned into a numbered item by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'ol'] }], md: '1. Hello' },
   { name: 'a bullet item turned into a quote by the grip menu', seed: '* Hello', steps: [{ turnInto: [0, 'quote'] }], md: '<blockquote>Hello</blockquote>' },
+  { name: 'a bullet item typed into a to-do under the pointer still shows its grip menu', seed: '* one', steps: [{ at: [0, 'end'] }, { type: '[] ', home: true }, { turnInto: [0, 'h1'] }], md: '# one' },
   // What is seen selected is what an edit replaces: markup partly inside stays balanced, markup wholly inside goes.
   { name: 'typing over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { type: 'X' }], md: 'hellX**ld** end' },
   { name: 'Backspace over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { press: 'Backspace' }, { type: 'Y' }], md: 'hellY**ld** end' },
