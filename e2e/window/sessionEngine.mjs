@@ -53,6 +53,25 @@ export function windowSteps(driver) {
     const [w, h] = await driver.execute('return [innerWidth, innerHeight]');
     return { x: Math.min(Math.max(p.x, 1), w - 2), y: Math.min(Math.max(p.y, 1), h - 2) };
   };
+  // The selection popup floats above a selection, over the rows above it. A hand
+  // that means the text under it first lets the selection go, pressing on a bare
+  // part of the status bar, rather than press one of the popup's buttons.
+  const uncover = async (p) => {
+    const covered = () => driver.execute(
+      'const e = document.elementFromPoint(arguments[0], arguments[1]); return !!e && !!e.closest(".selection-popup")',
+      [p.x, p.y],
+    );
+    if (!(await covered())) return;
+    const bare = await driver.execute(`const bar = document.querySelector('.statusbar').getBoundingClientRect();
+      for (let x = Math.round(bar.right) - 2; x > bar.left; x -= 4) {
+        const y = Math.round(bar.top + bar.height / 2);
+        if (document.elementFromPoint(x, y)?.classList.contains('statusbar')) return { x, y };
+      }
+      return null;`);
+    if (!bare) throw new Error('the selection popup covers the place and the status bar has no bare part');
+    await pointer([move(bare), ...press]);
+    await driver.waitFor(async () => !(await covered()), 'the selection popup to go');
+  };
   const clickCentre = async (css, nth = 0) => {
     const p = await probe('centreOf', css, nth);
     if (!p) throw new Error(`nothing to click at ${css}`);
@@ -92,19 +111,31 @@ export function windowSteps(driver) {
       await clickMarked('(css) => document.querySelector(".editor " + css)', [step.cell]);
       await keys(tap(KEY.End));
     } else if (step.click) {
-      await pointer([move(await point(step.click)), ...press]);
+      const p = await point(step.click);
+      await uncover(p);
+      await pointer([move(p), ...press]);
     } else if (step.dblclick) {
-      await pointer([move(await point(step.dblclick)), ...press, ...press]);
+      const p = await point(step.dblclick);
+      await uncover(p);
+      await pointer([move(p), ...press, ...press]);
     } else if (step.drag) {
       let a = await point(step.drag[0]);
       const b = await point(step.drag[1]);
       // Placing the far end may have scrolled the near one.
       Object.assign(a, await point(step.drag[0]));
+      await uncover(a);
       await pointer([move(a), { type: 'pointerDown', button: 0 }, move({ x: a.x + 2, y: a.y }, 30), move(b, 120), { type: 'pointerUp', button: 0 }]);
     } else if (step.menu) {
       const [kind, row, type] = step.menu;
-      await pointer([move(await point([row, 0]))]);
-      await clickCentre(`.editor .block-row__btn--${kind}`, row);
+      const button = `.editor .block-row__btn--${kind}`;
+      const centre = await probe('centreOf', button, row);
+      if (centre) await uncover(centre);
+      const text = await point([row, 0]);
+      await uncover(text);
+      await pointer([move(text)]);
+      const at = await probe('pressPointOf', button, row);
+      if (!at || at.covered) throw new Error(`nothing to click at ${button}`);
+      await pointer([move(at), ...press]);
       const item = await probe('centreOf', '.block-menu__item--has-submenu');
       if (item) await pointer([move({ x: item.x - 10, y: item.y }), move(item, 50)]);
       const choice = `.block-menu--submenu [data-type="${type}"]`;

@@ -45,8 +45,9 @@ const HOVER = 'block-row--hover';
 export function trackHoveredRow(inner: HTMLElement): () => void {
   let current: Element | null = null;
   const mark = (row: Element | null) => {
-    if (row === current) return;
-    current?.classList.remove(HOVER);
+    // A re-render that changes the row's class (a bullet typed into a to-do) drops the mark.
+    if (row === current && (!row || row.classList.contains(HOVER))) return;
+    if (current !== row) current?.classList.remove(HOVER);
     row?.classList.add(HOVER);
     current = row;
   };

@@ -82,6 +82,7 @@ export const KEY_CASES = [
   { name: 'a quote turned into a toggle by the grip menu', seed: 'Hello', steps: [{ turnInto: [0, 'quote'] }, { turnInto: [0, 'toggle'] }], md: '<details open>\n<summary>Hello</summary>\n\n\n\n</details>' },
   { name: 'a callout turned into a numbered item by the grip menu', seed: '<aside>Hello</aside>', steps: [{ turnInto: [0, 'ol'] }], md: '1. Hello' },
   { name: 'a bullet item turned into a quote by the grip menu', seed: '* Hello', steps: [{ turnInto: [0, 'quote'] }], md: '<blockquote>Hello</blockquote>' },
+  { name: 'a bullet item typed into a to-do under the pointer still shows its grip menu', seed: '* one', steps: [{ at: [0, 'end'] }, { type: '[] ', home: true }, { turnInto: [0, 'h1'] }], md: '# one' },
   // What is seen selected is what an edit replaces: markup partly inside stays balanced, markup wholly inside goes.
   { name: 'typing over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { type: 'X' }], md: 'hellX**ld** end' },
   { name: 'Backspace over a selection from plain into bold text', seed: 'hello **world** end', steps: [{ drag: [0, 4, 9] }, { press: 'Backspace' }, { type: 'Y' }], md: 'hellY**ld** end' },
@@ -119,6 +120,7 @@ export const KEY_CASES = [
   { name: 'Backspace at the end of a link removes its last character', seed: 'go [here](https://x.org/u)', steps: [{ click: [0, 7] }, { press: 'Backspace' }], md: 'go [her](https://x.org/u)' },
   { name: 'Delete before a bold word removes its first character', seed: 'word **bold**', steps: [{ click: [0, 5] }, { press: 'Delete' }], md: 'word **old**' },
   { name: 'Delete at the start of a bold word removes its first character', seed: '**Note** rest', steps: [{ at: [0, 'start'] }, { press: 'Delete' }], md: '**ote** rest' },
+  { name: 'Delete of the space between two italic words joins them', seed: 'one *plan* *x1* g', steps: [{ click: [0, 8] }, { press: 'Delete' }], md: 'one *planx1* g' },
   { name: 'Backspace after a bold letter removes it with its markers', seed: 'a **b** c', steps: [{ click: [0, 3] }, { press: 'Backspace' }, { type: 'x' }], md: 'a x c' },
   { name: 'typing over the first word of a code span types into the span', seed: 'Use `detectProvider()` to re-run.', steps: [{ dblclick: [0, 6] }, { type: 'NEW' }], md: 'Use `NEW()` to re-run.' },
   { name: 'typing over the first word of bold text types bold', seed: 'Some **bold words** here.', steps: [{ dblclick: [0, 6] }, { type: 'NEW' }], md: 'Some **NEW words** here.' },

@@ -19,6 +19,8 @@ describe('deleting one shown character', () => {
     ['a footnote mark of one character goes whole', 'w[^1] x', 1, 'w x'],
     ['a character of a longer footnote id', 'w[^12] x', 2, 'w[^1] x'],
     ['strike markers stay around what is left', '~~del~~ y', 2, '~~de~~ y'],
+    ['the space between two italic words joins them', 'one *plan* *x1* g', 8, 'one *planx1* g'],
+    ['the space between two bold words joins them', '**a** **b**', 1, '**ab**'],
   ])('%s', (_name, source, unit, expected) => {
     expect(deleteShown(source, unit)).toEqual({ content: expected, caret: expect.any(Number) });
     const deleted = deleteShown(source, unit) as { content: string };

@@ -37,6 +37,14 @@ export function deleteShown(source: string, unit: number): Deleted | null {
       to = Math.max(to, e);
     }
   }
+  // Like spans the deletion brings together (`*a* *b*` less the space) become one:
+  // their markers side by side would read as other markup.
+  const spans = markupSpans(parse);
+  const left = spans.find((s) => !s.atomic && s.type !== 'html' && s.end === from && s.innerEnd < from);
+  const marker = left && source.slice(left.innerEnd, left.end);
+  const right =
+    left && spans.find((s) => !s.atomic && s.type === left.type && s.start === to && source.slice(s.start, s.innerStart) === marker);
+  if (left && right) return { content: source.slice(0, left.innerEnd) + source.slice(right.innerStart), caret: left.innerEnd };
   return { content: source.slice(0, from) + source.slice(to), caret: from };
 }
 

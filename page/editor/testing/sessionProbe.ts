@@ -275,6 +275,30 @@ export function centreOf(css: string, nth = 0): { x: number; y: number } | null 
   return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
 }
 
+/**
+ * A point where a press reaches the element itself: its centre, else the first
+ * uncovered point of a grid over it; `covered` when something floats over all of it.
+ */
+export function pressPointOf(css: string, nth = 0): { x: number; y: number; covered?: true } | null {
+  const centre = centreOf(css, nth);
+  if (!centre) return null;
+  const el = Array.from(document.querySelectorAll(css)).filter((e) => e.getClientRects().length > 0)[nth];
+  const reaches = (x: number, y: number) => {
+    const hit = document.elementFromPoint(x, y);
+    return !!hit && el.contains(hit);
+  };
+  if (reaches(centre.x, centre.y)) return centre;
+  const box = el.getBoundingClientRect();
+  for (let i = 1; i < 5; i++) {
+    for (let j = 1; j < 5; j++) {
+      const x = Math.round(box.left + (box.width * i) / 5);
+      const y = Math.round(box.top + (box.height * j) / 5);
+      if (reaches(x, y)) return { x, y };
+    }
+  }
+  return { ...centre, covered: true };
+}
+
 /** Markdown as a file holding it reads and is written again. */
 export function readAndWritten(markdown: string): string {
   return blocksToMarkdown(markdownToBlocks(markdown));

@@ -149,9 +149,10 @@ async function clipboardRound(engine, step, before) {
   const into = row === undefined || ['table', 'code'].includes(placed.types[row]) || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : placed.types[row];
   if (!hasSelection(before) || !into || after.markdown === placed.markdown) return [steps, after, null];
   // One line goes in as it is; of several, the first and the last join the text
-  // around the caret, and those between come as a file holding them reads them.
+  // around the caret, and those between come as a file holding them all reads
+  // them (a toggle or code block opened on the first line holds the next ones).
   const lines = clip.split('\n');
-  const middle = lines.length > 2 ? (await engine.readAndWritten(lines.slice(1, -1).join('\n'))).split('\n') : [];
+  const middle = lines.length > 2 ? (await engine.readAndWritten(clip)).split('\n').slice(1, -1) : [];
   const want = lines.length === 1 ? [clip] : middle.filter((line) => line.trim() !== '');
   const held = after.markdown.split('\n');
   const missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
