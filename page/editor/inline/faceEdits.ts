@@ -43,7 +43,8 @@ export function deleteShown(source: string, unit: number): Deleted | null {
   const left = spans.find((s) => !s.atomic && s.type !== 'html' && s.end === from && s.innerEnd < from);
   const marker = left && source.slice(left.innerEnd, left.end);
   const right =
-    left && spans.find((s) => !s.atomic && s.type === left.type && s.start === to && source.slice(s.start, s.innerStart) === marker);
+    left &&
+    spans.find((s) => !s.atomic && s.type === left.type && s.start === to && source.slice(s.start, s.innerStart) === marker);
   if (left && right) return { content: source.slice(0, left.innerEnd) + source.slice(right.innerStart), caret: left.innerEnd };
   return { content: source.slice(0, from) + source.slice(to), caret: from };
 }
