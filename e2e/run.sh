@@ -17,4 +17,11 @@ for f in "${all[@]}"; do
 done
 if [ ${#files[@]} -eq 0 ]; then echo "no end-to-end tests"; exit 0; fi
 cd "$here"
-exec xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 "${files[@]}"
+# The tests' own status decides: xvfb-run can fail its own clean-up of the
+# display's temporary folder after every test has passed.
+status_file="$(mktemp)"
+trap 'rm -f "$status_file"' EXIT
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c 'node --test --test-concurrency=1 "${@:2}"; echo $? > "$1"' \
+  _ "$status_file" "${files[@]}" || true
+status="$(cat "$status_file")"
+exit "${status:-1}"
