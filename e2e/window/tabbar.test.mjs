@@ -26,10 +26,13 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     await driver.execute(
       `localStorage.setItem('openTabs', JSON.stringify(arguments[0].map((p) => ({ path: p, kind: 'md' }))));
        localStorage.setItem('activeTabIdx', '24');
-       location.reload();`,
+       setTimeout(() => location.reload(), 0);`,
       [paths],
     );
-    await driver.waitFor(() => driver.execute("return document.querySelectorAll('.tabbar__tab').length === 25"), 'all tabs');
+    // While the page reloads a script may meet the old page's unload: that is "not yet".
+    const allTabs = () =>
+      driver.execute("return document.querySelectorAll('.tabbar__tab').length === 25").catch(() => false);
+    await driver.waitFor(allTabs, 'all tabs');
   });
 
   after(async () => {
