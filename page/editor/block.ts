@@ -18,6 +18,22 @@ export type BlockType =
   | 'divider'
   | 'table';
 
+/** Blocks of one line of inline text under an optional marker: text cut from one can join another. */
+export const INLINE_LINE_TYPES: ReadonlySet<BlockType> = new Set([
+  'p',
+  'h1',
+  'h2',
+  'h3',
+  'h4',
+  'h5',
+  'h6',
+  'ul',
+  'ol',
+  'todo',
+  'quote',
+  'callout',
+]);
+
 export type Alignment = 'left' | 'center' | 'right';
 
 export interface Block {

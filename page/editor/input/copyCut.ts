@@ -12,7 +12,7 @@ import { sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSur
 import { targetIsField } from '../keys/dispatcher';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
-import type { Block, BlockType } from '../block';
+import { INLINE_LINE_TYPES, type Block } from '../block';
 import { getBlock } from '../blockTree';
 import { splitInline } from '../splitInline';
 import { crossSelection, setCrossSelection } from './crossSelection';
@@ -31,9 +31,9 @@ function handleCopy(rt: EditorRuntime, e: ClipboardEvent): void {
   if (sel) put(e, sel.markdown);
 }
 
-// The blocks a cut across blocks may start and end in: their text can be joined.
-// (A toggle is written on lines of its own, which could not join again on a paste.)
-const JOINS: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout']);
+// A cut across blocks starts and ends only in blocks whose text can be joined
+// (a toggle is written on lines of its own, which could not join again on a paste).
+const JOINS = INLINE_LINE_TYPES;
 
 // What a block keeps of its text before `at` (or after it): cut there as Enter splits it.
 function keptPart(block: Block, el: HTMLElement | null, at: number, keep: 'head' | 'tail'): string {

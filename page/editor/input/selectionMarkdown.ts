@@ -3,7 +3,7 @@
 // markdown, markup kept balanced and links and images whole (on the source
 // face, exactly the characters seen). Across blocks: the selected blocks as
 // the markdown writer writes them, the first and the last cut to the selection.
-import type { Block, BlockType } from '../block';
+import { INLINE_LINE_TYPES, type Block } from '../block';
 import { flattenBlocks, findBlock } from '../blockTree';
 import { blockTextElement } from '../caret';
 import { sourceOffsetAt, sourceOnScreen, surfaceElementOf, surfaceOf } from '../editingSurface';
@@ -50,22 +50,6 @@ function elementSource(el: HTMLElement): string {
 function offsetIn(el: HTMLElement | null, node: Node, offset: number, outside: number): number {
   return el && el.contains(node) ? sourceOffsetAt(el, node, offset) : outside;
 }
-
-// Blocks that keep their form only when their start is selected; cut, they are text.
-const LINE_TYPES: ReadonlySet<BlockType> = new Set([
-  'p',
-  'h1',
-  'h2',
-  'h3',
-  'h4',
-  'h5',
-  'h6',
-  'ul',
-  'ol',
-  'todo',
-  'quote',
-  'callout',
-]);
 
 function cutText(block: Block, from: number, to: number, literal: boolean): string {
   if (block.type === 'code' || literal) return block.content.slice(from, to);
@@ -182,7 +166,7 @@ function blocksMarkdown(
     if (from > 0 && first.type !== 'table') {
       const text = cutText(first, from, first.content.length, shown(firstEl));
       // A block whose start is not selected gives its text, without its form.
-      const type = LINE_TYPES.has(first.type) ? 'p' : first.type;
+      const type = INLINE_LINE_TYPES.has(first.type) ? 'p' : first.type;
       replace.set(first.id, {
         ...first,
         type,
@@ -191,7 +175,7 @@ function blocksMarkdown(
         checked: type === 'todo' ? first.checked : undefined,
       });
     }
-    if (to === 0 && LINE_TYPES.has(last.type)) {
+    if (to === 0 && INLINE_LINE_TYPES.has(last.type)) {
       // Nothing of it selected but the line break before it.
       replace.set(last.id, { id: last.id, type: 'p', content: '' });
     } else if (last.type !== 'table' && to < last.content.length) {
