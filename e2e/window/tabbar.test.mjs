@@ -22,6 +22,12 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', paths[24]]);
     await driver.waitFor(() => driver.execute("return document.querySelectorAll('.tabbar__tab').length === 1"), 'the first tab');
+    // The page stores its tabs after each change; once it has stored the first
+    // one nothing is left to write over the list set below.
+    await driver.waitFor(
+      () => driver.execute("return (localStorage.getItem('openTabs') ?? '').includes(arguments[0])", [paths[24]]),
+      'the first tab stored',
+    );
     // The stored tabs come back at start, the active one opened.
     await driver.execute(
       `localStorage.setItem('openTabs', JSON.stringify(arguments[0].map((p) => ({ path: p, kind: 'md' }))));
