@@ -1,7 +1,6 @@
 // The block editor: the store's blocks as a column of rows, and the handlers
 // that turn keys, typing, clicks, pastes and drags into store operations.
 import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
-import type { EditorHandleLike, EditorProps } from '../shell/sections';
 import { useT } from '../i18n';
 import type { BlockType } from './block';
 import { EditorContext, type EditorContextValue } from './EditorContext';
@@ -11,6 +10,7 @@ import { applyPendingCaret } from './caretCorrection';
 import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
+import type { DocumentStoreApi } from './useDocumentStore';
 import { useToast } from './useToast';
 import { useRowWindow } from './rows/useRowWindow';
 import { refreshFocusedView } from './views/undoRefresh';
@@ -31,7 +31,13 @@ import { useImagesAndDrops } from './dnd/useImagesAndDrops';
 import { exposeEditorStore } from './automationStore';
 import './editor.css';
 
-export interface EditorHandle extends EditorHandleLike {
+export interface EditorProps {
+  api: DocumentStoreApi;
+  filePath: string | null;
+  saveImageBlob?: (blob: Blob) => Promise<string | null>;
+}
+
+export interface EditorHandle {
   insertText(text: string): void;
 }
 
