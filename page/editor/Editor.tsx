@@ -28,7 +28,7 @@ import { BlockFeed } from './rows/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
 import { useImagesAndDrops } from './dnd/useImagesAndDrops';
-import { exposeEditorStore } from './automationStore';
+import { exposeEditorRuntime, exposeEditorStore } from './automationStore';
 import './editor.css';
 
 export interface EditorProps {
@@ -129,6 +129,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const feedView = useMemo(() => wiring.feed.update(api.blocks), [wiring, api.blocks]);
   useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
   useLayoutEffect(() => exposeEditorStore(api), [api]);
+  useLayoutEffect(() => exposeEditorRuntime(rt), [rt]);
   const numbersRef = useRef(new Map<string, number>());
   const numbers = useMemo(() => {
     numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));
