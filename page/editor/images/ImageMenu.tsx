@@ -7,6 +7,7 @@ import type { EditorRuntime } from '../runtime';
 import { imageMenuActions } from './imageMenuActions';
 import { useDismissOnOutside } from './useDismissOnOutside';
 import { useInWindow } from '../../shell/placeInWindow';
+import '../../shared/menu.css';
 import './images.css';
 
 export interface ImageMenuViewProps {
