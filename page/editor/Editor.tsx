@@ -1,7 +1,6 @@
 // The block editor: the store's blocks as a column of rows, and the handlers
 // that turn keys, typing, clicks, pastes and drags into store operations.
 import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
-import type { EditorHandleLike, EditorProps } from '../shell/sections';
 import { useT } from '../i18n';
 import type { BlockType } from './block';
 import { EditorContext, type EditorContextValue } from './EditorContext';
@@ -11,6 +10,7 @@ import { applyPendingCaret } from './caretCorrection';
 import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
+import type { DocumentStoreApi } from './useDocumentStore';
 import { useToast } from './useToast';
 import { useRowWindow } from './rows/useRowWindow';
 import { refreshFocusedView } from './views/undoRefresh';
@@ -28,10 +28,16 @@ import { BlockFeed } from './rows/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './rows/RowList';
 import { EditorOverlays } from './overlays/EditorOverlays';
 import { useImagesAndDrops } from './dnd/useImagesAndDrops';
-import { exposeEditorStore } from './automationStore';
+import { exposeEditorRuntime, exposeEditorStore } from './automationStore';
 import './editor.css';
 
-export interface EditorHandle extends EditorHandleLike {
+export interface EditorProps {
+  api: DocumentStoreApi;
+  filePath: string | null;
+  saveImageBlob?: (blob: Blob) => Promise<string | null>;
+}
+
+export interface EditorHandle {
   insertText(text: string): void;
 }
 
@@ -123,6 +129,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const feedView = useMemo(() => wiring.feed.update(api.blocks), [wiring, api.blocks]);
   useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
   useLayoutEffect(() => exposeEditorStore(api), [api]);
+  useLayoutEffect(() => exposeEditorRuntime(rt), [rt]);
   const numbersRef = useRef(new Map<string, number>());
   const numbers = useMemo(() => {
     numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { imageMarkupAt, imageSrcAt, matchPrefix, removeImageAt, replaceLink, setImageWidth, unlinkAt } from './inlineEdits';
+import { imageMarkupAt, imageSrcAt, removeImageAt, replaceLink, setImageWidth, unlinkAt } from './inlineEdits';
 
 describe('links', () => {
   const content = 'See [a](x) and ![i](p.png) [b](y)';
@@ -47,26 +47,6 @@ describe('images', () => {
     const resized = setImageWidth("![a](it's.png)", 0, 100);
     expect(imageSrcAt(resized, 0)).toBe('it&#39;s.png');
   });
-});
-
-describe('matchPrefix', () => {
-  it.each<[string, { type: string; rest: string } | null]>([
-    ['## x', { type: 'h2', rest: 'x' }],
-    ['##x', null],
-    ['#  two', { type: 'h1', rest: ' two' }],
-    ['###### six', { type: 'h6', rest: 'six' }],
-    ['- a', { type: 'ul', rest: 'a' }],
-    ['* a', { type: 'ul', rest: 'a' }],
-    ['+ a', { type: 'ul', rest: 'a' }],
-    ['1. a', { type: 'ol', rest: 'a' }],
-    ['2. x', null],
-    ['[] t', { type: 'todo', rest: 't' }],
-    ['[ ] t', { type: 'todo', rest: 't' }],
-    ['[x] t', null],
-    ['« q', { type: 'quote', rest: 'q' }],
-    ['" q', { type: 'quote', rest: 'q' }],
-    ['plain', null],
-  ])('%j', (text, result) => expect(matchPrefix(text)).toEqual(result));
 });
 
 describe('the scanner knows the forms the edits write', () => {

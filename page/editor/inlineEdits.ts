@@ -1,6 +1,5 @@
 // Changes the link or image with a given index among a block's parsed links and
-// images and returns the changed content; and recognises typed block prefixes.
-import type { BlockType } from './block';
+// images and returns the changed content.
 import { parseInline, type ImageMatch, type LinkMatch, type Span } from './inline/parseInline';
 
 function findLinks(content: string): LinkMatch[] {
@@ -51,30 +50,4 @@ export function setImageWidth(content: string, index: number, width: number): st
   const px = Math.max(20, Math.floor(width + 0.5));
   const alt = image.alt !== '' ? ` alt="${attributeText(image.alt)}"` : '';
   return splice(content, image, `<img src="${attributeText(image.src)}"${alt} width="${px}">`);
-}
-
-export interface PrefixMatch {
-  type: BlockType;
-  rest: string;
-}
-
-const PREFIXES: [RegExp, BlockType][] = [
-  [/^###### /, 'h6'],
-  [/^##### /, 'h5'],
-  [/^#### /, 'h4'],
-  [/^### /, 'h3'],
-  [/^## /, 'h2'],
-  [/^# /, 'h1'],
-  [/^[*+-] /, 'ul'],
-  [/^1\. /, 'ol'],
-  [/^\[ ?\] /, 'todo'],
-  [/^["«] /, 'quote'],
-];
-
-export function matchPrefix(text: string): PrefixMatch | null {
-  for (const [pattern, type] of PREFIXES) {
-    const m = pattern.exec(text);
-    if (m) return { type, rest: text.slice(m[0].length) };
-  }
-  return null;
 }

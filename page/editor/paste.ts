@@ -2,7 +2,8 @@
 // paste is taken from the webview and inserted by the editor as markdown, so
 // pasted HTML never lands in a block as markup or as line breaks of innerText.
 import { insideTable, targetIsField } from './keys/dispatcher';
-import { imageFilesOf, imageInsertSlot } from './pasteImages';
+import { insertImages } from './images/insertImages';
+import { imageFilesOf } from './pasteImages';
 import { escapeInlineMarkup } from './htmlPaste';
 import { clipboardText, oneLine, pasteText } from './pasteText';
 import type { EditorRuntime } from './runtime';
@@ -20,7 +21,7 @@ export async function handlePaste(rt: EditorRuntime, e: ClipboardEvent): Promise
   if (files.length > 0) {
     e.preventDefault();
     e.stopPropagation();
-    await imageInsertSlot.insertImages?.(rt, files, null);
+    await insertImages(rt, files, null);
     return;
   }
   e.preventDefault();

@@ -1,11 +1,4 @@
-// Where a paste hands its image files: the editor's image insertion, filled in
-// by the images module (stored beside the document, inserted at the caret).
-import type { DropTarget } from './editorState';
-import type { EditorRuntime } from './runtime';
-
-export type InsertImages = (rt: EditorRuntime, files: File[], target: DropTarget | null) => Promise<void>;
-
-export const imageInsertSlot: { insertImages: InsertImages | null } = { insertImages: null };
+// The image files a paste hands to the image insertion.
 
 /** The image files of a clipboard's items, in order. */
 export function imageFilesOf(items: DataTransferItemList | null | undefined): File[] {

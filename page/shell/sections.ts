@@ -5,6 +5,7 @@
 // life of the page (they are hooks).
 import type { ComponentType, ReactNode, Ref } from 'react';
 import type { Block } from '../editor/block';
+import type { EditorHandle, EditorProps } from '../editor/Editor';
 import type { SourceLines } from '../editor/markdownReader';
 import type { DocumentStoreApi } from '../editor/useDocumentStore';
 
@@ -26,9 +27,7 @@ export interface FrameFileApi {
 }
 
 /** The editor's imperative handle as far as the frame and sections use it. */
-export interface EditorHandleLike {
-  insertText(text: string): void;
-}
+export type EditorHandleLike = EditorHandle;
 
 /** What every section hook is given. */
 export interface FrameContext {
@@ -111,11 +110,7 @@ export type UseTerminalSection = (
   ctx: FrameContext & { filePath: string | null; selectionText: string | null },
 ) => TerminalSection;
 
-export interface EditorProps {
-  api: DocumentStoreApi;
-  filePath: string | null;
-  saveImageBlob?: (blob: Blob) => Promise<string | null>;
-}
+export type { EditorProps };
 
 export interface MarkdownEditorProps {
   blocks: Block[];

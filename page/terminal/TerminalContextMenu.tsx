@@ -5,6 +5,7 @@ import { createPortal } from 'react-dom';
 import { useT } from '../i18n';
 import { useInWindow } from '../shell/placeInWindow';
 import { useDismiss } from '../shell/useDismiss';
+import '../shared/menu.css';
 
 export interface MenuPoint {
   x: number;

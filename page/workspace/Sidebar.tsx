@@ -23,6 +23,7 @@ import { useDismiss } from '../shell/useDismiss';
 import { useInWindow } from '../shell/placeInWindow';
 import { copyText } from '../editor/clipboard';
 import { displayName } from './paths';
+import '../shared/menu.css';
 import './sidebar.css';
 import { shownName } from './shownName';
 

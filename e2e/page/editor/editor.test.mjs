@@ -36,7 +36,9 @@ describe('inline markup survives editing', { timeout: 60_000 }, () => {
     assert.deepEqual(await contents(page), ['a **b** [l](u) ![i](x.png)x']);
     assert.equal(await page.locator('p.block strong').textContent(), 'b');
     await page.locator('p.block a').click({ button: 'right' });
-    assert.equal(await page.locator('.probe-link').getAttribute('data-link-idx'), '0');
+    const popover = page.locator('.link-edit .link-edit__input');
+    assert.deepEqual(await popover.evaluateAll((inputs) => inputs.map((i) => i.value)), ['l', 'u']);
+    assert.equal(await page.evaluate(() => window.__oradelEditorRuntime.ui().openLinkPopover.linkIdx), 0);
     await page.close();
   });
 
@@ -406,13 +408,13 @@ describe('numbering, tables and toasts', { timeout: 60_000 }, () => {
   it('a 3,000 ms toast, then a 2,500 ms one a second later: both gone at 3 s', async () => {
     const page = await h.open('![i](x.png)', { clock: true });
     await page.locator('p.block img').click({ button: 'right' });
-    await page.waitForFunction(() => window.editorRuntime);
+    await page.locator('.ctx-menu').waitFor();
     // Time moves only when the test moves it.
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
-    await page.evaluate(() => window.editorRuntime.showToast('first', 3000));
+    await page.evaluate(() => window.__oradelEditorRuntime.showToast('first', 3000));
     assert.equal(await page.locator('.editor__toast').textContent(), 'first');
     await page.clock.runFor(1000);
-    await page.evaluate(() => window.editorRuntime.showToast('second', 2500));
+    await page.evaluate(() => window.__oradelEditorRuntime.showToast('second', 2500));
     assert.equal(await page.locator('.editor__toast[role="status"]').textContent(), 'second');
     await page.clock.runFor(1900);
     assert.equal(await page.locator('.editor__toast').count(), 1);

@@ -22,7 +22,7 @@ const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR
 export async function startHarness({ extraExports = {} } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-editor-'));
   const bundle = await bundlePageExports(
-    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness', 'overlaySlots', 'probeOverlays'], ...extraExports },
+    { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness'], ...extraExports },
     dir,
     { name: 'harness.mjs', platform: 'browser' },
   );
@@ -53,7 +53,6 @@ export async function startHarness({ extraExports = {} } = {}) {
       await page.goto(origin);
       await page.waitForFunction(() => window.ready === true);
       await page.evaluate(async ([md, path]) => {
-        window.harness.probeOverlays();
         window.ed = await window.harness.mountEditorHarness(document.getElementById('root'), md, { filePath: path });
         window.ed.flushRendering();
       }, [markdown, filePath]);

@@ -7,7 +7,6 @@ import { startHarness } from './harness.mjs';
 
 const EXTRA = {
   'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
-  'editor/pasteImages.ts': ['imageInsertSlot'],
   'editor/clipboard.ts': ['copyText', 'copyImageBlob', 'copyFromImageMenu'],
 };
 
@@ -114,17 +113,16 @@ describe('paste in Chromium', () => {
   it('image files go to the image insertion, their text is not pasted', async () => {
     await reload(page, 'ab');
     await page.evaluate(async () => {
-      window.inserted = [];
-      window.harness.imageInsertSlot.insertImages = async (_rt, files, target) => {
-        window.inserted.push({ types: files.map((f) => f.type), target });
-      };
       const png = await (await fetch('/x.png')).blob();
       await navigator.clipboard.write([new ClipboardItem({ 'image/png': png })]);
     });
     await caretAt(page, 0, 1);
     await page.keyboard.press('Control+KeyV');
     await settle(page);
-    assert.deepEqual(await page.evaluate(() => window.inserted), [{ types: ['image/png'], target: null }]);
+    // The harness's document was never saved: the insertion asks for a save first.
+    await page.waitForFunction(() => document.querySelector('.editor__toast')?.textContent.startsWith('Save the file first'), null, {
+      timeout: 10_000,
+    });
     assert.equal(await markdown(page), 'ab');
   });
 });
@@ -257,26 +255,23 @@ describe('image clicks and menus in Chromium', () => {
         style.textContent = '.block img { width: 40px; height: 20px; }';
         document.head.append(style);
       }
-      window.selections = [];
-      window.harness.overlaySlots.ImageOverlay = ({ selection }) => {
-        window.selections.push(selection.imgIdx);
-        return null;
-      };
     });
   };
-  const lastSelection = () => page.evaluate(() => document.querySelector('.editor') && window.selections.at(-1));
+  // The selected image's index, and how many outlines show.
+  const selection = () =>
+    page.evaluate(() => [window.__oradelEditorRuntime.ui().imageSelection?.imgIdx ?? null, document.querySelectorAll('.img-overlay').length]);
 
   it('a click on the second image selects it as image 1, a click on text clears it', async () => {
     await openImages();
     await page.locator('.block img').nth(1).click();
     await settle(page);
-    assert.equal(await lastSelection(), 1);
-    const count = await page.evaluate(() => window.selections.length);
+    assert.deepEqual(await selection(), [1, 1]);
     await page.locator('.block').first().click({ position: { x: 2, y: 2 } });
     await settle(page);
+    assert.deepEqual(await selection(), [null, 0]);
     await page.locator('.block img').nth(1).click();
     await settle(page);
-    assert.ok((await page.evaluate(() => window.selections.length)) > count, 'selected again after being cleared');
+    assert.deepEqual(await selection(), [1, 1], 'selected again after being cleared');
   });
 
   it('a right click on the second image opens its menu as image 1 and clears the selection', async () => {
@@ -284,9 +279,9 @@ describe('image clicks and menus in Chromium', () => {
     await page.locator('.block img').nth(1).click();
     await page.locator('.block img').nth(1).click({ button: 'right' });
     await settle(page);
-    const menu = page.locator('.probe-image-menu');
-    assert.equal(await menu.getAttribute('data-img-idx'), '1');
-    assert.equal(await page.evaluate(() => window.editorRuntime.ui().imageSelection), null);
+    assert.equal(await page.locator('.ctx-menu').count(), 1);
+    assert.equal(await page.evaluate(() => window.__oradelEditorRuntime.ui().openImageMenu.imgIdx), 1);
+    assert.deepEqual(await selection(), [null, 0]);
   });
 
   it('a right click on plain text leaves the browser its menu', async () => {
@@ -312,13 +307,13 @@ describe('image clicks and menus in Chromium', () => {
       await page.locator('.block img').first().click({ button: 'right' });
       await settle(page);
       const clip = await page.evaluate(async ([a, s]) => {
-        const rt = window.editorRuntime;
+        const rt = window.__oradelEditorRuntime;
         await window.harness.copyFromImageMenu(rt, a, { ...rt.ui().openImageMenu, src: s });
         return a === 'image' ? null : navigator.clipboard.readText();
       }, [action, src]);
       await settle(page);
       assert.equal(await page.locator('.editor__toast').textContent(), toast);
-      assert.equal(await page.locator('.probe-image-menu').count(), 0);
+      assert.equal(await page.locator('.ctx-menu').count(), 0);
       if (action === 'url') assert.equal(clip, src);
       if (action === 'markdown') assert.equal(clip, `![a](${src})`);
     });

@@ -1,10 +1,9 @@
-// The editor's image and drag wiring in one place: the overlays' slots, the
-// image selection's listeners, the drag marks and the drag handlers of ".editor__inner".
+// The editor's image and drag wiring in one place: the image selection's listeners,
+// the drag marks and the drag handlers of ".editor__inner".
 import { useMemo, type DragEvent as ReactDragEvent } from 'react';
 import type { Block } from '../block';
 import type { EditorUiState } from '../editorState';
 import { useImageSelection } from '../images/useImageSelection';
-import '../images/registerOverlays';
 import type { EditorRuntime } from '../runtime';
 import { handleDragEnd, handleDragLeave, handleDragOver, handleDrop, handleImageDragStart } from './dataDrops';
 import { useDropMarks } from './useDropMarks';

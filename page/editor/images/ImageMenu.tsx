@@ -3,8 +3,11 @@ import { useRef } from 'react';
 import { Copy, ExternalLink, FileCode, Link2, Trash2 } from 'lucide-react';
 import { useT } from '../../i18n';
 import type { ImageMenuState } from '../editorState';
+import type { EditorRuntime } from '../runtime';
+import { imageMenuActions } from './imageMenuActions';
 import { useDismissOnOutside } from './useDismissOnOutside';
 import { useInWindow } from '../../shell/placeInWindow';
+import '../../shared/menu.css';
 import './images.css';
 
 export interface ImageMenuViewProps {
@@ -39,4 +42,14 @@ export function ImageMenuView({ state, onClose, onCopyImage, onCopyUrl, onCopyMa
       {item(' ctx-menu__item--danger', <Trash2 size={14} />, t('common.delete'), onRemove)}
     </div>
   );
+}
+
+export interface ImageMenuProps {
+  state: ImageMenuState;
+  rt: EditorRuntime;
+  onClose: () => void;
+}
+
+export function ImageMenu({ state, rt, onClose }: ImageMenuProps) {
+  return <ImageMenuView state={state} {...imageMenuActions(rt, state, onClose)} />;
 }

@@ -2,12 +2,17 @@
 import type { MouseEvent as ReactMouseEvent } from 'react';
 import { getBlock } from '../blockTree';
 import { setImageWidth } from '../inlineEdits';
-import type { ImageOverlayProps } from '../overlays/slots';
+import type { ImageSelection } from '../editorState';
 import type { EditorRuntime } from '../runtime';
 import { imageElementAt } from './selectedImage';
 import './images.css';
 
 export type Corner = 'nw' | 'ne' | 'sw' | 'se';
+export interface ImageOverlayProps {
+  selection: ImageSelection;
+  rt: EditorRuntime;
+}
+
 const CORNERS: Corner[] = ['nw', 'ne', 'sw', 'se'];
 export const MIN_IMAGE_WIDTH = 20;
 

@@ -2,10 +2,19 @@
 import { useEffect, useRef } from 'react';
 import { Check, ExternalLink, Trash2 } from 'lucide-react';
 import { useT } from '../../i18n';
-import type { LinkPopoverProps } from '../overlays/slots';
+import type { LinkPopoverState } from '../editorState';
 import { useDismissOnOutside } from './useDismissOnOutside';
 import { useInWindow } from '../../shell/placeInWindow';
 import './images.css';
+
+export interface LinkPopoverProps {
+  state: LinkPopoverState;
+  onChange: (patch: Partial<Pick<LinkPopoverState, 'text' | 'url'>>) => void;
+  onSave: () => void;
+  onOpen: () => void;
+  onRemove: () => void;
+  onClose: () => void;
+}
 
 export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onClose }: LinkPopoverProps) {
   const t = useT();

@@ -5,7 +5,6 @@ import type { DropTarget } from '../editorState';
 import { insertAtDropTarget } from '../dnd/dropTarget';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
-import { imageInsertSlot } from '../pasteImages';
 
 export async function insertImages(rt: EditorRuntime, files: Blob[], target: DropTarget | null = null): Promise<void> {
   if (!rt.filePath()) {
@@ -51,6 +50,3 @@ export async function insertImages(rt: EditorRuntime, files: Blob[], target: Dro
   });
   rt.showToast(rt.t('editor.imageAdded', { count: markups.length }), 1200);
 }
-
-// Pasted image files come here.
-imageInsertSlot.insertImages = insertImages;

@@ -5,7 +5,7 @@
 // the last. At the start of a paragraph the first line brings its own form (a
 // to-do, a numbered item, a heading), and a line of the block's own form gives
 // its text. Pure.
-import { newBlock, type Block, type BlockType } from '../block';
+import { INLINE_LINE_TYPES, newBlock, type Block, type BlockType } from '../block';
 import { parseLines } from '../markdownReader';
 import { splitInline } from '../splitInline';
 import { insertInline, joinInline } from './inlineSlice';
@@ -21,9 +21,10 @@ export interface PastePlan {
 }
 
 // Blocks of one line holding inline text, which text before or after them can join.
-const LINE_TYPES: ReadonlySet<BlockType> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'callout']);
+// A quote is read from its own markup line (<blockquote>), which must not join as text.
 const holdsLine = (b: Block) =>
-  LINE_TYPES.has(b.type) || (b.type === 'toggle' && b.collapsed === undefined && (b.children ?? []).length === 0);
+  (INLINE_LINE_TYPES.has(b.type) && b.type !== 'quote') ||
+  (b.type === 'toggle' && b.collapsed === undefined && (b.children ?? []).length === 0);
 // Blocks the caret cannot rest in: a paste ending with one goes on in a new paragraph.
 const NO_CARET: ReadonlySet<BlockType> = new Set(['divider', 'table']);
 

@@ -1,12 +1,12 @@
 // Stores the displayed text of a block element, with the typed conversions.
 import type { Block, BlockType } from '../block';
 import { correctCaretNextFrame } from '../caretCorrection';
-import { matchPrefix } from '../inlineEdits';
 import { surfaceOf, writeFace } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
 import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
 import { oneStep } from '../oneStep';
+import { matchPrefix, wholeForm } from './typedForms';
 
 interface Rule {
   applies(block: Block, text: string): boolean;
@@ -22,11 +22,10 @@ function showSource(el: HTMLElement, content: string): void {
 }
 
 const NO_CONVERSION = new Set<BlockType>(['divider', 'code']);
-const THREE_BACKQUOTES = '\u0060\u0060\u0060';
 
-function shortText(expected: string, type: BlockType): Rule {
+function shortText(type: BlockType): Rule {
   return {
-    applies: (block, text) => !NO_CONVERSION.has(block.type) && text.length <= 12 && text === expected,
+    applies: (block, text) => !NO_CONVERSION.has(block.type) && wholeForm(text) === type,
     run: (api, block) => api.changeType(block.id, type, true),
   };
 }
@@ -55,11 +54,11 @@ export const TYPING_RULES: Rule[] = [
       correctCaretNextFrame(block.id, 0);
     },
   },
-  shortText('> ', 'toggle'),
-  shortText(THREE_BACKQUOTES, 'code'),
+  shortText('toggle'),
+  shortText('code'),
   {
     // A divider takes no caret: typing goes on in a new paragraph below it.
-    applies: shortText('---', 'divider').applies,
+    applies: shortText('divider').applies,
     run: (api, block) => {
       let below = '';
       oneStep(api, () => {

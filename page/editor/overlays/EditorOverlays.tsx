@@ -3,9 +3,11 @@ import type { EditorUiState } from '../editorState';
 import { replaceLink, unlinkAt } from '../inlineEdits';
 import { openTarget } from '../openAddress';
 import { linkTarget } from '../openRules';
+import { ImageMenu } from '../images/ImageMenu';
+import { ImageOverlay } from '../images/ImageOverlay';
+import { LinkEditPopover, type LinkPopoverProps } from '../images/LinkEditPopover';
 import { BlockMenu } from '../rows/BlockMenu';
 import type { EditorRuntime } from '../runtime';
-import { overlaySlots, type LinkPopoverProps } from './slots';
 
 function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLinkPopover']>): LinkPopoverProps {
   const close = () => rt.setUi({ openLinkPopover: null });
@@ -32,7 +34,6 @@ function linkActions(rt: EditorRuntime, state: NonNullable<EditorUiState['openLi
 }
 
 export function EditorOverlays({ rt, ui }: { rt: EditorRuntime; ui: EditorUiState }) {
-  const { ImageOverlay, ImageMenu, LinkPopover } = overlaySlots;
   const grip = ui.openGripMenu;
   const gripBlock = grip ? rt.block(grip.id) : null;
   return (
@@ -46,16 +47,14 @@ export function EditorOverlays({ rt, ui }: { rt: EditorRuntime; ui: EditorUiStat
           onClose={() => rt.setUi({ openGripMenu: null })}
         />
       )}
-      {ui.imageSelection && ImageOverlay && <ImageOverlay selection={ui.imageSelection} rt={rt} />}
-      {ui.openImageMenu && ImageMenu && (
-        <ImageMenu state={ui.openImageMenu} rt={rt} onClose={() => rt.setUi({ openImageMenu: null })} />
-      )}
+      {ui.imageSelection && <ImageOverlay selection={ui.imageSelection} rt={rt} />}
+      {ui.openImageMenu && <ImageMenu state={ui.openImageMenu} rt={rt} onClose={() => rt.setUi({ openImageMenu: null })} />}
       {ui.toastText !== null && (
         <div className="editor__toast" role="status">
           {ui.toastText}
         </div>
       )}
-      {ui.openLinkPopover && LinkPopover && <LinkPopover {...linkActions(rt, ui.openLinkPopover)} />}
+      {ui.openLinkPopover && <LinkEditPopover {...linkActions(rt, ui.openLinkPopover)} />}
     </>
   );
 }

@@ -8,8 +8,6 @@ import { markdownToBlocks } from '../markdownReader';
 import { blocksToMarkdown } from '../markdownWriter';
 import { useDocumentStore, type DocumentStoreApi } from '../useDocumentStore';
 import { flushRenderQueue } from '../views/renderQueue';
-import { overlaySlots } from '../overlays/slots';
-import type { EditorRuntime } from '../runtime';
 
 export interface HarnessControl {
   api: () => DocumentStoreApi;
@@ -62,27 +60,3 @@ export function mountEditorHarness(
     );
   });
 }
-
-/** Test probes in the overlay slots: they show their state as data attributes and keep the runtime. */
-export function probeOverlays(): void {
-  const keep = (rt: EditorRuntime) => {
-    (window as unknown as { editorRuntime: EditorRuntime }).editorRuntime = rt;
-  };
-  overlaySlots.LinkPopover = ({ state, onSave, onRemove, onChange }) => (
-    <div className="probe-link" data-link-idx={state.linkIdx} data-url={state.url} data-text={state.text}>
-      <input className="probe-link__text" value={state.text} onChange={(e) => onChange({ text: e.target.value })} />
-      <button className="probe-link__save" onClick={onSave}>
-        save
-      </button>
-      <button className="probe-link__remove" onClick={onRemove}>
-        remove
-      </button>
-    </div>
-  );
-  overlaySlots.ImageMenu = ({ state, rt }) => {
-    keep(rt);
-    return <div className="probe-image-menu" data-img-idx={state.imgIdx} data-src={state.src} />;
-  };
-}
-
-export { overlaySlots };
