@@ -21,6 +21,8 @@ export class FakeFiles {
   files = new Map<string, FakeFile>();
   folders = new Set<string>();
   writes: Write[] = [];
+  /** The text the host would apply the next document edit to. */
+  saved: { path: string; text: string; revision: number } | null = null;
   clock = 1_000_000;
   dialogOpen: (string | null)[] = [];
   dialogSave: (string | null)[] = [];
@@ -62,6 +64,26 @@ export class FakeFiles {
         return null;
       });
     b.answer('plugin:fs|write_text_file', (args) => write(args, String(args.data)));
+    // The document's saves, kept the way the host keeps them: an edit applies
+    // to the text last written at the revision it names, else it is refused.
+    b.answer('write_document', async (args) => {
+      const path = pathOf(args);
+      const last = this.saved;
+      this.saved = null;
+      let text: string;
+      if (typeof args.editText === 'string') {
+        const from = Number(args.editFrom);
+        const to = Number(args.editTo);
+        if (!last || last.path !== path || last.revision !== args.baseRevision || from > to || to > last.text.length)
+          throw 'stale document edit: send the whole text';
+        text = last.text.slice(0, from) + args.editText + last.text.slice(to);
+      } else {
+        text = String(args.text);
+      }
+      await write(args, text);
+      this.saved = { path, text, revision: Number(args.revision) };
+      return null;
+    });
     b.answer('plugin:fs|write_file', (args, bytes) => write(args, '', bytes as Uint8Array));
     b.answer('plugin:fs|exists', (args) => this.files.has(pathOf(args)) || this.folders.has(pathOf(args)));
     b.answer('plugin:fs|mkdir', (args) => {
