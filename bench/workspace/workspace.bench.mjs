@@ -2,11 +2,13 @@
 // blocks (60 KB to 1 MB) from the sidebar to the first frame that shows it,
 // switching between two such tabs, and the end of the document reached by scrolling, beside
 // a textarea holding the same markdown in the same window; then the file work
-// of one autosave and a reload poll that finds nothing; then typing as a person
+// of one autosave (whole, and as the editor sends it after a key: the change
+// only) and a reload poll that finds nothing; then typing as a person
 // types (keys 150-400 ms apart) into the largest document with the autosave and
 // the agent's report running, beside the same keys in the same window into the
-// editor alone, on the same text, with no host saving or reporting. Each figure
-// stands beside a reference taken in the same run.
+// editor alone, on the same text, with no host saving or reporting; then where
+// a save's and a report's time goes, on the page and on the GTK main thread.
+// Each figure stands beside a reference taken in the same run.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
