@@ -54,7 +54,14 @@ function installFakeBridge({ files, initial }) {
       disk.set(path, data);
       return null;
     },
-    // A document save: the whole text, or an edit of the text last saved at its base revision.
+    // The document as it opens: its text is the base of the next save's edit.
+    read_document: ({ path, revision }) => {
+      saved = null;
+      if (!disk.has(path)) throw `No such file or directory (os error 2)`;
+      saved = { path, text: disk.get(path), revision };
+      return saved.text;
+    },
+    // A document save: the whole text, or an edit of the text last read or saved at its base revision.
     write_document: ({ path, revision, text, baseRevision, editFrom, editTo, editText }) => {
       const last = saved;
       saved = null;

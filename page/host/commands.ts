@@ -47,6 +47,7 @@ export const commands = {
   renameFile: (oldPath: string, newPath: string) => invoke<null>('rename_file', { oldPath, newPath }),
   openUrl: (url: string) => invoke<null>('open_url', { url }),
   fileMtime: (path: string) => invoke<number>('file_mtime', { path }),
+  readDocument: (path: string, revision: number) => invoke<string>('read_document', { path, revision }),
   writeDocument: (save: DocumentSave) => invoke<null>('write_document', { ...save }),
   takeInitialFile: () => invoke<string | null>('take_initial_file'),
   supportSend: (email: string, message: string) => invoke<null>('support_send', { email, message }),

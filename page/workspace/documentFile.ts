@@ -115,7 +115,7 @@ export class DocumentFile {
   private parsed = new Map<string, Reading>();
   // The lines of the reading the file still holds; gone with the page's first write.
   private readLines: ReadonlyMap<string, SourceLines> | null = null;
-  // The document's own writes: after the first, only what changed crosses the bridge.
+  // The document's own reads and writes: after opening, only what changed crosses the bridge.
   private readonly writes = new DocumentWrites();
 
   constructor(
@@ -372,7 +372,7 @@ export class DocumentFile {
     const mtime = await getMtime(path);
     let text: string;
     try {
-      text = await (await loadFs()).readTextFile(path);
+      text = await this.writes.read(path);
     } catch (e) {
       if (token !== this.openToken) return 'dropped';
       throw e;

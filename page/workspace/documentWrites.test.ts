@@ -14,11 +14,13 @@ afterEach(() => FakeBridge.uninstall());
 const long = Array.from({ length: 2000 }, (_, i) => `paragraph ${i} with **bold** and \u{1F600}`).join('\n\n');
 
 type Step =
-  { write: string; path?: string; sent: 'whole' | 'edit'; rejects?: RegExp } | { host: 'forgets' | 'fails next' | 'works again' };
+  | { opens: string }
+  | { write: string; path?: string; sent: 'whole' | 'edit'; rejects?: RegExp }
+  | { host: 'forgets' | 'fails next' | 'works again' };
 
 // After every write the file holds exactly the text written; what crossed the
-// bridge is the whole text first, then only the changed range, and the whole
-// again whenever the host no longer holds the text the edit is based on.
+// bridge is the whole text first (unless the text was read as the document
+// opened), then only the changed range, and the whole again whenever the host no longer holds the text the edit is based on.
 describe('document saves by what changed', () => {
   const cases: [string, Step[]][] = [
     [
@@ -30,6 +32,15 @@ describe('document saves by what changed', () => {
         { write: 'pasted\n\n' + long.replace('paragraph 1000', 'paragraph 100'), sent: 'edit' },
         { write: '', sent: 'edit' },
         { write: 'again', sent: 'edit' },
+      ],
+    ],
+    [
+      "the text read at opening is the first save's base",
+      [
+        { opens: long },
+        { write: long.replace('paragraph 7', 'paragraph 7x'), sent: 'edit' },
+        { opens: 'read again' },
+        { write: 'read again!', sent: 'edit' },
       ],
     ],
     [
@@ -66,6 +77,12 @@ describe('document saves by what changed', () => {
     const writes = new DocumentWrites();
     const written = new Map<string, string>();
     for (const step of steps) {
+      if ('opens' in step) {
+        files.put('/d/a.md', step.opens);
+        expect(await writes.read('/d/a.md')).toBe(step.opens);
+        written.set('/d/a.md', step.opens);
+        continue;
+      }
       if ('host' in step) {
         if (step.host === 'forgets') files.saved = null;
         else files.files.set('/d/a.md', { ...files.files.get('/d/a.md')!, readOnly: step.host === 'fails next' });

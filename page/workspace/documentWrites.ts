@@ -1,16 +1,24 @@
-// The document's saves carry only what changed since the last save the host
-// took: a save after one key sends that key, not the whole text. The host
-// keeps the text it last wrote; when it holds another (a failed write, another
-// file, a restart), it refuses the edit and the whole text follows. Saves go
-// one at a time (the file's write queue), so the last taken text is known here.
-import { commands, type DocumentSave } from '../host/commands';
+// The document's saves carry only what changed since the text the host last
+// read or wrote for it: a save after one key sends that key, not the whole
+// text, from the first save after opening on. When the host holds another
+// text (a failed write, another file, a restart) it refuses the edit and the
+// whole text follows. Saves go one at a time (the file's write queue); a read
+// or save that crosses another only costs a refused edit, as the revisions differ.
+import { commands } from '../host/commands';
 import { textEdit } from '../host/textEdit';
 
 export class DocumentWrites {
   private taken: { path: string; text: string; revision: number } | null = null;
   private revision = 0;
 
-  constructor(private readonly send: (save: DocumentSave) => Promise<unknown> = commands.writeDocument) {}
+  /** The file's text as the document opens. */
+  async read(path: string): Promise<string> {
+    const revision = ++this.revision;
+    this.taken = null;
+    const text = await commands.readDocument(path, revision);
+    this.taken = { path, text, revision };
+    return text;
+  }
 
   /** Puts text into the file at path; rejects with the host's error. */
   async write(path: string, text: string): Promise<void> {
@@ -20,7 +28,7 @@ export class DocumentWrites {
     if (taken && taken.path === path) {
       const edit = textEdit(taken.text, text);
       try {
-        await this.send({
+        await commands.writeDocument({
           path,
           revision,
           baseRevision: taken.revision,
@@ -34,7 +42,7 @@ export class DocumentWrites {
         // Refused, or the write failed: the whole text decides.
       }
     }
-    await this.send({ path, revision, text });
+    await commands.writeDocument({ path, revision, text });
     this.taken = { path, text, revision };
   }
 }

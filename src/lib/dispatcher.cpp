@@ -113,6 +113,13 @@ void write_document(Call& call) {
     answer(*call.inv.reply, writes.write_edit(path, {base, from, to, std::move(*edit_text)}, revision));
 }
 
+// The open document's text, read as the page opens it and kept as revision "revision".
+void read_document(Call& call) {
+    TRY_ARG(path, call.args.text("path"));
+    TRY_ARG(revision, call.args.u32("revision"));
+    answer(*call.inv.reply, call.states.get<workspace::DocumentWrites>().read(path, revision));
+}
+
 void open_external_terminal(Call& call) {
     TRY_ARG(cwd, call.args.text("cwd"));
     TRY_ARG(command, call.args.optional_text("command"));
@@ -246,6 +253,7 @@ constexpr std::array kCommands{
     Command{"rename_file", Kind::sync, rename_file},
     Command{"open_url", Kind::sync, open_url},
     Command{"file_mtime", Kind::sync, file_mtime},
+    Command{"read_document", Kind::task, read_document},
     Command{"write_document", Kind::task, write_document},
     Command{"open_external_terminal", Kind::sync, open_external_terminal},
     Command{"run_command", Kind::task, run_command},

@@ -19,10 +19,10 @@ std::string read(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// A sequence of saves into real files: after each, the file holds exactly the
-// text the page has, and an edit whose base is not the text written here
-// (another revision, another file, a failed write, a range that does not fit)
-// is refused without touching any file.
+// A sequence of reads and saves of real files: after each save the file holds
+// exactly the text the page has, and an edit whose base is not the text read or
+// written here (another revision, another file, a failed read or write, a range
+// that does not fit) is refused without touching any file.
 TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     TempDir dir;
     const std::string a = (dir.path() / "a.md").string();
@@ -32,10 +32,11 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     DocumentWrites writes(
         [](const fs::path& path, std::string_view text) { return os::write_file(path, text, os::WriteOptions{}); });
 
+    enum Kind { reading, whole, edit };
     struct Step {
         const char* what;
         std::string path;
-        bool whole;
+        Kind kind;
         std::uint32_t base, from, to;
         std::string text;
         std::uint32_t revision;
@@ -44,27 +45,39 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     };
     const char* stale = kStaleDocumentEdit;
     const Step steps[] = {
-        {"an edit before any whole text", a, false, 0, 0, 0, "x", 1, stale, "on disk"},
-        {"the whole text", a, true, 0, 0, 0, "# caf\u00e9 \U0001F600 end", 1, nullptr, "# caf\u00e9 \U0001F600 end"},
+        {"an edit before any whole text", a, edit, 0, 0, 0, "x", 1, stale, "on disk"},
+        {"the text read", a, reading, 0, 0, 0, "", 1, nullptr, "on disk"},
+        {"a failed read elsewhere", unwritable, reading, 0, 0, 0, "", 2, "", "on disk"},
+        {"an edit after the failed read", a, edit, 1, 0, 0, "x", 3, stale, "on disk"},
+        {"the text read again", a, reading, 0, 0, 0, "", 2, nullptr, "on disk"},
+        {"an edit of the text read", a, edit, 2, 2, 2, " still", 3, nullptr, "on still disk"},
+        {"the whole text", a, whole, 0, 0, 0, "# caf\u00e9 \U0001F600 end", 1, nullptr, "# caf\u00e9 \U0001F600 end"},
         // UTF-16 offsets: the emoji counts two.
-        {"an insertion", a, false, 1, 9, 9, "!", 2, nullptr, "# caf\u00e9 \U0001F600! end"},
-        {"an edit of the revision before", a, false, 1, 0, 0, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
-        {"a range inside the emoji", a, false, 2, 8, 8, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
-        {"a range past the end", a, false, 2, 0, 99, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
-        {"a backwards range", a, false, 2, 2, 1, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
-        {"an edit of another file", b, false, 2, 0, 0, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
-        {"a replacement", a, false, 2, 2, 6, "cafe", 3, nullptr, "# cafe \U0001F600! end"},
-        {"a deletion", a, false, 3, 0, 2, "", 4, nullptr, "cafe \U0001F600! end"},
-        {"a failed whole write elsewhere", unwritable, true, 0, 0, 0, "z", 5, "", "cafe \U0001F600! end"},
-        {"an edit after the failed write", a, false, 4, 0, 0, "y", 6, stale, "cafe \U0001F600! end"},
-        {"the whole text again", a, true, 0, 0, 0, "two\n\nlines\n", 7, nullptr, "two\n\nlines\n"},
-        {"an edit of it", a, false, 7, 5, 10, "rows", 8, nullptr, "two\n\nrows\n"},
-        {"a relative path", "a.md", true, 0, 0, 0, "r", 9, "a document path must be absolute: a.md", "two\n\nrows\n"},
+        {"an insertion", a, edit, 1, 9, 9, "!", 2, nullptr, "# caf\u00e9 \U0001F600! end"},
+        {"an edit of the revision before", a, edit, 1, 0, 0, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a range inside the emoji", a, edit, 2, 8, 8, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a range past the end", a, edit, 2, 0, 99, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a backwards range", a, edit, 2, 2, 1, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"an edit of another file", b, edit, 2, 0, 0, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a replacement", a, edit, 2, 2, 6, "cafe", 3, nullptr, "# cafe \U0001F600! end"},
+        {"a deletion", a, edit, 3, 0, 2, "", 4, nullptr, "cafe \U0001F600! end"},
+        {"a failed whole write elsewhere", unwritable, whole, 0, 0, 0, "z", 5, "", "cafe \U0001F600! end"},
+        {"an edit after the failed write", a, edit, 4, 0, 0, "y", 6, stale, "cafe \U0001F600! end"},
+        {"the whole text again", a, whole, 0, 0, 0, "two\n\nlines\n", 7, nullptr, "two\n\nlines\n"},
+        {"an edit of it", a, edit, 7, 5, 10, "rows", 8, nullptr, "two\n\nrows\n"},
+        {"a relative path", "a.md", whole, 0, 0, 0, "r", 9, "a document path must be absolute: a.md", "two\n\nrows\n"},
     };
     for (const auto& step : steps) {
-        const auto result =
-            step.whole ? writes.write_whole(step.path, step.text, step.revision)
-                       : writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision);
+        Result<void> result;
+        if (step.kind == reading) {
+            const auto text = writes.read(step.path, step.revision);
+            result = text ? Result<void>() : Result<void>(fail(text.error()));
+            if (text) { EXPECT_EQ(text.value(), step.a_after) << step.what; }
+        } else if (step.kind == whole) {
+            result = writes.write_whole(step.path, step.text, step.revision);
+        } else {
+            result = writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision);
+        }
         if (!step.error) {
             EXPECT_TRUE(result.ok()) << step.what << ": " << result.error();
         } else {

@@ -44,13 +44,20 @@ export class FakeFiles {
       }
       return fn();
     };
-    b.answer('plugin:fs|read_text_file', (args) =>
+    const read = (args: Record<string, unknown>) =>
       gate('read', pathOf(args), () => {
         const f = this.files.get(pathOf(args));
         if (!f) throw `failed to open file at path: ${pathOf(args)} with error: No such file or directory (os error 2)`;
         return f.text;
-      }),
-    );
+      });
+    b.answer('plugin:fs|read_text_file', read);
+    // The document as it opens: the host keeps the text read for the next edit.
+    b.answer('read_document', async (args) => {
+      this.saved = null;
+      const text = await read(args);
+      this.saved = { path: pathOf(args), text, revision: Number(args.revision) };
+      return text;
+    });
     const write = (args: Record<string, unknown>, text: string, bytes?: Uint8Array) =>
       gate('write', pathOf(args), () => {
         const path = pathOf(args);

@@ -4,6 +4,7 @@
 
 #include "base/utf16_edit.h"
 #include "lib/workspace/text_checks.h"
+#include "os/file_access.h"
 
 namespace oradel::workspace {
 
@@ -16,6 +17,15 @@ Result<void> check_path(const std::string& path) {
 }
 
 }  // namespace
+
+Result<std::string> DocumentWrites::read(const std::string& path, std::uint32_t revision) {
+    if (auto checked = check_path(path); !checked) return fail(checked.error());
+    std::lock_guard lock(mutex_);
+    last_.reset();
+    auto text = os::read_text_file(path);
+    if (text) last_ = Written{path, text.value(), revision};
+    return text;
+}
 
 Result<void> DocumentWrites::write_whole(const std::string& path, std::string text, std::uint32_t revision) {
     if (auto checked = check_path(path); !checked) return checked;

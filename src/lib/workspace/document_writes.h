@@ -33,9 +33,12 @@ public:
 
     explicit DocumentWrites(Writer writer) : writer_(std::move(writer)) {}
 
+    // The document's text as the page opens it, kept as revision `revision`:
+    // the first save after opening sends only what changed too.
+    Result<std::string> read(const std::string& path, std::uint32_t revision);
     Result<void> write_whole(const std::string& path, std::string text, std::uint32_t revision);
     // Refused with kStaleDocumentEdit, writing nothing, unless the text last
-    // written here was written to path at revision edit.base and the range fits it.
+    // read or written here was that of path at revision edit.base and the range fits it.
     Result<void> write_edit(const std::string& path, const DocumentEdit& edit, std::uint32_t revision);
 
 private:
