@@ -360,7 +360,7 @@ try {
   const editSaveParts = await gtkStall(
     repeated('write_document', '{ path, revision: i + 2, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: "x" }'),
   );
-  console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB save (the first of a document; typing then saves only what changed): the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
+  console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB save (only where the host holds no text of the file: a new name, after a failed write; opening and typing save only what changed): the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
   console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB report (the first of a document; typing then reports only what changed): the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during such reports ${ms(reportParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
   console.log(`  where a save or report after one key goes on the page: the document's markdown ${ms(pageParts.serialize)}, its change against the last saved text ${ms(pageParts.diff)}   (the JSON of a whole save ${ms(pageParts.json)})`);
   console.log(`  of one save as the editor sends it after a key (its change only): the page's part of the call ${ms(editSaveParts.page)}; the GTK main thread's longest stall during such saves ${ms(editSaveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
