@@ -2,11 +2,13 @@
 // blocks (60 KB to 1 MB) from the sidebar to the first frame that shows it,
 // switching between two such tabs, and the end of the document reached by scrolling, beside
 // a textarea holding the same markdown in the same window; then the file work
-// of one autosave and a reload poll that finds nothing; then typing as a person
+// of one autosave (whole, and as the editor sends it after a key: the change
+// only) and a reload poll that finds nothing; then typing as a person
 // types (keys 150-400 ms apart) into the largest document with the autosave and
 // the agent's report running, beside the same keys in the same window into the
-// editor alone, on the same text, with no host saving or reporting. Each figure
-// stands beside a reference taken in the same run.
+// editor alone, on the same text, with no host saving or reporting; then where
+// a save's and a report's time goes, on the page and on the GTK main thread.
+// Each figure stands beside a reference taken in the same run.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -178,7 +180,28 @@ try {
     polls.push(await call('file_mtime', { path: big }));
     roundTrips.push(await call('plugin:fs|exists', { path: big }));
   }
+  // The same with the save the editor sends after a key: the change only, applied by the host to the text it last wrote.
+  const editSaves = [];
+  await driver.executeAsync(
+    `const [path, text, done] = arguments;
+     window.__ORADEL__.invoke('write_document', { path, revision: 1, text }).then(() => done(true), (e) => done('failed: ' + e));`,
+    [scratch, text],
+  );
+  for (let i = 0; i < ROUNDS * 4; i++) {
+    const t = await driver.executeAsync(
+      `const [path, i, done] = arguments;
+       const b = window.__ORADEL__;
+       const start = performance.now();
+       b.invoke('file_mtime', { path })
+         .then(() => b.invoke('write_document', { path, revision: i + 2, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: 'x' }))
+         .then(() => b.invoke('file_mtime', { path }))
+         .then(() => done(performance.now() - start), (e) => done('failed: ' + e));`,
+      [scratch, i],
+    );
+    editSaves.push(t);
+  }
   console.log(`autosave file work (time check, ${(text.length / 1e6).toFixed(2)} MB replacing write, time read): ${ms(median(saves))}  (one bridge round trip: ${ms(median(roundTrips))})`);
+  console.log(`  the same as the editor saves after a key (its change only, the host writes the whole file): ${ms(median(editSaves))}`);
   console.log(`reload poll, nothing changed (one file_mtime): ${ms(median(polls))}  (one bridge round trip: ${ms(median(roundTrips))})`);
 
   // --- typing as a person types, into the largest document ---
@@ -217,7 +240,12 @@ try {
   const bundleDir = mkdtempSync(path.join(tmpdir(), 'oradel-bench-workspace-'));
   try {
     const iife = await bundlePageExports(
-      { 'editor/testing/EditorHarness.tsx': ['mountEditorHarness'] },
+      {
+        'editor/testing/EditorHarness.tsx': ['mountEditorHarness'],
+        'editor/markdownReader.ts': ['markdownToBlocks'],
+        'editor/markdownWriter.ts': ['documentMarkdown'],
+        'host/textEdit.ts': ['textEdit'],
+      },
       bundleDir,
       { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
     );
@@ -298,11 +326,44 @@ try {
         await call;
       }
     })().then(() => done(sync.sort((a, b) => a - b)[5]), (e) => done('failed: ' + e));`;
+  // The page's own work of a save or report after one key, before the bridge:
+  // the document's markdown (each unchanged block's text is kept, so only the
+  // typed block is written anew and the texts joined), the change against the
+  // last saved text, and the JSON of a whole save, for comparison.
+  const pageParts = await driver.execute(
+    `const [text] = arguments;
+     const { markdownToBlocks, documentMarkdown, textEdit } = window.EditorHarness;
+     // Timed over ten saves at once: the engine's clock is coarse.
+     const lists = [markdownToBlocks(text)];
+     for (let i = 1; i <= 10; i++) lists.push(lists[i - 1].map((b, j) => (j === 2000 + i * 37 ? { ...b, content: b.content + 'x' } : b)));
+     const texts = [documentMarkdown(lists[0])];
+     let t = performance.now();
+     for (let i = 1; i <= 10; i++) texts.push(documentMarkdown(lists[i]));
+     const serialize = (performance.now() - t) / 10;
+     t = performance.now();
+     for (let i = 1; i <= 10; i++) textEdit(texts[i - 1], texts[i]);
+     const diff = (performance.now() - t) / 10;
+     t = performance.now();
+     for (let i = 1; i <= 10; i++) JSON.stringify({ path: '/x.md', revision: i, text: texts[i] });
+     const json = (performance.now() - t) / 10;
+     return { serialize, diff, json };`,
+    [text],
+  );
   const quiet = await gtkStall(repeated('ide_port', '{}'));
   const saveParts = await gtkStall(repeated('plugin:fs|write_text_file', '{ path, data: text + i, options: {} }'));
   const reportParts = await gtkStall(repeated('ide_update_state', '{ markdown: text + i, filePath: path }'));
-  console.log(`  of one ${(text.length / 1e6).toFixed(2)} MB save: the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
+  await driver.executeAsync(
+    `const [path, text, done] = arguments;
+     window.__ORADEL__.invoke('write_document', { path, revision: 1, text }).then(() => done(true), (e) => done('failed: ' + e));`,
+    [scratch, text],
+  );
+  const editSaveParts = await gtkStall(
+    repeated('write_document', '{ path, revision: i + 2, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: "x" }'),
+  );
+  console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB save (only where the host holds no text of the file: a new name, after a failed write; opening and typing save only what changed): the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
   console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB report (the first of a document; typing then reports only what changed): the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during such reports ${ms(reportParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
+  console.log(`  where a save or report after one key goes on the page: the document's markdown ${ms(pageParts.serialize)}, its change against the last saved text ${ms(pageParts.diff)}   (the JSON of a whole save ${ms(pageParts.json)})`);
+  console.log(`  of one save as the editor sends it after a key (its change only): the page's part of the call ${ms(editSaveParts.page)}; the GTK main thread's longest stall during such saves ${ms(editSaveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
 } finally {
   await driver.stop();
   home.cleanup();

@@ -36,6 +36,7 @@ function serve(dir) {
 // Runs in the page before its scripts: a bridge over an in-memory disk.
 function installFakeBridge({ files, initial }) {
   const disk = new Map(Object.entries(files));
+  let saved = null;
   const calls = [];
   const listeners = new Map();
   let next = 1;
@@ -51,6 +52,25 @@ function installFakeBridge({ files, initial }) {
     },
     'plugin:fs|write_text_file': ({ path, data }) => {
       disk.set(path, data);
+      return null;
+    },
+    // The document as it opens: its text is the base of the next save's edit.
+    read_document: ({ path, revision }) => {
+      saved = null;
+      if (!disk.has(path)) throw `No such file or directory (os error 2)`;
+      saved = { path, text: disk.get(path), revision };
+      return saved.text;
+    },
+    // A document save: the whole text, or an edit of the text last read or saved at its base revision.
+    write_document: ({ path, revision, text, baseRevision, editFrom, editTo, editText }) => {
+      const last = saved;
+      saved = null;
+      if (editText !== undefined) {
+        if (!last || last.path !== path || last.revision !== baseRevision) throw 'stale document edit: send the whole text';
+        text = last.text.slice(0, editFrom) + editText + last.text.slice(editTo);
+      }
+      disk.set(path, text);
+      saved = { path, text, revision };
       return null;
     },
     'plugin:fs|exists': ({ path }) => disk.has(path),

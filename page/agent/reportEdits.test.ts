@@ -1,23 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { EditorStateUpdate } from '../host/commands';
-import { markdownEdit, ReportEdits } from './reportEdits';
-
-describe('markdown edits', () => {
-  it.each([
-    ['a typed character', 'abc def', 'abc Xdef', { from: 4, to: 4, text: 'X' }],
-    ['a deleted word', 'one two three', 'one three', { from: 5, to: 9, text: '' }],
-    ['the same text', 'same', 'same', { from: 4, to: 4, text: '' }],
-    ['from nothing', '', 'new', { from: 0, to: 0, text: 'new' }],
-    ['to nothing', 'old', '', { from: 0, to: 3, text: '' }],
-    ['a repeated letter', 'aaa', 'aaaa', { from: 3, to: 3, text: 'a' }],
-    ['one emoji for another of the same high half', 'x \u{1F600} y', 'x \u{1F601} y', { from: 2, to: 4, text: '\u{1F601}' }],
-    ['an emoji before the same low half', 'x \u{1F600}', 'x \u{1F400}', { from: 2, to: 4, text: '\u{1F400}' }],
-  ])('%s', (_name, old, next, edit) => {
-    const got = markdownEdit(old, next);
-    expect(got).toEqual(edit);
-    expect(old.slice(0, got.from) + got.text + old.slice(got.to)).toBe(next);
-  });
-});
+import { ReportEdits } from './reportEdits';
 
 describe('reports of what changed', () => {
   // A stand-in endpoint that keeps the text the way the native side does.

@@ -25,6 +25,11 @@ export type EditorStateUpdate = Omit<EditorStateReport, 'markdown'> & { revision
     { markdown: string } | { baseRevision: number; editFrom: number; editTo: number; editText: string }
   );
 
+/** A document save as sent: the whole text, or what changed since the save of `baseRevision`. */
+export type DocumentSave = { path: string; revision: number } & (
+  { text: string } | { baseRevision: number; editFrom: number; editTo: number; editText: string }
+);
+
 export interface PtyStartArgs {
   cwd: string;
   shell: string;
@@ -42,6 +47,8 @@ export const commands = {
   renameFile: (oldPath: string, newPath: string) => invoke<null>('rename_file', { oldPath, newPath }),
   openUrl: (url: string) => invoke<null>('open_url', { url }),
   fileMtime: (path: string) => invoke<number>('file_mtime', { path }),
+  readDocument: (path: string, revision: number) => invoke<string>('read_document', { path, revision }),
+  writeDocument: (save: DocumentSave) => invoke<null>('write_document', { ...save }),
   takeInitialFile: () => invoke<string | null>('take_initial_file'),
   supportSend: (email: string, message: string) => invoke<null>('support_send', { email, message }),
   ptyStart: (args: PtyStartArgs) => invoke<null>('pty_start', { ...args }),

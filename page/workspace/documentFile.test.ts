@@ -310,8 +310,8 @@ describe('failed writes keep the edits and never look like outside changes', () 
   it('a write that fails half way (torn file, new time) is not reloaded over the document', async () => {
     files.put('/d/a.md', 'first line');
     await open('/d/a.md');
-    files.bridge.answer('plugin:fs|write_text_file', (args) => {
-      files.put(String(args.path), String(args.data).slice(0, 3));
+    files.bridge.answer('write_document', (args) => {
+      files.put(String(args.path), String(args.text).slice(0, 3));
       throw 'failed to write file: No space left on device (os error 28)';
     });
     doc.type(' and more');

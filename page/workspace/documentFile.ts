@@ -20,6 +20,7 @@ import { isHosted } from '../host/core';
 import type { DialogFilter } from '../host/dialog';
 import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
+import { DocumentWrites } from './documentWrites';
 import { attachmentExtension, convertToPng } from './images';
 import { attachmentBase, baseName, cleanFileName, folderPart, joinPath, separatorOf, timeStamp } from './paths';
 import type { UntitledAnswer } from './leaveQuestion';
@@ -114,6 +115,8 @@ export class DocumentFile {
   private parsed = new Map<string, Reading>();
   // The lines of the reading the file still holds; gone with the page's first write.
   private readLines: ReadonlyMap<string, SourceLines> | null = null;
+  // The document's own reads and writes: after opening, only what changed crosses the bridge.
+  private readonly writes = new DocumentWrites();
 
   constructor(
     private readonly doc: DocumentPort,
@@ -217,9 +220,8 @@ export class DocumentFile {
   }
 
   private async writeDocument(path: string, text: string): Promise<boolean> {
-    const fs = await loadFs();
     try {
-      await fs.writeTextFile(path, text);
+      await this.writes.write(path, text);
     } catch (e) {
       console.error('[documentFile] write failed:', e);
       // Whatever a failed write left behind is ours, not a change from outside.
@@ -370,7 +372,7 @@ export class DocumentFile {
     const mtime = await getMtime(path);
     let text: string;
     try {
-      text = await (await loadFs()).readTextFile(path);
+      text = await this.writes.read(path);
     } catch (e) {
       if (token !== this.openToken) return 'dropped';
       throw e;
@@ -482,9 +484,8 @@ export class DocumentFile {
     const ok = await this.enqueue(async () => {
       if (generation !== this.generation) return false;
       const samePath = target === this.state.path;
-      const fs = await loadFs();
       try {
-        await fs.writeTextFile(target, text);
+        await this.writes.write(target, text);
       } catch (e) {
         if (samePath) this.lastMtime = await getMtime(target);
         this.set({ saveFailed: true });

@@ -1,11 +1,9 @@
 #pragma once
 // A report that sends only what changed: the page's offsets count UTF-16 code
-// units, the stored markdown is UTF-8.
+// units, the stored markdown is UTF-8 (applied with base::apply_utf16_edit).
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace oradel::ide {
 
@@ -15,10 +13,5 @@ struct MarkdownEdit {
     std::uint32_t from = 0, to = 0;
     std::string text;
 };
-
-// `old` with the edit applied; nothing when the range does not fit it or
-// splits a character.
-std::optional<std::string> apply_markdown_edit(std::string_view old, std::uint32_t from, std::uint32_t to,
-                                               std::string_view text);
 
 }  // namespace oradel::ide

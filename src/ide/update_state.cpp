@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/utf16_edit.h"
 #include "ide/ide.h"
 #include "ide/notifications.h"
 #include "ide/shared_state.h"
@@ -38,7 +39,7 @@ bool ide_update_state(const IdeHandle& handle, EditorState next, const MarkdownE
     std::lock_guard order(shared.update_order());
     const EditorSnapshot stored = shared.editor_state();
     if (stored->revision == 0 || stored->revision != edit.base) return false;
-    auto markdown = apply_markdown_edit(stored->markdown, edit.from, edit.to, edit.text);
+    auto markdown = base::apply_utf16_edit(stored->markdown, edit.from, edit.to, edit.text);
     if (!markdown) return false;
     next.markdown = std::move(*markdown);
     replace(shared, std::move(next));

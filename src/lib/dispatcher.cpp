@@ -95,6 +95,31 @@ void file_mtime(Call& call) {
     answer(*call.inv.reply, workspace::file_mtime(path));
 }
 
+// The open document's save: its whole text "text", or only what changed since
+// the save of revision "baseRevision": the UTF-16 range [editFrom, editTo) of
+// that text replaced by editText. The answer to a stale edit asks for the whole.
+void write_document(Call& call) {
+    auto& writes = call.states.get<workspace::DocumentWrites>();
+    TRY_ARG(path, call.args.text("path"));
+    TRY_ARG(revision, call.args.u32("revision"));
+    TRY_ARG(edit_text, call.args.optional_text("editText"));
+    if (!edit_text) {
+        TRY_ARG(text, call.args.text("text"));
+        return answer(*call.inv.reply, writes.write_whole(path, std::move(text), revision));
+    }
+    TRY_ARG(base, call.args.u32("baseRevision"));
+    TRY_ARG(from, call.args.u32("editFrom"));
+    TRY_ARG(to, call.args.u32("editTo"));
+    answer(*call.inv.reply, writes.write_edit(path, {base, from, to, std::move(*edit_text)}, revision));
+}
+
+// The open document's text, read as the page opens it and kept as revision "revision".
+void read_document(Call& call) {
+    TRY_ARG(path, call.args.text("path"));
+    TRY_ARG(revision, call.args.u32("revision"));
+    answer(*call.inv.reply, call.states.get<workspace::DocumentWrites>().read(path, revision));
+}
+
 void open_external_terminal(Call& call) {
     TRY_ARG(cwd, call.args.text("cwd"));
     TRY_ARG(command, call.args.optional_text("command"));
@@ -228,6 +253,8 @@ constexpr std::array kCommands{
     Command{"rename_file", Kind::sync, rename_file},
     Command{"open_url", Kind::sync, open_url},
     Command{"file_mtime", Kind::sync, file_mtime},
+    Command{"read_document", Kind::task, read_document},
+    Command{"write_document", Kind::task, write_document},
     Command{"open_external_terminal", Kind::sync, open_external_terminal},
     Command{"run_command", Kind::task, run_command},
     Command{"take_initial_file", Kind::sync, take_initial_file_command},

@@ -15,7 +15,7 @@ namespace oradel {
 
 class Dispatcher {
 public:
-    // The registry must hold PtyState, IdeHandle and InitialFile.
+    // The registry must hold PtyState, IdeHandle, InitialFile and DocumentWrites.
     explicit Dispatcher(const host::StateRegistry& states) : states_(states) {}
 
     // Answers the call (now, or from a task) and returns true when the name is

@@ -15,11 +15,13 @@
 #include "host/shell.h"
 #include "host/state_registry.h"
 #include "host/plugins/plugins.h"
+#include "host/plugins/replace_file.h"
 #include "ide/ide.h"
 #include "lib/context.h"
 #include "lib/dispatcher.h"
 #include "lib/initial_file.h"
 #include "lib/thread_with_stack.h"
+#include "lib/workspace/document_writes.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
 #include "host/asset_table.h"
@@ -92,6 +94,9 @@ void run(int argc, char** argv) {
     states->manage(pty::new_pty_state());
     states->manage(ide_handle);
     states->manage(initial);
+    // The document's saves replace the file whole, as the file plug-in's text writes do.
+    states->manage(std::make_shared<workspace::DocumentWrites>(
+        [](const fs::path& path, std::string_view text) { return host::replace_text_file(path, text, {}); }));
     auto dispatcher = std::make_shared<Dispatcher>(*states);
     setup.app_commands = [states, dispatcher](host::App& app, host::Invocation& inv) {
         return dispatcher->invoke(app, inv);

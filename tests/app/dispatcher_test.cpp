@@ -13,6 +13,8 @@
 #include "ide/shared_state.h"
 #include "tests/common/quiet_app.h"
 #include "lib/initial_file.h"
+#include "lib/workspace/document_writes.h"
+#include "os/file_access.h"
 #include "pty/pty.h"
 #include "pty/pty_state.h"
 
@@ -63,6 +65,8 @@ protected:
         initial = std::make_shared<oradel::InitialFile>();
         initial->path = "/tmp/first.md";
         states.manage(initial);
+        states.manage(std::make_shared<oradel::workspace::DocumentWrites>(
+            [](const fs::path& path, std::string_view text) { return oradel::os::write_file(path, text, {}); }));
     }
 
     // Returns the answer, or "unhandled" when the dispatcher does not know the name.
@@ -179,6 +183,29 @@ TEST_F(DispatcherTest, EditorStateEditsApplyToTheRevisionTheyName) {
         EXPECT_EQ(stored()->revision, step.revision) << step.args.dump();
     }
     EXPECT_EQ(stored()->file_path, std::nullopt) << "the fields come from the newest report";
+}
+
+// A document save runs off the calling thread and puts the text it names into the file.
+TEST_F(DispatcherTest, DocumentSavesWriteTheWholeTextOrTheEditOfTheRevisionTheyName) {
+    const fs::path dir = fs::temp_directory_path() / ("oradel-dispatcher-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "doc.md").string();
+    const auto on_disk = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::pair<json, const char*> steps[] = {
+        {{{"path", path}, {"revision", 1}, {"text", "one two"}}, "ok:null"},
+        {{{"path", path}, {"revision", 2}, {"baseRevision", 1}, {"editFrom", 3}, {"editTo", 7}, {"editText", "!"}},
+         "ok:null"},
+        {{{"path", path}, {"revision", 3}, {"baseRevision", 1}, {"editFrom", 0}, {"editTo", 0}, {"editText", "x"}},
+         "err:stale document edit: send the whole text"},
+        {{{"path", path}, {"revision", 3}},
+         "err:invalid args `text` for command `write_document`: command write_document missing required key text"},
+    };
+    for (const auto& [args, expected] : steps) EXPECT_EQ(call("write_document", args), expected) << args.dump();
+    EXPECT_EQ(on_disk(), "one!");
+    fs::remove_all(dir);
 }
 
 TEST_F(DispatcherTest, RecordsKeepTheirFieldOrder) {

@@ -21,6 +21,8 @@ export class FakeFiles {
   files = new Map<string, FakeFile>();
   folders = new Set<string>();
   writes: Write[] = [];
+  /** The text the host would apply the next document edit to. */
+  saved: { path: string; text: string; revision: number } | null = null;
   clock = 1_000_000;
   dialogOpen: (string | null)[] = [];
   dialogSave: (string | null)[] = [];
@@ -42,13 +44,20 @@ export class FakeFiles {
       }
       return fn();
     };
-    b.answer('plugin:fs|read_text_file', (args) =>
+    const read = (args: Record<string, unknown>) =>
       gate('read', pathOf(args), () => {
         const f = this.files.get(pathOf(args));
         if (!f) throw `failed to open file at path: ${pathOf(args)} with error: No such file or directory (os error 2)`;
         return f.text;
-      }),
-    );
+      });
+    b.answer('plugin:fs|read_text_file', read);
+    // The document as it opens: the host keeps the text read for the next edit.
+    b.answer('read_document', async (args) => {
+      this.saved = null;
+      const text = await read(args);
+      this.saved = { path: pathOf(args), text, revision: Number(args.revision) };
+      return text;
+    });
     const write = (args: Record<string, unknown>, text: string, bytes?: Uint8Array) =>
       gate('write', pathOf(args), () => {
         const path = pathOf(args);
@@ -62,6 +71,26 @@ export class FakeFiles {
         return null;
       });
     b.answer('plugin:fs|write_text_file', (args) => write(args, String(args.data)));
+    // The document's saves, kept the way the host keeps them: an edit applies
+    // to the text last written at the revision it names, else it is refused.
+    b.answer('write_document', async (args) => {
+      const path = pathOf(args);
+      const last = this.saved;
+      this.saved = null;
+      let text: string;
+      if (typeof args.editText === 'string') {
+        const from = Number(args.editFrom);
+        const to = Number(args.editTo);
+        if (!last || last.path !== path || last.revision !== args.baseRevision || from > to || to > last.text.length)
+          throw 'stale document edit: send the whole text';
+        text = last.text.slice(0, from) + args.editText + last.text.slice(to);
+      } else {
+        text = String(args.text);
+      }
+      await write(args, text);
+      this.saved = { path, text, revision: Number(args.revision) };
+      return null;
+    });
     b.answer('plugin:fs|write_file', (args, bytes) => write(args, '', bytes as Uint8Array));
     b.answer('plugin:fs|exists', (args) => this.files.has(pathOf(args)) || this.folders.has(pathOf(args)));
     b.answer('plugin:fs|mkdir', (args) => {

@@ -1,8 +1,8 @@
-#include "ide/markdown_edit.h"
+#include "base/utf16_edit.h"
 
 #include "base/utf8.h"
 
-namespace oradel::ide {
+namespace oradel::base {
 
 namespace {
 
@@ -11,7 +11,7 @@ std::optional<std::size_t> byte_of(std::string_view text, std::size_t start, std
     std::size_t i = start;
     while (unit < wanted) {
         if (i >= text.size()) return std::nullopt;
-        const std::uint32_t cp = base::utf8_decode_at(text, i);
+        const std::uint32_t cp = utf8_decode_at(text, i);
         unit += cp > 0xFFFF ? 2 : 1;
     }
     if (unit != wanted) return std::nullopt;  // inside a surrogate pair
@@ -20,8 +20,8 @@ std::optional<std::size_t> byte_of(std::string_view text, std::size_t start, std
 
 }  // namespace
 
-std::optional<std::string> apply_markdown_edit(std::string_view old, std::uint32_t from, std::uint32_t to,
-                                               std::string_view text) {
+std::optional<std::string> apply_utf16_edit(std::string_view old, std::uint32_t from, std::uint32_t to,
+                                            std::string_view text) {
     if (from > to) return std::nullopt;
     const auto a = byte_of(old, 0, 0, from);
     if (!a) return std::nullopt;
@@ -33,4 +33,4 @@ std::optional<std::string> apply_markdown_edit(std::string_view old, std::uint32
     return out;
 }
 
-}  // namespace oradel::ide
+}  // namespace oradel::base

@@ -1,0 +1,48 @@
+// The document's saves carry only what changed since the text the host last
+// read or wrote for it: a save after one key sends that key, not the whole
+// text, from the first save after opening on. When the host holds another
+// text (a failed write, another file, a restart) it refuses the edit and the
+// whole text follows. Saves go one at a time (the file's write queue); a read
+// or save that crosses another only costs a refused edit, as the revisions differ.
+import { commands } from '../host/commands';
+import { textEdit } from '../host/textEdit';
+
+export class DocumentWrites {
+  private taken: { path: string; text: string; revision: number } | null = null;
+  private revision = 0;
+
+  /** The file's text as the document opens. */
+  async read(path: string): Promise<string> {
+    const revision = ++this.revision;
+    this.taken = null;
+    const text = await commands.readDocument(path, revision);
+    this.taken = { path, text, revision };
+    return text;
+  }
+
+  /** Puts text into the file at path; rejects with the host's error. */
+  async write(path: string, text: string): Promise<void> {
+    const revision = ++this.revision;
+    const taken = this.taken;
+    this.taken = null;
+    if (taken && taken.path === path) {
+      const edit = textEdit(taken.text, text);
+      try {
+        await commands.writeDocument({
+          path,
+          revision,
+          baseRevision: taken.revision,
+          editFrom: edit.from,
+          editTo: edit.to,
+          editText: edit.text,
+        });
+        this.taken = { path, text, revision };
+        return;
+      } catch {
+        // Refused, or the write failed: the whole text decides.
+      }
+    }
+    await commands.writeDocument({ path, revision, text });
+    this.taken = { path, text, revision };
+  }
+}

@@ -1,0 +1,93 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lib/workspace/document_writes.h"
+#include "os/file_access.h"
+#include "tests/pty/test_home.h"
+
+namespace oradel::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+using oradel::testing::TempDir;
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A sequence of reads and saves of real files: after each save the file holds
+// exactly the text the page has, and an edit whose base is not the text read or
+// written here (another revision, another file, a failed read or write, a range
+// that does not fit) is refused without touching any file.
+TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
+    TempDir dir;
+    const std::string a = (dir.path() / "a.md").string();
+    const std::string b = (dir.path() / "b.md").string();
+    const std::string unwritable = (dir.path() / "missing" / "c.md").string();
+    std::ofstream(a) << "on disk";
+    DocumentWrites writes(
+        [](const fs::path& path, std::string_view text) { return os::write_file(path, text, os::WriteOptions{}); });
+
+    enum Kind { reading, whole, edit };
+    struct Step {
+        const char* what;
+        std::string path;
+        Kind kind;
+        std::uint32_t base, from, to;
+        std::string text;
+        std::uint32_t revision;
+        const char* error;  // nullptr: written; "": the system's text
+        std::string a_after;
+    };
+    const char* stale = kStaleDocumentEdit;
+    const Step steps[] = {
+        {"an edit before any whole text", a, edit, 0, 0, 0, "x", 1, stale, "on disk"},
+        {"the text read", a, reading, 0, 0, 0, "", 1, nullptr, "on disk"},
+        {"a failed read elsewhere", unwritable, reading, 0, 0, 0, "", 2, "", "on disk"},
+        {"an edit after the failed read", a, edit, 1, 0, 0, "x", 3, stale, "on disk"},
+        {"the text read again", a, reading, 0, 0, 0, "", 2, nullptr, "on disk"},
+        {"an edit of the text read", a, edit, 2, 2, 2, " still", 3, nullptr, "on still disk"},
+        {"the whole text", a, whole, 0, 0, 0, "# caf\u00e9 \U0001F600 end", 1, nullptr, "# caf\u00e9 \U0001F600 end"},
+        // UTF-16 offsets: the emoji counts two.
+        {"an insertion", a, edit, 1, 9, 9, "!", 2, nullptr, "# caf\u00e9 \U0001F600! end"},
+        {"an edit of the revision before", a, edit, 1, 0, 0, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a range inside the emoji", a, edit, 2, 8, 8, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a range past the end", a, edit, 2, 0, 99, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a backwards range", a, edit, 2, 2, 1, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"an edit of another file", b, edit, 2, 0, 0, "y", 3, stale, "# caf\u00e9 \U0001F600! end"},
+        {"a replacement", a, edit, 2, 2, 6, "cafe", 3, nullptr, "# cafe \U0001F600! end"},
+        {"a deletion", a, edit, 3, 0, 2, "", 4, nullptr, "cafe \U0001F600! end"},
+        {"a failed whole write elsewhere", unwritable, whole, 0, 0, 0, "z", 5, "", "cafe \U0001F600! end"},
+        {"an edit after the failed write", a, edit, 4, 0, 0, "y", 6, stale, "cafe \U0001F600! end"},
+        {"the whole text again", a, whole, 0, 0, 0, "two\n\nlines\n", 7, nullptr, "two\n\nlines\n"},
+        {"an edit of it", a, edit, 7, 5, 10, "rows", 8, nullptr, "two\n\nrows\n"},
+        {"a relative path", "a.md", whole, 0, 0, 0, "r", 9, "a document path must be absolute: a.md", "two\n\nrows\n"},
+    };
+    for (const auto& step : steps) {
+        Result<void> result;
+        if (step.kind == reading) {
+            const auto text = writes.read(step.path, step.revision);
+            result = text ? Result<void>() : Result<void>(fail(text.error()));
+            if (text) { EXPECT_EQ(text.value(), step.a_after) << step.what; }
+        } else if (step.kind == whole) {
+            result = writes.write_whole(step.path, step.text, step.revision);
+        } else {
+            result = writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision);
+        }
+        if (!step.error) {
+            EXPECT_TRUE(result.ok()) << step.what << ": " << result.error();
+        } else {
+            ASSERT_FALSE(result.ok()) << step.what;
+            if (*step.error) { EXPECT_EQ(result.error(), step.error) << step.what; }
+        }
+        EXPECT_EQ(read(a), step.a_after) << step.what;
+    }
+    EXPECT_FALSE(fs::exists(b)) << "a refused edit creates nothing";
+}
+
+}  // namespace
+}  // namespace oradel::workspace
