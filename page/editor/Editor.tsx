@@ -7,7 +7,6 @@ import type { BlockType } from './block';
 import { EditorContext, type EditorContextValue } from './EditorContext';
 import { initialUiState, type EditorUiState } from './editorState';
 import { makeImageSrcResolver } from './imageSources';
-import { applyPendingCaret } from './caretCorrection';
 import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
@@ -101,7 +100,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         }
         return h;
       },
-      onFocusConsumed: () => rt.api().consumeFocus(),
+      takeFocus: () => rt.api().consumeFocus(),
     };
   }, [rt]);
 
@@ -159,11 +158,9 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     const inner = innerRef.current;
     if (!inner) return;
     const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
-    inner.addEventListener('beforeinput', applyPendingCaret, true);
     inner.addEventListener('beforeinput', onBeforeInput);
     const removeCopyCut = installCopyCut(rt, inner);
     return () => {
-      inner.removeEventListener('beforeinput', applyPendingCaret, true);
       inner.removeEventListener('beforeinput', onBeforeInput);
       removeCopyCut();
     };
@@ -175,10 +172,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         <div
           ref={innerRef}
           className="editor__inner"
-          onKeyDownCapture={(e) => {
-            applyPendingCaret();
-            runLayers(beforeViewLayers, rt, e.nativeEvent);
-          }}
+          onKeyDownCapture={(e) => runLayers(beforeViewLayers, rt, e.nativeEvent)}
           onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
           onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
           onCompositionStart={handleCompositionStart}

@@ -15,7 +15,6 @@ import {
   visibleBlocks,
 } from './blockTree';
 import { splitInline } from './splitInline';
-import { caretRequest } from './caretRequest';
 
 export const HISTORY_LIMIT = 100;
 export const TYPING_MERGE_MS = 600;
@@ -32,6 +31,9 @@ export interface BlockCaret {
   index: number;
   offset: number;
 }
+
+/** Where the caret goes in the block the store focuses: an offset of its content, or a column reached by a vertical arrow. */
+export type CaretPlace = { offset: number } | { column: { x: number; dir: -1 | 1 } };
 
 export interface StoreView {
   blocks: Block[];
@@ -73,6 +75,7 @@ export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
   syncToken = 0;
+  private caret: CaretPlace | null = null;
 
   private undoStack: Block[][] = [];
   private redoStack: Block[][] = [];
@@ -105,8 +108,9 @@ export class DocumentStore {
     if (typing) this.typingPending = true;
   }
 
-  private focus(id: string | null): void {
+  private focus(id: string | null, caret: CaretPlace | null = null): void {
     this.focusId = id;
+    this.caret = id === null ? null : caret;
   }
 
   private pushUndo(list: Block[]): void {
@@ -165,8 +169,7 @@ export class DocumentStore {
     const at = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
     // Dividers and tables take no caret of their own.
     const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
-    caretRequest.set(target && caret ? { id: target.id, offset: caret.offset } : null);
-    this.focus(target ? target.id : null);
+    this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
     this.changed();
   };
 
@@ -335,7 +338,7 @@ export class DocumentStore {
     const caretOffset = prev.content.length;
     const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: p.content + block.content }));
     this.setList(deleteBlock(merged, id));
-    this.focus(prev.id);
+    this.focus(prev.id, { offset: caretOffset });
     this.changed();
     return { mergedId: prev.id, caretOffset };
   };
@@ -366,11 +369,12 @@ export class DocumentStore {
     this.changed();
   };
 
-  focusNeighbor = (id: string, dir: number): void => {
+  /** `x`: the caret's column, kept in the neighbour when given. */
+  focusNeighbor = (id: string, dir: -1 | 1, x?: number): void => {
     const visible = visibleBlocks(this.blocks);
     const target = visible.findIndex((b) => b.id === id) + dir;
     if (target >= 0 && target < visible.length) {
-      this.focus(visible[target].id);
+      this.focus(visible[target].id, x === undefined ? null : { column: { x, dir } });
       this.changed();
     }
   };
@@ -378,15 +382,17 @@ export class DocumentStore {
   /** Focuses the block with the caret at `offset` of its content. */
   focusAt = (id: string, offset: number): void => {
     if (!getBlock(this.blocks, id)) return;
-    caretRequest.set({ id, offset });
-    this.focus(id);
+    this.focus(id, { offset });
     this.changed();
   };
 
-  consumeFocus = (): void => {
-    if (this.focusId === null) return;
+  /** Ends the focus request, answering where it asked the caret to go (null: the block's end). */
+  consumeFocus = (): CaretPlace | null => {
+    if (this.focusId === null) return null;
+    const caret = this.caret;
     this.focus(null);
     this.changed();
+    return caret;
   };
 
   move = (id: string, targetId: string, position: MovePosition): void => {

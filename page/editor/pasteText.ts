@@ -4,7 +4,6 @@
 import type { Block, BlockType } from './block';
 import { getBlock } from './blockTree';
 import { placeCaret, selectedBlock } from './caret';
-import { correctCaretNextFrame } from './caretCorrection';
 import { sourceOffsetAt, sourceOnScreen, writeFace } from './editingSurface';
 import { planPaste } from './input/pastePlan';
 import { htmlShownText, escapeInlineMarkup } from './htmlPaste';
@@ -117,6 +116,6 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
         api.insertBlocks(id, block.type === 'toggle' && !block.collapsed ? 'into-start' : 'after', plan.after);
     }
   });
-  correctCaretNextFrame(plan.caretId, plan.caret);
+  api.focusAt(plan.caretId, plan.caret);
   return true;
 }

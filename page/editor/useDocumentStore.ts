@@ -5,6 +5,7 @@ import type { Block, BlockType } from './block';
 import {
   DocumentStore,
   type BlockCaret,
+  type CaretPlace,
   type InsertPosition,
   type MergeResult,
   type MovePosition,
@@ -32,9 +33,9 @@ export interface DocumentStoreApi {
   mergeWithPrevious: (id: string) => MergeResult | null;
   unwrapToggle: (id: string) => string | null;
   remove: (id: string) => void;
-  focusNeighbor: (id: string, dir: number) => void;
+  focusNeighbor: (id: string, dir: -1 | 1, x?: number) => void;
   focusAt: (id: string, offset: number) => void;
-  consumeFocus: () => void;
+  consumeFocus: () => CaretPlace | null;
   move: (id: string, targetId: string, position: MovePosition) => void;
   indent: (id: string) => void;
   outdent: (id: string) => void;

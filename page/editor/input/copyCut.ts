@@ -4,7 +4,6 @@
 // across blocks the selected blocks, the first keeping what is before the
 // selection and taking what follows it in the last. A cut is one undo step.
 import { blockTextElement, placeCaret } from '../caret';
-import { correctCaretNextFrame } from '../caretCorrection';
 import { replaceSelection } from '../selectionReplace';
 import { markupSpans } from '../inline/markupSpans';
 import { parseInline } from '../inline/parseInline';
@@ -76,7 +75,7 @@ function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
     api.updateContent(first.id, joined.text);
     for (const id of sel.ids.slice(1).reverse()) api.remove(id);
   });
-  correctCaretNextFrame(first.id, joined.at);
+  api.focusAt(first.id, joined.at);
 }
 
 function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {

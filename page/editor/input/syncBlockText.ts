@@ -1,6 +1,5 @@
 // Stores the displayed text of a block element, with the typed conversions.
 import type { Block, BlockType } from '../block';
-import { correctCaretNextFrame } from '../caretCorrection';
 import { matchPrefix } from '../inlineEdits';
 import { surfaceOf, writeFace } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
@@ -52,7 +51,7 @@ export const TYPING_RULES: Rule[] = [
         api.changeType(block.id, m.type);
       });
       showSource(el, m.rest);
-      correctCaretNextFrame(block.id, 0);
+      api.focusAt(block.id, 0);
     },
   },
   shortText('> ', 'toggle'),
@@ -66,7 +65,7 @@ export const TYPING_RULES: Rule[] = [
         api.changeType(block.id, 'divider', true);
         below = api.insertAfter(block.id, 'p');
       });
-      correctCaretNextFrame(below, 0);
+      api.focusAt(below, 0);
     },
   },
   {

@@ -3,6 +3,7 @@ import { caretOffsetIn, splitAtCaret } from '../caret';
 import { renderInline } from '../renderInline';
 import type { EditorRuntime } from '../runtime';
 import { splitInline } from '../splitInline';
+import { caretColumn } from '../surface/blockWriter';
 
 const LIST_TYPES = new Set(['ul', 'ol', 'todo']);
 
@@ -44,5 +45,5 @@ export function onArrow(rt: EditorRuntime, id: string, dir: -1 | 1): void {
   const block = rt.block(id);
   if (dir === 1 && block?.type === 'toggle' && !block.collapsed && !(block.children && block.children.length > 0)) {
     api.insertAsLastChild(id, 'p');
-  } else api.focusNeighbor(id, dir);
+  } else api.focusNeighbor(id, dir, caretColumn());
 }
