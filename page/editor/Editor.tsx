@@ -12,7 +12,6 @@ import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
 import { useToast } from './useToast';
 import { useRowWindow } from './rows/useRowWindow';
-import { refreshFocusedView } from './views/undoRefresh';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
 import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
@@ -110,12 +109,6 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     () => ({ resolveImageSrc, onEditTableCell: api.updateTableCell }),
     [resolveImageSrc, api.updateTableCell],
   );
-  const seenToken = useRef(api.syncToken);
-  useLayoutEffect(() => {
-    if (seenToken.current === api.syncToken) return;
-    seenToken.current = api.syncToken;
-    refreshFocusedView();
-  }, [api.syncToken]);
 
   // Rows read their blocks from the feed; the list of rows and the numbers
   // follow only changes of order, type and indent.

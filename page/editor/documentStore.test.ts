@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
-import { DocumentStore, HISTORY_LIMIT, type CaretPlace } from './documentStore';
+import { DocumentStore, HISTORY_LIMIT, rewriteCaret, type CaretPlace } from './documentStore';
 import { markdownToBlocks } from './markdownReader';
 import { blocksToMarkdown } from './markdownWriter';
 
@@ -100,19 +100,32 @@ describe('history', () => {
     expect(store.redo()).toBe(false);
   });
 
-  it('redo goes forward again and counts the sync token', () => {
+  it('redo goes forward again; both mark the blocks they bring back, and only those, for their elements to show', () => {
     const p = newBlock('p', '');
-    const store = storeOf(p);
+    const q = newBlock('p', 'q');
+    const store = storeOf(p, q);
     event(store, () => store.toggleChecked(p.id));
-    const token = store.syncToken;
     event(store, () => store.undo());
     expect(store.blocks[0].checked).toBeUndefined();
+    expect(rewriteCaret(store.blocks[0])).toBeNull();
+    expect(rewriteCaret(store.blocks[1])).toBeUndefined();
     event(store, () => store.redo());
     expect(store.blocks[0].checked).toBe(true);
-    expect(store.syncToken).toBe(token + 2);
+    expect(rewriteCaret(store.blocks[0])).toBeNull();
+    expect(rewriteCaret(store.blocks[1])).toBeUndefined();
     expect(store.redo()).toBe(false);
     expect(storeOf(newBlock()).undo()).toBe(false);
-    expect(store.syncToken).toBe(token + 2);
+  });
+
+  it('text set for an element rather than typed in it carries the caret; typed text is its echo', () => {
+    const p = newBlock('p', 'ab');
+    const store = storeOf(p);
+    store.updateContent(p.id, 'abc');
+    expect(rewriteCaret(store.blocks[0])).toBeUndefined();
+    store.updateContent(p.id, 'c', { offset: 0 });
+    expect(rewriteCaret(store.blocks[0])).toEqual({ offset: 0 });
+    store.updateContent(p.id, 'cd');
+    expect(rewriteCaret(store.blocks[0])).toBeUndefined();
   });
 
   it('a transaction is one step however it is opened', () => {

@@ -6,6 +6,7 @@ import {
   appendChildBlock,
   deleteBlock,
   findBlock,
+  flattenBlocks,
   getBlock,
   insertSibling,
   isDescendant,
@@ -38,7 +39,22 @@ export type CaretPlace = { offset: number } | { column: { x: number; dir: -1 | 1
 export interface StoreView {
   blocks: Block[];
   focusId: string | null;
-  syncToken: number;
+}
+
+// Block objects an operation made for their element rather than from its own
+// typing (an undo, a removed image): the element shows them even while it has
+// the focus, with the caret where the operation asked (null: at the end).
+const notEchoes = new WeakMap<Block, CaretPlace | null>();
+
+/** The caret an operation that was not the element's own typing asked for in `block`; undefined for an echo. */
+export function rewriteCaret(block: Block): CaretPlace | null | undefined {
+  return notEchoes.has(block) ? notEchoes.get(block)! : undefined;
+}
+
+// The blocks an undo or redo brings back that differ from those it replaces.
+function markRestored(before: Block[], after: Block[]): void {
+  const old = new Map(flattenBlocks(before).map((b) => [b.id, b]));
+  for (const b of flattenBlocks(after)) if (old.get(b.id) !== b) notEchoes.set(b, null);
 }
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
@@ -74,7 +90,6 @@ function blockPerLine(block: Block): Block[] {
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
-  syncToken = 0;
   private caret: CaretPlace | null = null;
 
   private undoStack: Block[][] = [];
@@ -95,7 +110,7 @@ export class DocumentStore {
   }
 
   view(): StoreView {
-    return { blocks: this.blocks, focusId: this.focusId, syncToken: this.syncToken };
+    return { blocks: this.blocks, focusId: this.focusId };
   }
 
   private changed(): void {
@@ -173,13 +188,18 @@ export class DocumentStore {
     this.changed();
   };
 
-  updateContent = (id: string, text: string): void => {
+  /** `caret`: the text does not come from the element's typing; it is shown there with the caret at that place. */
+  updateContent = (id: string, text: string, caret?: CaretPlace): void => {
     this.setList(
       mapBlockIf(
         this.blocks,
         id,
         (b) => b.content !== text,
-        (b) => ({ ...b, content: text }),
+        (b) => {
+          const next = { ...b, content: text };
+          if (caret) notEchoes.set(next, caret);
+          return next;
+        },
       ),
       true,
     );
@@ -436,8 +456,8 @@ export class DocumentStore {
     this.endTypingBurst();
     this.redoStack.push(this.blocks);
     this.skipRecord = true;
+    markRestored(this.blocks, snapshot);
     this.blocks = snapshot;
-    this.syncToken++;
     this.changed();
     return true;
   };
@@ -448,8 +468,8 @@ export class DocumentStore {
     this.endTypingBurst();
     this.undoStack.push(this.blocks);
     this.skipRecord = true;
+    markRestored(this.blocks, snapshot);
     this.blocks = snapshot;
-    this.syncToken++;
     this.changed();
     return true;
   };

@@ -16,7 +16,7 @@ export interface DocumentStoreApi {
   blocks: Block[];
   focusId: string | null;
   replaceAll: (list: Block[], caret?: BlockCaret | null) => void;
-  updateContent: (id: string, text: string) => void;
+  updateContent: (id: string, text: string, caret?: CaretPlace) => void;
   updateTableCell: (id: string, row: number, col: number, text: string) => void;
   updateBody: (id: string, body: string) => void;
   toggleChecked: (id: string) => void;
@@ -41,7 +41,6 @@ export interface DocumentStoreApi {
   outdent: (id: string) => void;
   undo: () => boolean;
   redo: () => boolean;
-  syncToken: number;
   beginTransaction: () => void;
   endTransaction: () => void;
 }
@@ -92,7 +91,6 @@ export function useDocumentStore(): DocumentStoreApi {
       outdent: store.outdent,
       undo: store.undo,
       redo: store.redo,
-      syncToken: view.syncToken,
       beginTransaction: store.beginTransaction,
       endTransaction: store.endTransaction,
     }),

@@ -2,7 +2,7 @@
 // its marker, a to-do with its check box, a toggle, a divider or a table.
 import { memo, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 import type { Block, BlockType } from '../block';
-import type { CaretPlace } from '../documentStore';
+import { rewriteCaret, type CaretPlace } from '../documentStore';
 import { useT } from '../../i18n';
 import { isDefDesc, isFootnoteDef, isImageOnly } from '../inlineText';
 import { renderInline } from '../renderInline';
@@ -90,6 +90,7 @@ function TableView({ block }: { block: Block }) {
       align={block.align ?? EMPTY_ALIGN}
       resolveImageSrc={resolveImageSrc}
       blockId={block.id}
+      restored={rewriteCaret(block) === undefined ? null : block}
       onEditTableCell={onEditTableCell}
     />
   );

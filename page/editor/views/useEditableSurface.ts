@@ -1,16 +1,15 @@
 // The editable element of one block: registers it as an editing surface,
 // writes its content (never while the user types into it), takes the focus
 // when the store asks, and restores the rendered face when the focus leaves.
-import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
 import type { Block } from '../block';
-import type { CaretPlace } from '../documentStore';
+import { rewriteCaret, type CaretPlace } from '../documentStore';
 import { useEditorContext } from '../EditorContext';
 import { isImageOnly } from '../inlineText';
 import { renderInline } from '../renderInline';
 import { isLeaving, registerSurface, showAfterBlur, surfaceOf } from '../editingSurface';
 import { placeCaretAtEnd } from '../caret';
 import { mayRenderNow, renderLater } from './renderQueue';
-import { onUndoWhileFocused } from './undoRefresh';
 import { hasBeenWritten, noteWritten, placeAskedCaret, shownText, writeBlockFace } from '../surface/blockWriter';
 
 export { shownText };
@@ -34,22 +33,15 @@ export interface SurfaceHandlers {
 /** `takeFocus`: ends the store's focus request, answering where the caret goes. */
 export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: () => CaretPlace | null): SurfaceHandlers {
   const { resolveImageSrc } = useEditorContext();
-  // Rises with each undo or redo that finds this element focused.
-  const [syncToken, setSyncToken] = useState(0);
   const elRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef(block);
   blockRef.current = block;
   const resolveRef = useRef(resolveImageSrc);
   resolveRef.current = resolveImageSrc;
-  const lastToken = useRef(syncToken);
 
-  const unregister = useRef<(() => void) | null>(null);
   const ref = useCallback((el: HTMLElement | null) => {
     elRef.current = el;
-    unregister.current?.();
-    unregister.current = null;
     if (!el) return;
-    unregister.current = onUndoWhileFocused(el, () => setSyncToken((n) => n + 1));
     registerSurface(el, {
       state: 'rendered',
       source: () => blockRef.current.content,
@@ -61,13 +53,14 @@ export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: 
     });
   }, []);
 
+  const rewritten = rewriteCaret(block) === undefined ? null : block;
   useLayoutEffect(() => {
     const el = elRef.current;
     if (!el || !el.isConnected) return;
-    const tokenChanged = syncToken !== lastToken.current;
-    lastToken.current = syncToken;
     const focused = isFocusedElement(el);
-    if (focused && !tokenChanged) return;
+    const asked = rewriteCaret(block);
+    // The element's own typing is never written back into it.
+    if (focused && asked === undefined) return;
     const surface = surfaceOf(el);
     // A block not yet shown on a long document's mount: its text now, its markup soon.
     if (surface && surface.state === 'rendered' && !hasBeenWritten(el) && block.type !== 'code' && !mayRenderNow()) {
@@ -80,10 +73,10 @@ export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: 
       return;
     }
     writeBlockFace(el, block, resolveImageSrc);
-    if (focused) placeCaretAtEnd(el);
-    // Only what the surface shows: a change of, say, a check mark leaves the text alone.
+    if (focused) placeAskedCaret(el, block.content, asked ?? null);
+    // Only what the surface shows, or a change the element did not type (an undo of its check mark).
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [block.content, block.type, resolveImageSrc, syncToken]);
+  }, [block.content, block.type, resolveImageSrc, rewritten]);
 
   useLayoutEffect(() => {
     if (!isFocused) return;
