@@ -33,8 +33,12 @@ export interface BlockCaret {
   offset: number;
 }
 
-/** Where the caret goes in the block the store focuses: an offset of its content, or a column reached by a vertical arrow. */
-export type CaretPlace = { offset: number } | { column: { x: number; dir: -1 | 1 } };
+/**
+ * Where the caret goes in a block: an offset of its content (to `to` when it
+ * selects), or a column reached by a vertical arrow. `face: 'source'`: the
+ * block was edited as seen and shows its source from now on.
+ */
+export type CaretPlace = { offset: number; to?: number; face?: 'source' } | { column: { x: number; dir: -1 | 1 } };
 
 export interface StoreView {
   blocks: Block[];
@@ -194,7 +198,8 @@ export class DocumentStore {
       mapBlockIf(
         this.blocks,
         id,
-        (b) => b.content !== text,
+        // A text set for the element is shown there even when the store holds it already.
+        (b) => b.content !== text || caret !== undefined,
         (b) => {
           const next = { ...b, content: text };
           if (caret) notEchoes.set(next, caret);

@@ -5,7 +5,7 @@ import type { Block } from '../block';
 import type { CaretPlace } from '../documentStore';
 import { isDefDesc, stripDefMarker } from '../inlineText';
 import { renderInline } from '../renderInline';
-import { surfaceOf, writeFace } from '../editingSurface';
+import { pointAtSource, surfaceOf, writeFace } from '../editingSurface';
 import { placeCaret, placeCaretAtEnd } from '../caret';
 
 const written = new WeakMap<Element, string>();
@@ -32,8 +32,12 @@ export function noteWritten(el: Element, markup: string): void {
   written.set(el, markup);
 }
 
-/** Writes the block's face into `el` unless it already shows it, keeping a selection inside. */
-export function writeBlockFace(el: HTMLElement, block: Block, resolve: (src: string) => string): void {
+/** Writes the block's face into `el` unless it already shows it, keeping a selection inside. `source`: its source, edited. */
+export function writeBlockFace(el: HTMLElement, block: Block, resolve: (src: string) => string, source = false): void {
+  if (source && block.type !== 'code') {
+    if (surfaceOf(el)?.state !== 'raw' || el.textContent !== block.content) writeFace(el, 'raw', block.content, false);
+    return;
+  }
   const face = freshFace(block, resolve);
   if (face.state === 'raw') {
     if (el.textContent !== face.markup) el.textContent = face.markup;
@@ -72,7 +76,11 @@ function caretAtPoint(el: HTMLElement, x: number, dir: -1 | 1): boolean {
 /** Focuses `el` and puts the caret where `place` asks: an offset of `content`, a column, else the end. */
 export function placeAskedCaret(el: HTMLElement, content: string, place: CaretPlace | null): void {
   el.focus();
-  if (place && 'offset' in place) placeCaret(el, Math.min(place.offset, content.length));
+  if (place && 'offset' in place && place.to !== undefined && place.to !== place.offset) {
+    const [an, ao] = pointAtSource(el, Math.min(place.offset, content.length));
+    const [fn, fo] = pointAtSource(el, Math.min(place.to, content.length));
+    window.getSelection()?.setBaseAndExtent(an, ao, fn, fo);
+  } else if (place && 'offset' in place) placeCaret(el, Math.min(place.offset, content.length));
   else if (!place || !caretAtPoint(el, place.column.x, place.column.dir)) placeCaretAtEnd(el);
 }
 

@@ -72,7 +72,8 @@ export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: 
       });
       return;
     }
-    writeBlockFace(el, block, resolveImageSrc);
+    // An edit made as seen leaves a focused block showing its source.
+    writeBlockFace(el, block, resolveImageSrc, focused && !!asked && 'face' in asked && asked.face === 'source');
     if (focused) placeAskedCaret(el, block.content, asked ?? null);
     // Only what the surface shows, or a change the element did not type (an undo of its check mark).
     // eslint-disable-next-line react-hooks/exhaustive-deps
