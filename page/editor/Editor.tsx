@@ -169,7 +169,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
           onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
           onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
           onCompositionStart={handleCompositionStart}
-          onCompositionEnd={(e) => handleCompositionEnd(e.nativeEvent)}
+          onCompositionEnd={(e) => handleCompositionEnd(rt, e.nativeEvent)}
           onMouseDown={(e) => selectWordAtPoint(e.nativeEvent)}
           onPaste={(e) => void handlePaste(rt, e.nativeEvent)}
           onClick={(e) => handleEditorClick(rt, e.nativeEvent)}

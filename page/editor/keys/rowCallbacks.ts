@@ -1,6 +1,5 @@
 // Enter, Backspace in an empty element and the vertical arrows, taken by a block's own element.
 import { caretOffsetIn, splitAtCaret } from '../caret';
-import { renderInline } from '../renderInline';
 import type { EditorRuntime } from '../runtime';
 import { splitInline } from '../splitInline';
 import { caretColumn } from '../surface/blockWriter';
@@ -28,11 +27,9 @@ export function onEnter(rt: EditorRuntime, id: string): void {
   const { head, tail } = splitInline(stored, split);
   if (!block.collapsed) api.enterToggleChild(id, head, tail);
   else if (atEnd) {
+    // The title typed into shows its text rendered again, as the focus leaves it.
+    api.updateContent(id, stored, { offset: stored.length });
     api.insertAfter(id, 'p');
-    if (title?.isConnected) {
-      const html = renderInline(stored);
-      if (title.innerHTML !== html) title.innerHTML = html;
-    }
   } else api.enterToggleSibling(id, head, tail);
 }
 
