@@ -6,14 +6,12 @@ import type { BlockType } from './block';
 import { EditorContext, type EditorContextValue } from './EditorContext';
 import { initialUiState, type EditorUiState } from './editorState';
 import { makeImageSrcResolver } from './imageSources';
-import { applyPendingCaret } from './caretCorrection';
 import { insertAtCaret } from './insertText';
 import { numberOrderedItems, sameNumbering } from './numbering';
 import type { EditorRuntime, UiUpdate } from './runtime';
 import type { DocumentStoreApi } from './useDocumentStore';
 import { useToast } from './useToast';
 import { useRowWindow } from './rows/useRowWindow';
-import { refreshFocusedView } from './views/undoRefresh';
 import { runLayers } from './keys/dispatcher';
 import { beforeViewLayers, editorLayers } from './keys/keymap';
 import { onArrow, onBackspaceEmpty, onEnter } from './keys/rowCallbacks';
@@ -107,7 +105,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         }
         return h;
       },
-      onFocusConsumed: () => rt.api().consumeFocus(),
+      takeFocus: () => rt.api().consumeFocus(),
     };
   }, [rt]);
 
@@ -117,12 +115,6 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     () => ({ resolveImageSrc, onEditTableCell: api.updateTableCell }),
     [resolveImageSrc, api.updateTableCell],
   );
-  const seenToken = useRef(api.syncToken);
-  useLayoutEffect(() => {
-    if (seenToken.current === api.syncToken) return;
-    seenToken.current = api.syncToken;
-    refreshFocusedView();
-  }, [api.syncToken]);
 
   // Rows read their blocks from the feed; the list of rows and the numbers
   // follow only changes of order, type and indent.
@@ -166,11 +158,9 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     const inner = innerRef.current;
     if (!inner) return;
     const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
-    inner.addEventListener('beforeinput', applyPendingCaret, true);
     inner.addEventListener('beforeinput', onBeforeInput);
     const removeCopyCut = installCopyCut(rt, inner);
     return () => {
-      inner.removeEventListener('beforeinput', applyPendingCaret, true);
       inner.removeEventListener('beforeinput', onBeforeInput);
       removeCopyCut();
     };
@@ -182,14 +172,11 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         <div
           ref={innerRef}
           className="editor__inner"
-          onKeyDownCapture={(e) => {
-            applyPendingCaret();
-            runLayers(beforeViewLayers, rt, e.nativeEvent);
-          }}
+          onKeyDownCapture={(e) => runLayers(beforeViewLayers, rt, e.nativeEvent)}
           onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
           onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
           onCompositionStart={handleCompositionStart}
-          onCompositionEnd={(e) => handleCompositionEnd(e.nativeEvent)}
+          onCompositionEnd={(e) => handleCompositionEnd(rt, e.nativeEvent)}
           onMouseDown={(e) => selectWordAtPoint(e.nativeEvent)}
           onPaste={(e) => void handlePaste(rt, e.nativeEvent)}
           onClick={(e) => handleEditorClick(rt, e.nativeEvent)}

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
-import { caretRequest } from './caretRequest';
-import { DocumentStore, HISTORY_LIMIT } from './documentStore';
+import { DocumentStore, HISTORY_LIMIT, rewriteCaret, type CaretPlace } from './documentStore';
 import { markdownToBlocks } from './markdownReader';
 import { blocksToMarkdown } from './markdownWriter';
 
@@ -101,19 +100,32 @@ describe('history', () => {
     expect(store.redo()).toBe(false);
   });
 
-  it('redo goes forward again and counts the sync token', () => {
+  it('redo goes forward again; both mark the blocks they bring back, and only those, for their elements to show', () => {
     const p = newBlock('p', '');
-    const store = storeOf(p);
+    const q = newBlock('p', 'q');
+    const store = storeOf(p, q);
     event(store, () => store.toggleChecked(p.id));
-    const token = store.syncToken;
     event(store, () => store.undo());
     expect(store.blocks[0].checked).toBeUndefined();
+    expect(rewriteCaret(store.blocks[0])).toBeNull();
+    expect(rewriteCaret(store.blocks[1])).toBeUndefined();
     event(store, () => store.redo());
     expect(store.blocks[0].checked).toBe(true);
-    expect(store.syncToken).toBe(token + 2);
+    expect(rewriteCaret(store.blocks[0])).toBeNull();
+    expect(rewriteCaret(store.blocks[1])).toBeUndefined();
     expect(store.redo()).toBe(false);
     expect(storeOf(newBlock()).undo()).toBe(false);
-    expect(store.syncToken).toBe(token + 2);
+  });
+
+  it('text set for an element rather than typed in it carries the caret; typed text is its echo', () => {
+    const p = newBlock('p', 'ab');
+    const store = storeOf(p);
+    store.updateContent(p.id, 'abc');
+    expect(rewriteCaret(store.blocks[0])).toBeUndefined();
+    store.updateContent(p.id, 'c', { offset: 0 });
+    expect(rewriteCaret(store.blocks[0])).toEqual({ offset: 0 });
+    store.updateContent(p.id, 'cd');
+    expect(rewriteCaret(store.blocks[0])).toBeUndefined();
   });
 
   it('a transaction is one step however it is opened', () => {
@@ -413,8 +425,8 @@ describe('the caret across a replacement', () => {
     store.replaceAll(list, caret);
     const id = store.focusId!;
     expect(getBlock(store.blocks, id)?.content).toBe(focused);
-    expect(caretRequest.take(id)).toBe(offset);
-    expect(caretRequest.take(id)).toBeNull();
+    expect(store.consumeFocus()).toEqual({ offset });
+    expect(store.consumeFocus()).toBeNull();
   });
 
   it('without a caret nothing is focused', () => {
@@ -428,8 +440,26 @@ describe('the caret across a replacement', () => {
     const store = storeOf(newBlock('p', 'a'), b);
     store.focusAt(b.id, 5);
     expect(store.focusId).toBe(b.id);
-    expect(caretRequest.take(b.id)).toBe(5);
     store.focusAt('missing', 1);
     expect(store.focusId).toBe(b.id);
+    expect(store.consumeFocus()).toEqual({ offset: 5 });
+  });
+});
+
+describe('the caret place a focus request carries', () => {
+  // [operation on blocks "ab", "cd", "ef", the place the focused block is asked for]
+  const cases: [string, (s: DocumentStore, ids: string[]) => void, CaretPlace | null][] = [
+    ['a merge: the joint', (s, ids) => s.mergeWithPrevious(ids[1]), { offset: 2 }],
+    ['an arrow with a column', (s, ids) => s.focusNeighbor(ids[1], -1, 40), { column: { x: 40, dir: -1 } }],
+    ['an arrow without one: the end', (s, ids) => s.focusNeighbor(ids[1], 1), null],
+    ['a later focus drops an earlier place', (s, ids) => (s.focusAt(ids[0], 1), s.changeType(ids[2], 'h1')), null],
+    ['the latest place wins', (s, ids) => (s.focusAt(ids[0], 1), s.focusAt(ids[0], 0)), { offset: 0 }],
+  ];
+  it.each(cases)('%s', (_label, run, place) => {
+    const list = ['ab', 'cd', 'ef'].map((t) => newBlock('p', t));
+    const store = storeOf(...list);
+    run(store, list.map((b) => b.id));
+    expect(store.consumeFocus()).toEqual(place);
+    expect(store.focusId).toBeNull();
   });
 });

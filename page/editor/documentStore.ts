@@ -6,6 +6,7 @@ import {
   appendChildBlock,
   deleteBlock,
   findBlock,
+  flattenBlocks,
   getBlock,
   insertSibling,
   isDescendant,
@@ -15,7 +16,6 @@ import {
   visibleBlocks,
 } from './blockTree';
 import { splitInline } from './splitInline';
-import { caretRequest } from './caretRequest';
 
 export const HISTORY_LIMIT = 100;
 export const TYPING_MERGE_MS = 600;
@@ -33,10 +33,32 @@ export interface BlockCaret {
   offset: number;
 }
 
+/**
+ * Where the caret goes in a block: an offset of its content (to `to` when it
+ * selects), or a column reached by a vertical arrow. `face: 'source'`: the
+ * block was edited as seen and shows its source from now on.
+ */
+export type CaretPlace = { offset: number; to?: number; face?: 'source' } | { column: { x: number; dir: -1 | 1 } };
+
 export interface StoreView {
   blocks: Block[];
   focusId: string | null;
-  syncToken: number;
+}
+
+// Block objects an operation made for their element rather than from its own
+// typing (an undo, a removed image): the element shows them even while it has
+// the focus, with the caret where the operation asked (null: at the end).
+const notEchoes = new WeakMap<Block, CaretPlace | null>();
+
+/** The caret an operation that was not the element's own typing asked for in `block`; undefined for an echo. */
+export function rewriteCaret(block: Block): CaretPlace | null | undefined {
+  return notEchoes.has(block) ? notEchoes.get(block)! : undefined;
+}
+
+// The blocks an undo or redo brings back that differ from those it replaces.
+function markRestored(before: Block[], after: Block[]): void {
+  const old = new Map(flattenBlocks(before).map((b) => [b.id, b]));
+  for (const b of flattenBlocks(after)) if (old.get(b.id) !== b) notEchoes.set(b, null);
 }
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
@@ -72,7 +94,7 @@ function blockPerLine(block: Block): Block[] {
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
-  syncToken = 0;
+  private caret: CaretPlace | null = null;
 
   private undoStack: Block[][] = [];
   private redoStack: Block[][] = [];
@@ -92,7 +114,7 @@ export class DocumentStore {
   }
 
   view(): StoreView {
-    return { blocks: this.blocks, focusId: this.focusId, syncToken: this.syncToken };
+    return { blocks: this.blocks, focusId: this.focusId };
   }
 
   private changed(): void {
@@ -105,8 +127,9 @@ export class DocumentStore {
     if (typing) this.typingPending = true;
   }
 
-  private focus(id: string | null): void {
+  private focus(id: string | null, caret: CaretPlace | null = null): void {
     this.focusId = id;
+    this.caret = id === null ? null : caret;
   }
 
   private pushUndo(list: Block[]): void {
@@ -165,18 +188,23 @@ export class DocumentStore {
     const at = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
     // Dividers and tables take no caret of their own.
     const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
-    caretRequest.set(target && caret ? { id: target.id, offset: caret.offset } : null);
-    this.focus(target ? target.id : null);
+    this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
     this.changed();
   };
 
-  updateContent = (id: string, text: string): void => {
+  /** `caret`: the text does not come from the element's typing; it is shown there with the caret at that place. */
+  updateContent = (id: string, text: string, caret?: CaretPlace): void => {
     this.setList(
       mapBlockIf(
         this.blocks,
         id,
-        (b) => b.content !== text,
-        (b) => ({ ...b, content: text }),
+        // A text set for the element is shown there even when the store holds it already.
+        (b) => b.content !== text || caret !== undefined,
+        (b) => {
+          const next = { ...b, content: text };
+          if (caret) notEchoes.set(next, caret);
+          return next;
+        },
       ),
       true,
     );
@@ -335,7 +363,7 @@ export class DocumentStore {
     const caretOffset = prev.content.length;
     const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: p.content + block.content }));
     this.setList(deleteBlock(merged, id));
-    this.focus(prev.id);
+    this.focus(prev.id, { offset: caretOffset });
     this.changed();
     return { mergedId: prev.id, caretOffset };
   };
@@ -366,11 +394,12 @@ export class DocumentStore {
     this.changed();
   };
 
-  focusNeighbor = (id: string, dir: number): void => {
+  /** `x`: the caret's column, kept in the neighbour when given. */
+  focusNeighbor = (id: string, dir: -1 | 1, x?: number): void => {
     const visible = visibleBlocks(this.blocks);
     const target = visible.findIndex((b) => b.id === id) + dir;
     if (target >= 0 && target < visible.length) {
-      this.focus(visible[target].id);
+      this.focus(visible[target].id, x === undefined ? null : { column: { x, dir } });
       this.changed();
     }
   };
@@ -378,15 +407,17 @@ export class DocumentStore {
   /** Focuses the block with the caret at `offset` of its content. */
   focusAt = (id: string, offset: number): void => {
     if (!getBlock(this.blocks, id)) return;
-    caretRequest.set({ id, offset });
-    this.focus(id);
+    this.focus(id, { offset });
     this.changed();
   };
 
-  consumeFocus = (): void => {
-    if (this.focusId === null) return;
+  /** Ends the focus request, answering where it asked the caret to go (null: the block's end). */
+  consumeFocus = (): CaretPlace | null => {
+    if (this.focusId === null) return null;
+    const caret = this.caret;
     this.focus(null);
     this.changed();
+    return caret;
   };
 
   move = (id: string, targetId: string, position: MovePosition): void => {
@@ -430,8 +461,8 @@ export class DocumentStore {
     this.endTypingBurst();
     this.redoStack.push(this.blocks);
     this.skipRecord = true;
+    markRestored(this.blocks, snapshot);
     this.blocks = snapshot;
-    this.syncToken++;
     this.changed();
     return true;
   };
@@ -442,8 +473,8 @@ export class DocumentStore {
     this.endTypingBurst();
     this.undoStack.push(this.blocks);
     this.skipRecord = true;
+    markRestored(this.blocks, snapshot);
     this.blocks = snapshot;
-    this.syncToken++;
     this.changed();
     return true;
   };

@@ -35,8 +35,7 @@ export function insertAtCaret(rt: EditorRuntime, text: string): boolean {
   const el = selected.el.querySelector<HTMLElement>('.block__text') ?? selected.el;
   const at = Math.min(Math.max(caretOffsetIn(el), 0), block.content.length);
   const next = block.content.slice(0, at) + text + block.content.slice(at);
-  // A focused element is not rewritten from the store: it must hold the text itself.
-  if (document.activeElement === el) writeFace(el, 'raw', next);
-  rt.api().updateContent(selected.id, next);
+  // Not typed by the element: a focused one shows its source with the caret where it was.
+  rt.api().updateContent(selected.id, next, { offset: at, face: 'source' });
   return true;
 }

@@ -3,9 +3,8 @@
 // several lines as the blocks a file's lines give). One paste is one undo step.
 import type { Block, BlockType } from './block';
 import { getBlock } from './blockTree';
-import { placeCaret, selectedBlock } from './caret';
-import { correctCaretNextFrame } from './caretCorrection';
-import { sourceOffsetAt, sourceOnScreen, writeFace } from './editingSurface';
+import { selectedBlock } from './caret';
+import { sourceOffsetAt, sourceOnScreen } from './editingSurface';
 import { planPaste } from './input/pastePlan';
 import { htmlShownText, escapeInlineMarkup } from './htmlPaste';
 import { isImageOnly } from './inlineText';
@@ -80,9 +79,7 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
 
   if (block.type === 'code') {
     const next = source.slice(0, at.start) + text + source.slice(at.end);
-    writeFace(el, 'raw', next);
-    placeCaret(el, at.start + text.length);
-    oneStep(api, () => api.updateContent(id, next));
+    oneStep(api, () => api.updateContent(id, next, { offset: at.start + text.length, face: 'source' }));
     return true;
   }
 
@@ -99,24 +96,21 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
       !sourceOnScreen(el) && at.start !== at.end && markupSpans(parseInline(text)).length === 0
         ? replaceSelection(source, at.start, at.end, text)
         : { content: plan.block.content, caret: plan.caret };
-    writeFace(el, 'raw', typed.content);
-    placeCaret(el, typed.caret);
-    oneStep(api, () => api.updateContent(id, typed.content));
+    oneStep(api, () => api.updateContent(id, typed.content, { offset: typed.caret, face: 'source' }));
     return true;
   }
 
-  // The element keeps the focus until the store moves it: it must hold its part already.
-  if (plan.block) writeFace(el, 'raw', plan.block.content);
   const first = plan.block;
   oneStep(api, () => {
     if (!first) api.insertBlocks(id, 'instead', plan.after);
     else {
-      if (sameForm(first)) api.updateContent(id, first.content);
+      // The element keeps the focus until the store moves it: it shows its part meanwhile.
+      if (sameForm(first)) api.updateContent(id, first.content, { offset: first.content.length, face: 'source' });
       else api.insertBlocks(id, 'instead', [first]);
       if (plan.after.length > 0)
         api.insertBlocks(id, block.type === 'toggle' && !block.collapsed ? 'into-start' : 'after', plan.after);
     }
   });
-  correctCaretNextFrame(plan.caretId, plan.caret);
+  api.focusAt(plan.caretId, plan.caret);
   return true;
 }

@@ -1,6 +1,7 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { newBlock } from './block';
+import { rewriteCaret } from './documentStore';
 import { useDocumentStore } from './useDocumentStore';
 
 afterEach(cleanup);
@@ -37,14 +38,12 @@ describe('useDocumentStore', () => {
       'outdent',
       'undo',
       'redo',
-      'syncToken',
       'beginTransaction',
       'endTransaction',
     ]);
     expect(result.current.blocks).toHaveLength(1);
     expect(result.current.blocks[0]).toMatchObject({ type: 'p', content: '' });
     expect(result.current.focusId).toBeNull();
-    expect(result.current.syncToken).toBe(0);
   });
 
   it('observes one event as one step, with operations seeing each other', () => {
@@ -61,7 +60,7 @@ describe('useDocumentStore', () => {
       expect(result.current.undo()).toBe(true);
     });
     expect(result.current.blocks).toEqual([first]);
-    expect(result.current.syncToken).toBe(1);
+    expect(rewriteCaret(result.current.blocks[0])).toBeNull();
     act(() => {
       expect(result.current.undo()).toBe(false);
     });

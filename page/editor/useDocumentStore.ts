@@ -5,6 +5,7 @@ import type { Block, BlockType } from './block';
 import {
   DocumentStore,
   type BlockCaret,
+  type CaretPlace,
   type InsertPosition,
   type MergeResult,
   type MovePosition,
@@ -15,7 +16,7 @@ export interface DocumentStoreApi {
   blocks: Block[];
   focusId: string | null;
   replaceAll: (list: Block[], caret?: BlockCaret | null) => void;
-  updateContent: (id: string, text: string) => void;
+  updateContent: (id: string, text: string, caret?: CaretPlace) => void;
   updateTableCell: (id: string, row: number, col: number, text: string) => void;
   updateBody: (id: string, body: string) => void;
   toggleChecked: (id: string) => void;
@@ -32,15 +33,14 @@ export interface DocumentStoreApi {
   mergeWithPrevious: (id: string) => MergeResult | null;
   unwrapToggle: (id: string) => string | null;
   remove: (id: string) => void;
-  focusNeighbor: (id: string, dir: number) => void;
+  focusNeighbor: (id: string, dir: -1 | 1, x?: number) => void;
   focusAt: (id: string, offset: number) => void;
-  consumeFocus: () => void;
+  consumeFocus: () => CaretPlace | null;
   move: (id: string, targetId: string, position: MovePosition) => void;
   indent: (id: string) => void;
   outdent: (id: string) => void;
   undo: () => boolean;
   redo: () => boolean;
-  syncToken: number;
   beginTransaction: () => void;
   endTransaction: () => void;
 }
@@ -91,7 +91,6 @@ export function useDocumentStore(): DocumentStoreApi {
       outdent: store.outdent,
       undo: store.undo,
       redo: store.redo,
-      syncToken: view.syncToken,
       beginTransaction: store.beginTransaction,
       endTransaction: store.endTransaction,
     }),

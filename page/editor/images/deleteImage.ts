@@ -4,7 +4,7 @@ import { isHosted } from '../../host/core';
 import { loadDialog, loadFs } from '../../host/plugins';
 import type { EditorRuntime } from '../runtime';
 import { planImageDeletion } from './deletePlan';
-import { showImageRemoved } from './showImageRemoved';
+import { parseInline } from '../inline/parseInline';
 
 async function ask(rt: EditorRuntime, question: string): Promise<boolean> {
   if (isHosted()) {
@@ -31,8 +31,9 @@ export async function deleteImage(rt: EditorRuntime, blockId: string, imgIdx: nu
   const question = rt.t(plan.file ? 'editor.deleteImageDisk' : 'editor.deleteImageDoc', { name });
   if (!(await ask(rt, question))) return false;
   if (plan.nextContent !== plan.content) {
-    showImageRemoved(rt, plan.blockId, imgIdx, plan.nextContent);
-    rt.api().updateContent(plan.blockId, plan.nextContent);
+    // Not the element's own edit: a focused block shows it too, the caret where the image stood.
+    const at = parseInline(plan.content).images[imgIdx]?.start ?? plan.nextContent.length;
+    rt.api().updateContent(plan.blockId, plan.nextContent, { offset: at });
   }
   if (plan.file) {
     try {

@@ -2,13 +2,15 @@
 // rendered face replaces what was seen, as typing does: the engine composes
 // into the source it was switched to, and at the end the editor writes the
 // same replacement typed text would have made.
-import { placeCaret } from '../caret';
-import { sourceOffsetAt, surfaceOf, writeFace } from '../editingSurface';
+import { sourceOffsetAt, surfaceOf } from '../editingSurface';
+import type { EditorRuntime } from '../runtime';
 import { replaceSelection } from '../selectionReplace';
 import { faceOfSelection, firstSelectedAt } from './faceEdit';
+import { storeText } from './syncBlockText';
 
 export interface ComposingOver {
   el: HTMLElement;
+  blockId: string;
   source: string;
   from: number;
   to: number;
@@ -23,6 +25,7 @@ export function selectionToCompose(): ComposingOver | null {
   const range = sel.getRangeAt(0);
   return {
     el: face.el,
+    blockId: face.blockId,
     source: face.surface.source(),
     from: sourceOffsetAt(face.el, range.startContainer, range.startOffset),
     to: sourceOffsetAt(face.el, range.endContainer, range.endOffset),
@@ -30,12 +33,11 @@ export function selectionToCompose(): ComposingOver | null {
   };
 }
 
-/** Writes the composed text in place of the selection it started over. */
-export function composedOver(over: ComposingOver, data: string): void {
+/** Stores the composed text in place of the selection it started over; false when it did not. */
+export function composedOver(rt: EditorRuntime, over: ComposingOver, data: string): boolean {
   const surface = surfaceOf(over.el);
-  if (!over.el.isConnected || !surface || data === '' || surface.source() !== over.source) return;
+  if (!over.el.isConnected || !surface || data === '' || surface.source() !== over.source) return false;
   const { content, caret } = replaceSelection(over.source, over.from, over.to, data, over.markedAt ?? undefined);
-  if (over.el.textContent === content) return;
-  writeFace(over.el, 'raw', content, false);
-  placeCaret(over.el, caret);
+  storeText(rt, over.blockId, content, { offset: caret, face: 'source' });
+  return true;
 }

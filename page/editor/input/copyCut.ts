@@ -3,12 +3,11 @@
 // selected: inside one element through the same rule as a typed deletion,
 // across blocks the selected blocks, the first keeping what is before the
 // selection and taking what follows it in the last. A cut is one undo step.
-import { blockTextElement, placeCaret } from '../caret';
-import { correctCaretNextFrame } from '../caretCorrection';
+import { blockTextElement } from '../caret';
 import { replaceSelection } from '../selectionReplace';
 import { markupSpans } from '../inline/markupSpans';
 import { parseInline } from '../inline/parseInline';
-import { sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
+import { sourceOnScreen, surfaceOf, switchToRaw } from '../editingSurface';
 import { targetIsField } from '../keys/dispatcher';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
@@ -17,6 +16,7 @@ import { getBlock } from '../blockTree';
 import { splitInline } from '../splitInline';
 import { crossSelection, setCrossSelection } from './crossSelection';
 import { joinInline } from './inlineSlice';
+import { storeText } from './syncBlockText';
 import { cutsWholeBlocks, selectionMarkdown, type BlocksSelection } from './selectionMarkdown';
 
 function put(e: ClipboardEvent, text: string): boolean {
@@ -68,15 +68,11 @@ function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
   const head = keptPart(first, firstEl, sel.from, 'head');
   const tail = keptPart(last, blockTextElement(last.id), sel.to, 'tail');
   const joined = joinInline(head, tail);
-  if (firstEl && document.activeElement === firstEl) {
-    writeFace(firstEl, 'raw', joined.text);
-    placeCaret(firstEl, joined.at);
-  }
   oneStep(api, () => {
-    api.updateContent(first.id, joined.text);
+    api.updateContent(first.id, joined.text, { offset: joined.at, face: 'source' });
     for (const id of sel.ids.slice(1).reverse()) api.remove(id);
   });
-  correctCaretNextFrame(first.id, joined.at);
+  api.focusAt(first.id, joined.at);
 }
 
 function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
@@ -88,7 +84,8 @@ function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
     return;
   }
   const { el } = sel;
-  if (!document.activeElement?.contains(el)) return;
+  const id = el.closest('[data-block-id]')?.getAttribute('data-block-id');
+  if (!id || !document.activeElement?.contains(el)) return;
   const blockText = !!surfaceOf(el) && (el.classList.contains('block__text') || el.classList.contains('block'));
   // Text shown as it is (a code block, a table cell, a block showing its source): exactly what is selected goes.
   if (sel.literal || !blockText) {
@@ -97,9 +94,7 @@ function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
   }
   if (!switchToRaw(el)) return;
   const { content, caret } = replaceSelection(el.textContent ?? '', sel.from, sel.to, '');
-  writeFace(el, 'raw', content, false);
-  placeCaret(el, pastClosers(content, caret));
-  oneStep(rt.api(), () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteByCut' })));
+  oneStep(rt.api(), () => storeText(rt, id, content, { offset: pastClosers(content, caret), face: 'source' }));
 }
 
 /**

@@ -97,9 +97,10 @@ export function handleCompositionStart(): void {
   beginEdit();
 }
 
-export function handleCompositionEnd(e: CompositionEvent): void {
+export function handleCompositionEnd(rt: EditorRuntime, e: CompositionEvent): void {
   const over = composingOver;
   composingOver = null;
-  if (over) composedOver(over, e.data);
+  // The element still holds what the engine composed into the source: it is not read back.
+  if (over && composedOver(rt, over, e.data)) return;
   compositionEnded(e);
 }

@@ -2,8 +2,7 @@
 // stored text as the user sees it: the block then shows its source with the
 // caret (or the selection) at the mapped place. The engine's own edit would act
 // on hidden markers.
-import { placeCaret } from '../caret';
-import { pointAtSource, selectionSurface, sourceOffsetAt, surfaceOf, writeFace, type Surface } from '../editingSurface';
+import { selectionSurface, sourceOffsetAt, surfaceOf, type Surface } from '../editingSurface';
 import { deleteShown, toggleMark, type Mark } from '../inline/faceEdits';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';
@@ -11,6 +10,7 @@ import { deleteImage } from '../images/deleteImage';
 import { oneStep } from '../oneStep';
 import { readRendered, unitOffsetAt } from '../renderedDom';
 import type { EditorRuntime } from '../runtime';
+import { storeText } from './syncBlockText';
 
 export interface Face {
   el: HTMLElement;
@@ -54,17 +54,9 @@ export function faceOfSelection(): Face | null {
 /** Shows `content` (the shown part of the source) as the block's source, stored as typing is. */
 export function showEdited(rt: EditorRuntime, face: Face, content: string, from: number, to = from, own = false): void {
   const full = face.surface.source().slice(0, face.prefix) + content;
-  writeFace(face.el, 'raw', full, false);
-  if (from === to) placeCaret(face.el, face.prefix + from);
-  else {
-    const [an, ao] = pointAtSource(face.el, face.prefix + from);
-    const [fn, fo] = pointAtSource(face.el, face.prefix + to);
-    face.el.focus();
-    window.getSelection()?.setBaseAndExtent(an, ao, fn, fo);
-  }
-  const input = () => face.el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText' }));
-  if (own) oneStep(rt.api(), input);
-  else input();
+  const store = () => storeText(rt, face.blockId, full, { offset: face.prefix + from, to: face.prefix + to, face: 'source' });
+  if (own) oneStep(rt.api(), store);
+  else store();
 }
 
 /** Backspace or Delete with a collapsed caret on the rendered face: one shown character goes. */

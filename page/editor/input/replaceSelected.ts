@@ -4,12 +4,12 @@
 // balanced (the browser's own edit would drop one marker and keep the other).
 // Typed text goes where the first replaced character stood, inside its markup.
 // On the source face every character is seen, so exactly the selected ones go.
-import { placeCaret } from '../caret';
-import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
+import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw } from '../editingSurface';
 import { faceOfSelection, firstSelectedAt } from './faceEdit';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import { replaceSelection } from '../selectionReplace';
+import { storeText } from './syncBlockText';
 
 const INSERTS = new Set(['insertText', 'insertReplacementText']);
 
@@ -28,7 +28,8 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   if (text === null || !sel || sel.rangeCount === 0 || sel.isCollapsed) return false;
   const el = selectionSurface();
   const surface = el ? surfaceOf(el) : undefined;
-  if (!el || !surface || surface.literal) return false;
+  const id = el?.closest('[data-block-id]')?.getAttribute('data-block-id');
+  if (!el || !surface || surface.literal || !id) return false;
   const sourceShown = sourceOnScreen(el);
   // Typed text takes the markup of the first replaced character.
   const markedAt = sourceShown || text === '' ? null : firstSelectedAt(faceOfSelection());
@@ -41,11 +42,9 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const { content, caret } = sourceShown
     ? { content: source.slice(0, from) + text + source.slice(to), caret: from + text.length }
     : replaceSelection(source, from, to, text, markedAt ?? undefined);
-  writeFace(el, 'raw', content, false);
-  placeCaret(el, caret);
-  const input = () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: e.inputType, data: e.data }));
+  const store = () => storeText(rt, id, content, { offset: caret, face: 'source' });
   // A cut is a step of its own, never merged into the typing around it.
-  if (e.inputType === 'deleteByCut') oneStep(rt.api(), input);
-  else input();
+  if (e.inputType === 'deleteByCut') oneStep(rt.api(), store);
+  else store();
   return true;
 }

@@ -1,7 +1,8 @@
-// Stores the displayed text of a block element, with the typed conversions.
+// Stores the displayed text of a block element, or the text an edit made as
+// seen gives it, with the typed conversions.
 import type { Block, BlockType } from '../block';
-import { correctCaretNextFrame } from '../caretCorrection';
-import { surfaceOf, writeFace } from '../editingSurface';
+import type { CaretPlace } from '../documentStore';
+import { surfaceOf } from '../editingSurface';
 import type { DocumentStoreApi } from '../useDocumentStore';
 import type { EditorRuntime } from '../runtime';
 import { visibleText } from '../views/useEditableSurface';
@@ -10,15 +11,8 @@ import { matchPrefix, wholeForm } from './typedForms';
 
 interface Rule {
   applies(block: Block, text: string): boolean;
-  /** `el`: the element typed into. */
-  run(api: DocumentStoreApi, block: Block, text: string, el: HTMLElement): void;
-}
-
-// A block that keeps its element through the conversion (a bullet item becoming
-// a numbered one) is not rewritten by its view while focused: it must lose the
-// typed prefix itself.
-function showSource(el: HTMLElement, content: string): void {
-  if (el.isConnected && visibleText(el) !== content) writeFace(el, 'raw', content, false);
+  /** `place`: the caret of an edit the editor made, not the element. */
+  run(api: DocumentStoreApi, block: Block, text: string, place?: CaretPlace): void;
 }
 
 const NO_CONVERSION = new Set<BlockType>(['divider', 'code']);
@@ -44,14 +38,14 @@ export const TYPING_RULES: Rule[] = [
   {
     // Typed prefix.
     applies: (block, text) => !NO_CONVERSION.has(block.type) && matchPrefix(text) !== null && matchPrefix(block.content) === null,
-    run: (api, block, text, el) => {
+    run: (api, block, text) => {
       const m = matchPrefix(text)!;
+      // The typed prefix goes from the element too, which a kept element (a bullet item becoming a numbered one) is shown.
       oneStep(api, () => {
-        api.updateContent(block.id, m.rest);
         api.changeType(block.id, m.type);
+        api.updateContent(block.id, m.rest, { offset: 0, face: 'source' });
       });
-      showSource(el, m.rest);
-      correctCaretNextFrame(block.id, 0);
+      api.focusAt(block.id, 0);
     },
   },
   shortText('toggle'),
@@ -65,24 +59,30 @@ export const TYPING_RULES: Rule[] = [
         api.changeType(block.id, 'divider', true);
         below = api.insertAfter(block.id, 'p');
       });
-      correctCaretNextFrame(below, 0);
+      api.focusAt(below, 0);
     },
   },
   {
     // Plain typing.
     applies: () => true,
-    run: (api, block, text) => api.updateContent(block.id, text),
+    run: (api, block, text, place) => api.updateContent(block.id, text, place),
   },
 ];
 
+/** Stores `text` as the block's text with the typed conversions; `place`: set by the editor, shown with that caret. */
+export function storeText(rt: EditorRuntime, id: string, text: string, place?: CaretPlace): void {
+  const block = rt.block(id);
+  if (!block) return;
+  // A toggle's title is its text as typed.
+  if (block.type === 'toggle') return rt.api().updateContent(id, text, place);
+  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text, place);
+}
+
 export function syncBlockText(rt: EditorRuntime, blockEl: HTMLElement): void {
   const id = blockEl.closest('[data-block-id]')?.getAttribute('data-block-id');
-  if (!id) return;
-  const block = rt.block(id);
-  if (!block || block.type === 'toggle') return;
+  if (!id || rt.block(id)?.type === 'toggle') return;
   const textEl = blockEl.querySelector<HTMLElement>('.block__text') ?? blockEl;
   // A rendered element shows the stored content without its markers: nothing was typed into it.
   if (surfaceOf(textEl)?.state === 'rendered' && !surfaceOf(textEl)?.literal) return;
-  const text = visibleText(textEl).replace(/\u00a0/g, ' ');
-  TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text, textEl);
+  storeText(rt, id, visibleText(textEl).replace(/\u00a0/g, ' '));
 }

@@ -2,12 +2,11 @@
 // Enter: the structural keys the editor takes after a block's own handler.
 import type { BlockType } from '../block';
 import { selectedBlock, splitAtCaret } from '../caret';
-import { correctCaretNextFrame } from '../caretCorrection';
 import { syncBlockText } from '../input/syncBlockText';
 import type { EditorRuntime } from '../runtime';
-import { verticalCaret } from '../views/verticalCaret';
 import { caretAtStart, collapsedAtStart } from './caretAtStart';
 import { targetIsField, type KeyCommand } from './dispatcher';
+import { caretColumn } from '../surface/blockWriter';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 const NO_TAB: ReadonlySet<BlockType> = new Set(['code', 'divider', 'table']);
@@ -48,10 +47,8 @@ export const listArrowKey: KeyCommand = (rt, e) => {
   const s = selected(rt);
   if (!s || !LIST_TYPES.has(s.block.type)) return false;
   const dir = e.key === 'ArrowUp' ? -1 : 1;
-  const sel = window.getSelection();
-  if (sel && sel.rangeCount > 0) verticalCaret.set({ x: sel.getRangeAt(0).getBoundingClientRect().left, dir });
   e.preventDefault();
-  rt.api().focusNeighbor(s.id, dir);
+  rt.api().focusNeighbor(s.id, dir, caretColumn());
   return true;
 };
 
@@ -78,11 +75,7 @@ export const backspaceKey: KeyCommand = (rt, e) => {
       return true;
     }
     if (collapsedAtStart(el)) {
-      const merged = api.mergeWithPrevious(id);
-      if (merged) {
-        take(e);
-        correctCaretNextFrame(merged.mergedId, merged.caretOffset);
-      }
+      if (api.mergeWithPrevious(id)) take(e);
     }
     return true;
   }
@@ -94,7 +87,7 @@ export const backspaceKey: KeyCommand = (rt, e) => {
   if (collapsedAtStart(textEl)) {
     take(e);
     api.changeType(id, 'p');
-    correctCaretNextFrame(id, 0);
+    api.focusAt(id, 0);
   }
   return true;
 };

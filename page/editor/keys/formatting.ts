@@ -2,8 +2,6 @@
 // block (faceEdit). In a table cell, which shows its source while focused, the
 // selection is wrapped in "**" or "*", white space at its ends kept outside the
 // markers, through the "insertText" editing command so it is stored like typing.
-import { renderInline } from '../renderInline';
-import { surfaceElementOf, writeFace } from '../editingSurface';
 import type { EditorRuntime } from '../runtime';
 import { toggleOnFace } from '../input/faceEdit';
 import { isMod, type KeyCommand } from './dispatcher';
@@ -33,26 +31,8 @@ function wrap(rt: EditorRuntime, e: KeyboardEvent, marker: string): boolean {
   }
   const [lead, core, trail] = splitEdges(sel.toString());
   if (core === '') return true;
-  const editable = anchorEl.closest<HTMLElement>('[contenteditable="true"]') ?? (document.activeElement as HTMLElement | null);
+  // The cell shows its markdown while it has the focus, so the wrap stays as typed.
   document.execCommand('insertText', false, lead + marker + core + marker + trail);
-  try {
-    // A refused wrap (a selection beyond one block) leaves the element as it was shown.
-    if (!editable?.textContent?.includes(marker + core + marker)) return true;
-    // A table cell shows its markdown while it has the focus; a block shows the wrap rendered.
-    if (!editable || !editable.isConnected || editable.closest('.block--table')) return true;
-    const surfaceEl = surfaceElementOf(editable) ?? editable;
-    const html = renderInline(surfaceEl.innerText, rt.resolveImageSrc);
-    if (html !== surfaceEl.innerHTML) {
-      writeFace(surfaceEl, 'rendered', html);
-      const range = document.createRange();
-      range.selectNodeContents(surfaceEl);
-      range.collapse(false);
-      sel.removeAllRanges();
-      sel.addRange(range);
-    }
-  } catch {
-    // The markers are stored already; only their look is missing.
-  }
   return true;
 }
 

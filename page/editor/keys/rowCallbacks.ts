@@ -1,8 +1,8 @@
 // Enter, Backspace in an empty element and the vertical arrows, taken by a block's own element.
 import { caretOffsetIn, splitAtCaret } from '../caret';
-import { renderInline } from '../renderInline';
 import type { EditorRuntime } from '../runtime';
 import { splitInline } from '../splitInline';
+import { caretColumn } from '../surface/blockWriter';
 
 const LIST_TYPES = new Set(['ul', 'ol', 'todo']);
 
@@ -27,11 +27,9 @@ export function onEnter(rt: EditorRuntime, id: string): void {
   const { head, tail } = splitInline(stored, split);
   if (!block.collapsed) api.enterToggleChild(id, head, tail);
   else if (atEnd) {
+    // The title typed into shows its text rendered again, as the focus leaves it.
+    api.updateContent(id, stored, { offset: stored.length });
     api.insertAfter(id, 'p');
-    if (title?.isConnected) {
-      const html = renderInline(stored);
-      if (title.innerHTML !== html) title.innerHTML = html;
-    }
   } else api.enterToggleSibling(id, head, tail);
 }
 
@@ -44,5 +42,5 @@ export function onArrow(rt: EditorRuntime, id: string, dir: -1 | 1): void {
   const block = rt.block(id);
   if (dir === 1 && block?.type === 'toggle' && !block.collapsed && !(block.children && block.children.length > 0)) {
     api.insertAsLastChild(id, 'p');
-  } else api.focusNeighbor(id, dir);
+  } else api.focusNeighbor(id, dir, caretColumn());
 }

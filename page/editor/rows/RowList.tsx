@@ -3,6 +3,7 @@
 // the same functions, so one keystroke renders one row.
 import { memo, useMemo, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
 import type { BlockType } from '../block';
+import type { CaretPlace } from '../documentStore';
 import type { DropTarget } from '../editorState';
 import type { BlockFeed } from './blockFeed';
 import { BlockRow, type DropPos } from './BlockRow';
@@ -21,7 +22,7 @@ export interface RowHandlers {
 
 export interface RowWiring {
   handlersFor(id: string): RowHandlers;
-  onFocusConsumed: () => void;
+  takeFocus: () => CaretPlace | null;
   feed: BlockFeed;
 }
 
@@ -102,7 +103,7 @@ const WiredRow = memo(function WiredRow({ id, childState, wiring, ...rest }: Wir
       block={block}
       {...rest}
       {...wiring.handlersFor(block.id)}
-      onFocusConsumed={wiring.onFocusConsumed}
+      takeFocus={wiring.takeFocus}
       renderChildren={renderChildren}
     />
   );

@@ -2,6 +2,7 @@
 // its marker, a to-do with its check box, a toggle, a divider or a table.
 import { memo, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 import type { Block, BlockType } from '../block';
+import { rewriteCaret, type CaretPlace } from '../documentStore';
 import { useT } from '../../i18n';
 import { isDefDesc, isFootnoteDef, isImageOnly } from '../inlineText';
 import { renderInline } from '../renderInline';
@@ -11,7 +12,6 @@ import { placeholderKey } from './placeholder';
 import { TableBlock } from './TableBlock';
 import { ToggleView } from './ToggleView';
 import { useEditableSurface, visibleText } from './useEditableSurface';
-import { verticalCaret } from './verticalCaret';
 import { isComposing } from '../input/composition';
 
 export interface BlockViewProps {
@@ -22,7 +22,7 @@ export interface BlockViewProps {
   onEnter: () => void;
   onBackspaceEmpty: () => void;
   onArrow: (dir: -1 | 1) => void;
-  onFocusConsumed: () => void;
+  takeFocus: () => CaretPlace | null;
   onToggleChecked: () => void;
   onToggleCollapsed: () => void;
   olNumber?: number;
@@ -90,6 +90,7 @@ function TableView({ block }: { block: Block }) {
       align={block.align ?? EMPTY_ALIGN}
       resolveImageSrc={resolveImageSrc}
       blockId={block.id}
+      restored={rewriteCaret(block) === undefined ? null : block}
       onEditTableCell={onEditTableCell}
     />
   );
@@ -98,10 +99,10 @@ const EMPTY_ROWS: string[][] = [];
 const EMPTY_ALIGN: [] = [];
 
 function EditableBlock(props: BlockViewProps) {
-  const { block, isFocused, onFocusConsumed } = props;
+  const { block, isFocused, takeFocus } = props;
   const t = useT();
   const { resolveImageSrc } = useEditorContext();
-  const surface = useEditableSurface(block, isFocused, onFocusConsumed);
+  const surface = useEditableSurface(block, isFocused, takeFocus);
   const key = placeholderKey(block.type);
   const placeholder = key ? t(key) : '';
   const empty = block.content === '' ? ' is-empty' : '';
@@ -132,8 +133,6 @@ function EditableBlock(props: BlockViewProps) {
     } else if ((e.key === 'ArrowUp' || e.key === 'ArrowDown') && !e.shiftKey) {
       e.preventDefault();
       const dir = e.key === 'ArrowUp' ? -1 : 1;
-      const sel = window.getSelection();
-      if (sel && sel.rangeCount > 0) verticalCaret.set({ x: sel.getRangeAt(0).getBoundingClientRect().left, dir });
       props.onArrow(dir);
     }
   };

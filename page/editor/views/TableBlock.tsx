@@ -1,22 +1,23 @@
 // A table block: its cells edited one by one as inline markdown.
-import { memo, useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type MouseEvent } from 'react';
-import type { Alignment } from '../block';
+import { memo, useCallback, useLayoutEffect, useRef, type FocusEvent, type MouseEvent } from 'react';
+import type { Alignment, Block } from '../block';
 import { renderInline } from '../renderInline';
 import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
 import { placeCaretAtEnd } from '../caret';
-import { onUndoWhileFocused } from './undoRefresh';
 
 export interface TableBlockProps {
   rows: string[][];
   align: Alignment[];
   resolveImageSrc: (src: string) => string;
   blockId: string;
+  /** The table as an undo or redo brought it back (its focused cell shows it), else null. */
+  restored: Block | null;
   onEditTableCell: (blockId: string, row: number, col: number, text: string) => void;
 }
 
 export const EMPTY_TABLE_TEXT = 'Пустая таблица';
 
-function TableBlockImpl({ rows, align, resolveImageSrc, blockId, onEditTableCell }: TableBlockProps) {
+function TableBlockImpl({ rows, align, resolveImageSrc, blockId, restored, onEditTableCell }: TableBlockProps) {
   if (rows.length === 0) {
     return (
       <div className="block block--table block--table--empty" contentEditable={false}>
@@ -33,6 +34,7 @@ function TableBlockImpl({ rows, align, resolveImageSrc, blockId, onEditTableCell
         align={align[c] ?? 'left'}
         resolveImageSrc={resolveImageSrc}
         blockId={blockId}
+        restored={restored}
         row={r}
         col={c}
         onEditTableCell={onEditTableCell}
@@ -64,6 +66,7 @@ interface TableCellProps {
   align: Alignment;
   resolveImageSrc: (src: string) => string;
   blockId: string;
+  restored: Block | null;
   row: number;
   col: number;
   onEditTableCell: TableBlockProps['onEditTableCell'];
@@ -90,24 +93,17 @@ function keepOneLine(e: InputEvent): void {
 }
 
 const TableCell = memo(function TableCell(props: TableCellProps) {
-  const { tag: Tag, text, resolveImageSrc } = props;
-  // Rises with each undo or redo that finds this cell focused.
-  const [syncToken, setSyncToken] = useState(0);
+  const { tag: Tag, text, resolveImageSrc, restored } = props;
   const ref = useRef<HTMLTableCellElement | null>(null);
   const textRef = useRef(text);
   textRef.current = text;
   const propsRef = useRef(props);
   propsRef.current = props;
-  const lastToken = useRef(syncToken);
   const wrote = useRef(false);
 
-  const unregister = useRef<(() => void) | null>(null);
   const attach = useCallback((el: HTMLTableCellElement | null) => {
     ref.current = el;
-    unregister.current?.();
-    unregister.current = null;
     if (el) {
-      unregister.current = onUndoWhileFocused(el, () => setSyncToken((n) => n + 1));
       el.addEventListener('beforeinput', keepOneLine);
       registerSurface(el, {
         state: 'rendered',
@@ -122,14 +118,12 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
-    const tokenChanged = syncToken !== lastToken.current;
-    lastToken.current = syncToken;
     // A new cell has no selection to keep in its first write.
     const fresh = !wrote.current;
     wrote.current = true;
     if (document.activeElement === el) {
       // An undo while the cell is edited: show the restored markdown, so the blur keeps it.
-      if (tokenChanged) {
+      if (restored) {
         writeFace(el, 'raw', text);
         placeCaretAtEnd(el);
       }
@@ -137,7 +131,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
     }
     const html = renderInline(text, resolveImageSrc);
     if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html, !fresh);
-  }, [text, resolveImageSrc, syncToken]);
+  }, [text, resolveImageSrc, restored]);
 
   const edit = () => {
     const el = ref.current;

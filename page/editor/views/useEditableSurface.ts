@@ -1,24 +1,18 @@
 // The editable element of one block: registers it as an editing surface,
 // writes its content (never while the user types into it), takes the focus
 // when the store asks, and restores the rendered face when the focus leaves.
-import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
 import type { Block } from '../block';
+import { rewriteCaret, type CaretPlace } from '../documentStore';
 import { useEditorContext } from '../EditorContext';
-import { isDefDesc, isImageOnly, stripDefMarker } from '../inlineText';
+import { isImageOnly } from '../inlineText';
 import { renderInline } from '../renderInline';
-import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../editingSurface';
-import { placeCaret, placeCaretAtEnd } from '../caret';
+import { isLeaving, registerSurface, showAfterBlur, surfaceOf } from '../editingSurface';
+import { placeCaretAtEnd } from '../caret';
 import { mayRenderNow, renderLater } from './renderQueue';
-import { verticalCaret } from './verticalCaret';
-import { caretRequest } from '../caretRequest';
-import { onUndoWhileFocused } from './undoRefresh';
+import { hasBeenWritten, noteWritten, placeAskedCaret, shownText, writeBlockFace } from '../surface/blockWriter';
 
-const written = new WeakMap<Element, string>();
-
-/** What the rendered face shows of a block: a definition description without its marker. */
-export function shownText(block: Block): string {
-  return block.type === 'p' && isDefDesc(block.content) ? stripDefMarker(block.content) : block.content;
-}
+export { shownText };
 
 function isFocusedElement(el: Element): boolean {
   return el.ownerDocument.activeElement === el;
@@ -29,46 +23,6 @@ function selectionInside(el: Element): boolean {
   return !!sel && sel.rangeCount > 0 && !!sel.anchorNode && el.contains(sel.anchorNode);
 }
 
-function caretAtPoint(el: HTMLElement, x: number, dir: -1 | 1): boolean {
-  const box = el.getBoundingClientRect();
-  const px = Math.min(Math.max(x, box.left + 1), box.right - 1);
-  const py = dir === 1 ? box.top + 8 : box.bottom - 8;
-  const doc = document as Document & {
-    caretPositionFromPoint?: (x: number, y: number) => { offsetNode: Node; offset: number } | null;
-  };
-  let node: Node | null = null;
-  let offset = 0;
-  if (typeof doc.caretRangeFromPoint === 'function') {
-    const r = doc.caretRangeFromPoint(px, py);
-    if (r) [node, offset] = [r.startContainer, r.startOffset];
-  } else if (typeof doc.caretPositionFromPoint === 'function') {
-    const p = doc.caretPositionFromPoint(px, py);
-    if (p) [node, offset] = [p.offsetNode, p.offset];
-  }
-  if (!node || !el.contains(node)) return false;
-  const sel = window.getSelection();
-  if (!sel) return false;
-  sel.collapse(node, offset);
-  return true;
-}
-
-/** Writes the stored content into `el` as the block shows it when nobody types into it. */
-function showContent(el: HTMLElement, block: Block, resolve: (src: string) => string, focused: boolean): void {
-  const surface = surfaceOf(el);
-  if (block.type === 'code') {
-    if (el.textContent !== block.content) el.textContent = block.content;
-  } else {
-    const html = renderInline(shownText(block), resolve);
-    if (surface?.state !== 'rendered' || written.get(el) !== html) {
-      // A new element, never written, holds no selection to keep.
-      const fresh = surface?.state === 'rendered' && !written.has(el);
-      writeFace(el, 'rendered', html, !fresh);
-      written.set(el, html);
-    }
-  }
-  if (focused) placeCaretAtEnd(el);
-}
-
 export interface SurfaceHandlers {
   ref: (el: HTMLElement | null) => void;
   onFocus: () => void;
@@ -76,24 +30,18 @@ export interface SurfaceHandlers {
   element: () => HTMLElement | null;
 }
 
-export function useEditableSurface(block: Block, isFocused: boolean, onFocusConsumed: () => void): SurfaceHandlers {
+/** `takeFocus`: ends the store's focus request, answering where the caret goes. */
+export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: () => CaretPlace | null): SurfaceHandlers {
   const { resolveImageSrc } = useEditorContext();
-  // Rises with each undo or redo that finds this element focused.
-  const [syncToken, setSyncToken] = useState(0);
   const elRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef(block);
   blockRef.current = block;
   const resolveRef = useRef(resolveImageSrc);
   resolveRef.current = resolveImageSrc;
-  const lastToken = useRef(syncToken);
 
-  const unregister = useRef<(() => void) | null>(null);
   const ref = useCallback((el: HTMLElement | null) => {
     elRef.current = el;
-    unregister.current?.();
-    unregister.current = null;
     if (!el) return;
-    unregister.current = onUndoWhileFocused(el, () => setSyncToken((n) => n + 1));
     registerSurface(el, {
       state: 'rendered',
       source: () => blockRef.current.content,
@@ -105,42 +53,39 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
     });
   }, []);
 
+  const rewritten = rewriteCaret(block) === undefined ? null : block;
   useLayoutEffect(() => {
     const el = elRef.current;
     if (!el || !el.isConnected) return;
-    const tokenChanged = syncToken !== lastToken.current;
-    lastToken.current = syncToken;
     const focused = isFocusedElement(el);
-    if (focused && !tokenChanged) return;
+    const asked = rewriteCaret(block);
+    // The element's own typing is never written back into it.
+    if (focused && asked === undefined) return;
     const surface = surfaceOf(el);
     // A block not yet shown on a long document's mount: its text now, its markup soon.
-    if (surface && surface.state === 'rendered' && !written.has(el) && block.type !== 'code' && !mayRenderNow()) {
+    if (surface && surface.state === 'rendered' && !hasBeenWritten(el) && block.type !== 'code' && !mayRenderNow()) {
       el.textContent = block.content;
       surface.state = 'pending';
       renderLater(() => {
         if (elRef.current !== el || !el.isConnected || surface.state !== 'pending' || isFocusedElement(el)) return;
-        showContent(el, blockRef.current, resolveRef.current, false);
+        writeBlockFace(el, blockRef.current, resolveRef.current);
       });
       return;
     }
-    showContent(el, block, resolveImageSrc, focused);
-    // Only what the surface shows: a change of, say, a check mark leaves the text alone.
+    // An edit made as seen leaves a focused block showing its source.
+    writeBlockFace(el, block, resolveImageSrc, focused && !!asked && 'face' in asked && asked.face === 'source');
+    if (focused) placeAskedCaret(el, block.content, asked ?? null);
+    // Only what the surface shows, or a change the element did not type (an undo of its check mark).
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [block.content, block.type, resolveImageSrc, syncToken]);
+  }, [block.content, block.type, resolveImageSrc, rewritten]);
 
   useLayoutEffect(() => {
     if (!isFocused) return;
     const el = elRef.current;
     if (!el || !el.isConnected) return;
-    el.focus();
     // The block as it is when the focus arrives; its later edits must not move the caret again.
-    const { id, content } = blockRef.current;
-    const asked = caretRequest.take(id);
-    const remembered = asked === null ? verticalCaret.take() : null;
-    if (asked !== null) placeCaret(el, Math.min(asked, content.length));
-    else if (!remembered || !caretAtPoint(el, remembered.x, remembered.dir)) placeCaretAtEnd(el);
-    onFocusConsumed();
-  }, [isFocused, block.type, onFocusConsumed]);
+    placeAskedCaret(el, blockRef.current.content, takeFocus());
+  }, [isFocused, block.type, takeFocus]);
 
   const onFocus = useCallback(() => {
     const el = elRef.current;
@@ -159,7 +104,7 @@ export function useEditableSurface(block: Block, isFocused: boolean, onFocusCons
     }
     const html = renderInline(shownText(block), resolveRef.current);
     showAfterBlur(el, html, e.relatedTarget);
-    written.set(el, html);
+    noteWritten(el, html);
   }, []);
 
   const element = useCallback(() => elRef.current, []);
