@@ -10,14 +10,25 @@ import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
 
-// A manager has taken the screen once the root window names it.
-async function waitForWindowManager(env) {
-  for (const end = Date.now() + 20000; Date.now() < end; ) {
+// A manager has taken the screen once the root window names it. One that
+// ended before then is started again; its own words go into the error.
+async function startWindowManager(env) {
+  let output = '';
+  let manager = null;
+  const start = () => {
+    manager = spawn('jwm', [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    manager.stdout.on('data', (d) => (output += d));
+    manager.stderr.on('data', (d) => (output += d));
+  };
+  start();
+  for (const end = Date.now() + 60000; Date.now() < end; ) {
     const check = spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' });
-    if (/window id/.test(check.stdout)) return;
+    if (/window id/.test(check.stdout)) return manager;
+    if (manager.exitCode !== null || manager.signalCode !== null) start();
     await new Promise((r) => setTimeout(r, 50));
   }
-  throw new Error('no window manager came up');
+  manager.kill();
+  throw new Error(`no window manager came up: ${output}`);
 }
 
 describe('the frame in the real window', { skip: !bin || !existsSync(bin) ? `no program at ${bin}` : false }, () => {
@@ -29,8 +40,7 @@ describe('the frame in the real window', { skip: !bin || !existsSync(bin) ? `no 
   before(async () => {
     home = isolatedEnv();
     // Maximizing is the window manager's business; Xvfb has none of its own.
-    windowManager = spawn('jwm', [], { env: home.env, stdio: 'ignore' });
-    await waitForWindowManager(home.env);
+    windowManager = await startWindowManager(home.env);
     file = path.join(home.root, 'notes.md');
     writeFileSync(file, '# Notes\n\nfirst paragraph\n');
     driver = await Driver.start(home.env);
