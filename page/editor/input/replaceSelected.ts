@@ -6,7 +6,9 @@
 // On the source face every character is seen, so exactly the selected ones go.
 import { placeCaret } from '../caret';
 import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw, writeFace } from '../editingSurface';
-import { faceOfSelection, firstSelectedAt } from './faceEdit';
+import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
+import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import { replaceSelection } from '../selectionReplace';
@@ -21,6 +23,14 @@ function typedText(e: InputEvent): string | null {
   return e.data ?? e.dataTransfer?.getData('text/plain') ?? null;
 }
 
+// The typed text keeps the marks only where it shows as typed inside them (a space
+// over an italic word at a block's start would give `* *`, a bullet marker).
+function showsReplaced(face: Face, content: string, text: string): boolean {
+  const before = shownUnits(parseInline(face.source)).text;
+  const [a, b] = [Math.min(face.start, face.end), Math.max(face.start, face.end)];
+  return shownUnits(parseInline(content.slice(face.prefix))).text === before.slice(0, a) + text + before.slice(b);
+}
+
 /** Makes the edit of `e` when it replaces a selection inside one block; false when it does not. */
 export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const text = typedText(e);
@@ -30,17 +40,22 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const surface = el ? surfaceOf(el) : undefined;
   if (!el || !surface || surface.literal) return false;
   const sourceShown = sourceOnScreen(el);
-  // Typed text takes the markup of the first replaced character.
-  const markedAt = sourceShown || text === '' ? null : firstSelectedAt(faceOfSelection());
+  // Typed text takes the markup of the first replaced character, where it shows as typed there.
+  const face = sourceShown || text === '' ? null : faceOfSelection();
+  const markedAt = firstSelectedAt(face);
   if (!switchToRaw(el)) return false;
   e.preventDefault();
   const range = sel.getRangeAt(0);
   const source = el.textContent ?? '';
   const from = sourceOffsetAt(el, range.startContainer, range.startOffset);
   const to = sourceOffsetAt(el, range.endContainer, range.endOffset);
-  const { content, caret } = sourceShown
+  let done = sourceShown
     ? { content: source.slice(0, from) + text + source.slice(to), caret: from + text.length }
     : replaceSelection(source, from, to, text, markedAt ?? undefined);
+  if (face?.rendered && markedAt !== null && !showsReplaced(face, done.content, text)) {
+    done = replaceSelection(source, from, to, text);
+  }
+  const { content, caret } = done;
   writeFace(el, 'raw', content, false);
   placeCaret(el, caret);
   const input = () => el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: e.inputType, data: e.data }));

@@ -65,8 +65,10 @@ function checkReplace(want, before, after) {
   const caret = after.selection;
   if (!caret || caret.row !== want.row || caret.start !== caret.end) return `the caret is not in row ${want.row} after the edit: ${JSON.stringify(caret)}`;
   if (before.raw[want.row] && caret.start !== want.caret) return `the caret is at ${caret.start}, expected ${want.caret}`;
-  if (want.typed && !after.texts[want.row].slice(0, caret.start).endsWith(want.typed)) {
-    return `the caret is not right after the typed ${JSON.stringify(want.typed)}: ${JSON.stringify(after.texts[want.row])} at ${caret.start}`;
+  // On a face rendered before, the source may hold a closing marker inside the typed text: its shown text must not.
+  const [text, at] = before.raw[want.row] ? [after.texts[want.row], caret.start] : [after.rendered[want.row], after.caretShown];
+  if (want.typed && !text.slice(0, at).endsWith(want.typed)) {
+    return `the caret is not right after the typed ${JSON.stringify(want.typed)}: ${JSON.stringify(text)} at ${at}`;
   }
   return null;
 }
@@ -155,7 +157,14 @@ async function clipboardRound(engine, step, before) {
   const middle = lines.length > 2 ? (await engine.readAndWritten(clip)).split('\n').slice(1, -1) : [];
   const want = lines.length === 1 ? [clip] : middle.filter((line) => line.trim() !== '');
   const held = after.markdown.split('\n');
-  const missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
+  let missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
+  // One line inside text of the same marks may go in without its redundant markers: it shows as copied.
+  if (missing !== undefined && lines.length === 1 && placed.caretShown !== null) {
+    const line = await engine.shownLine(clip);
+    const at = placed.caretShown;
+    const seen = placed.rendered[row].slice(0, at) + line.text + placed.rendered[row].slice(at);
+    if (after.rendered[row] === seen && line.addresses.every((a) => after.addresses[row].includes(a))) missing = undefined;
+  }
   const wrong = missing !== undefined
     ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring ${JSON.stringify(missing)}: ${JSON.stringify(after.markdown)}`
     : null;

@@ -1,0 +1,32 @@
+// Text typed at a collapsed caret in a block's source goes where it shows as
+// typed (inline/placeTyped): a space at the end of a bold span lands after its
+// closing marker, as the caret is seen after the span on the rendered face.
+import { placeCaret } from '../caret';
+import { selectionSurface, sourceOffsetAt, surfaceOf, writeFace } from '../editingSurface';
+import { placeTyped } from '../inline/placeTyped';
+
+// Markup characters typed are the user's own markup: they go where typed.
+const PLAIN = /^[\p{L}\p{N} ]+$/u;
+
+/** Makes the typing of `e` itself where the engine's would not show as typed; false when it leaves it to the engine. */
+export function typeBesideMarkup(e: InputEvent): boolean {
+  const text = e.inputType === 'insertText' ? e.data : null;
+  const sel = window.getSelection();
+  if (!text || !PLAIN.test(text) || !sel || sel.rangeCount === 0 || !sel.isCollapsed) return false;
+  const el = selectionSurface();
+  const surface = el ? surfaceOf(el) : undefined;
+  if (!el || !surface || surface.literal || surface.state !== 'raw') return false;
+  const source = el.textContent ?? '';
+  if (source !== surface.source()) return false;
+  const prefix = surface.hiddenPrefix();
+  const at = sourceOffsetAt(el, sel.anchorNode!, sel.anchorOffset) - prefix;
+  if (at < 0) return false;
+  const place = placeTyped(source.slice(prefix), at, text);
+  if (place === null || place === at) return false;
+  e.preventDefault();
+  const p = prefix + place;
+  writeFace(el, 'raw', source.slice(0, p) + text + source.slice(p), false);
+  placeCaret(el, p + text.length);
+  el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: e.inputType, data: e.data }));
+  return true;
+}
