@@ -127,7 +127,7 @@ export const KEY_CASES = [
   { name: 'typing over a whole link text keeps the link', seed: 'See [linked](https://example.com) alone.', steps: [{ dblclick: [0, 5] }, { type: 'NEW' }], md: 'See [NEW](https://example.com) alone.' },
   // Typed text shows as typed: a blank at the end of a span goes past its closing marker, which it would otherwise break.
   { name: 'a space typed at the end of a bold word goes after its markers', seed: 'a **one** b', steps: [{ click: [0, 5] }, { type: ' x' }], md: 'a **one** x b' },
-  { name: 'a word and a space typed over bold and link text keep the bold on the word', seed: '**one**[x1](u)', steps: [{ drag: [0, 0, 4] }, { type: 'new ' }], md: '**new** [1](u)' },
+  { name: 'a space typed at the end of a bold word before a link goes between them', seed: '**one**[x1](u)', steps: [{ click: [0, 3] }, { type: ' ' }], md: '**one** [x1](u)' },
   { name: 'a space typed over an italic word at the start of a paragraph makes no bullet', seed: '*one* rest', steps: [{ drag: [0, 0, 3] }, { type: ' word' }], md: ' word rest' },
   // Copy, cut and paste carry markdown: the clipboard holds the selection's markdown, a paste reads it back.
   { name: 'a link\'s text cut and pasted at the end of another block is still the link', seed: 'move [this](https://x.org/m) and more\n\nend', steps: [{ dblclick: [0, 6] }, { press: 'Control+KeyX' }, { at: [1, 'end'] }, { press: 'Control+KeyV' }], md: 'move  and more\n\nend[this](https://x.org/m)', clip: '[this](https://x.org/m)' },

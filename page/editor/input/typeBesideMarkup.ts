@@ -1,8 +1,9 @@
-// Text typed at a collapsed caret in a block's source goes where it shows as
-// typed (inline/placeTyped): a space at the end of a bold span lands after its
-// closing marker, as the caret is seen after the span on the rendered face.
+// The first key typed at a collapsed caret on a rendered face goes where it
+// shows as typed (inline/placeTyped): a space at the end of a bold span lands
+// after its closing marker, as the caret is seen after the span. Once the
+// source is on screen, its markers are seen and typing goes where the caret is.
 import { placeCaret } from '../caret';
-import { selectionSurface, sourceOffsetAt, surfaceOf, writeFace } from '../editingSurface';
+import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, writeFace } from '../editingSurface';
 import { placeTyped } from '../inline/placeTyped';
 
 // Markup characters typed are the user's own markup: they go where typed.
@@ -15,7 +16,7 @@ export function typeBesideMarkup(e: InputEvent): boolean {
   if (!text || !PLAIN.test(text) || !sel || sel.rangeCount === 0 || !sel.isCollapsed) return false;
   const el = selectionSurface();
   const surface = el ? surfaceOf(el) : undefined;
-  if (!el || !surface || surface.literal || surface.state !== 'raw') return false;
+  if (!el || !surface || surface.literal || surface.state !== 'raw' || sourceOnScreen(el)) return false;
   const source = el.textContent ?? '';
   if (source !== surface.source()) return false;
   const prefix = surface.hiddenPrefix();

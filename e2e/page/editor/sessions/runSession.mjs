@@ -73,6 +73,31 @@ function checkReplace(want, before, after) {
   return null;
 }
 
+// Plain text typed at a collapsed caret shows inserted there: on a rendered face
+// (its first key only, see typedParts) among the shown characters, on the source
+// face among the source's.
+function checkTypedAt(step, before, after) {
+  const sel = before.selection;
+  if (step.type === undefined || step.home || !PLAIN.test(step.type) || !sel || sel.start !== sel.end) return null;
+  const row = sel.row;
+  if (!FACE_TYPES.has(before.types[row]) || after.types.length !== before.types.length || after.types[row] !== before.types[row]) return null;
+  const [text, shown] = before.raw[row] ? [before.texts[row], after.texts[row]] : [before.rendered[row], after.rendered[row]];
+  // A block holding only images takes no typing.
+  if ((!before.raw[row] && before.texts[row] !== text) || /^[\uFFFC\s]*$/.test(text)) return null;
+  const want = text.slice(0, sel.start) + step.type + text.slice(sel.start);
+  return shown === want ? null : `typing ${JSON.stringify(step.type)} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
+}
+
+/**
+ * A typed step on a rendered face as its first key and the rest: the first
+ * key's edit shows the block's source, whose markers the rest are typed among.
+ */
+function typedParts(step, before) {
+  const row = before.selection?.row;
+  if (step.type === undefined || step.home || step.type.length < 2 || row === undefined || before.raw[row]) return [step];
+  return [{ type: step.type[0] }, { type: step.type.slice(1) }];
+}
+
 const FORMATTING = new Set(['Control+KeyB', 'Control+KeyI']);
 const FACE_TYPES = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo', 'quote', 'callout']);
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
@@ -187,8 +212,12 @@ export async function runSession(engine, session) {
   const first = before.markdown;
   const fail = (message, snap) => ({ ok: false, message: `seed ${session.seed}, step ${taken.length}: ${message}`, case: asCase(session, taken, snap.markdown) });
   if (before.problems.length) return fail(before.problems.join('\n'), before);
-  for (const raw of session.steps) {
-    const step = resolve(raw, before);
+  const queue = [...session.steps];
+  while (queue.length) {
+    const raw = queue.shift();
+    const resolved = resolve(raw, before);
+    const [step, ...rest] = typedParts(resolved, before);
+    queue.unshift(...rest);
     let after;
     if (step.cutBack || step.copyTo) {
       let steps;
@@ -214,6 +243,7 @@ export async function runSession(engine, session) {
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
     const wrong = (want && checkReplace(want, before, after))
+      || checkTypedAt(step, before, after)
       || checkFormatting(step, before, after)
       || checkCollapsedDelete(step, before, after)
       || checkNoHalfMarkup(before, after);
