@@ -31,6 +31,16 @@ function shortText(expected: string, type: BlockType): Rule {
   };
 }
 
+/** Whether `after` is `before` with characters inserted, some of them in front of offset `by`. */
+function insertedInto(before: string, after: string, by: number): boolean {
+  if (after.length <= before.length) return false;
+  let head = 0;
+  while (head < before.length && before[head] === after[head]) head++;
+  let tail = 0;
+  while (tail < before.length - head && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+  return head + tail === before.length && head < by;
+}
+
 // The first rule that applies is taken.
 export const TYPING_RULES: Rule[] = [
   {
@@ -43,8 +53,13 @@ export const TYPING_RULES: Rule[] = [
       }),
   },
   {
-    // Typed prefix.
-    applies: (block, text) => !NO_CONVERSION.has(block.type) && matchPrefix(text) !== null && matchPrefix(block.content) === null,
+    // Typed prefix: only characters added at the start make one ("*sky* a" with "sky"
+    // replaced by a space reads "* " from the italic's own marker).
+    applies: (block, text) =>
+      !NO_CONVERSION.has(block.type) &&
+      matchPrefix(text) !== null &&
+      matchPrefix(block.content) === null &&
+      insertedInto(block.content, text, text.length - matchPrefix(text)!.rest.length),
     run: (api, block, text, el) => {
       const m = matchPrefix(text)!;
       oneStep(api, () => {
