@@ -9,6 +9,7 @@ import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRa
 import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';
+import { placeTyped } from '../inline/placeTyped';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import { replaceSelection } from '../selectionReplace';
@@ -23,8 +24,9 @@ function typedText(e: InputEvent): string | null {
   return e.data ?? e.dataTransfer?.getData('text/plain') ?? null;
 }
 
-// The typed text keeps the marks only where it shows as typed inside them (a space
-// over an italic word at a block's start would give `* *`, a bullet marker).
+// The typed text keeps the marks around it only where it shows as typed there: a
+// space over an italic word at a block's start would give `* *`, typed text over
+// the end of one italic span and the start of the next `*H**[EW](u) no*`.
 function showsReplaced(face: Face, content: string, text: string): boolean {
   const before = shownUnits(parseInline(face.source)).text;
   const [a, b] = [Math.min(face.start, face.end), Math.max(face.start, face.end)];
@@ -52,8 +54,14 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   let done = sourceShown
     ? { content: source.slice(0, from) + text + source.slice(to), caret: from + text.length }
     : replaceSelection(source, from, to, text, markedAt ?? undefined);
-  if (face?.rendered && markedAt !== null && !showsReplaced(face, done.content, text)) {
-    done = replaceSelection(source, from, to, text);
+  if (face?.rendered && !showsReplaced(face, done.content, text)) {
+    // The selection deleted, the text goes where it shows as typed beside the caret.
+    const cut = replaceSelection(source, from, to, '');
+    const p = placeTyped(cut.content.slice(face.prefix), cut.caret - face.prefix, text);
+    if (p !== null) {
+      const at = face.prefix + p;
+      done = { content: cut.content.slice(0, at) + text + cut.content.slice(at), caret: at + text.length };
+    }
   }
   const { content, caret } = done;
   writeFace(el, 'raw', content, false);

@@ -177,6 +177,9 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
   for (let i = 0; i < list.length; i++) {
     const el = rowText(list[i]);
     if (!el || !el.contains(range.startContainer) || !el.contains(range.endContainer)) continue;
+    // A selection left in a row without the focus shows no caret and takes no key
+    // (WebKit keeps it where it was when a click selects an image in another row).
+    if (!el.contains(document.activeElement)) return null;
     return {
       row: i,
       start: unitOffsetAt(el, range.startContainer, range.startOffset),
