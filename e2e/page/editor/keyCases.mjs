@@ -127,6 +127,7 @@ export const KEY_CASES = [
   { name: 'typing over a whole link text keeps the link', seed: 'See [linked](https://example.com) alone.', steps: [{ dblclick: [0, 5] }, { type: 'NEW' }], md: 'See [NEW](https://example.com) alone.' },
   // Typed text shows as typed: a blank at the end of a span goes past its closing marker, which it would otherwise break.
   { name: 'a space typed at the end of a bold word goes after its markers', seed: 'a **one** b', steps: [{ click: [0, 5] }, { type: ' x' }], md: 'a **one** x b' },
+  { name: 'a letter typed at the end of italic text ending in a link stays italic', seed: 'be*ta [red](u)*', steps: [{ at: [0, 'end'] }, { type: 'H' }], md: 'be*ta [red](u)H*' },
   { name: 'a space typed at the end of a bold word before a link goes between them', seed: '**one**[x1](u)', steps: [{ click: [0, 3] }, { type: ' ' }], md: '**one** [x1](u)' },
   { name: 'a space typed over an italic word at the start of a paragraph makes no bullet', seed: '*one* rest', steps: [{ drag: [0, 0, 3] }, { type: ' word' }], md: ' word rest' },
   { name: 'typing over the end of one italic span and the start of the next joins them around the typed text', seed: '*one* *[NEW](u) no*te Zoe', steps: [{ drag: [0, 0, 5] }, { type: 'H' }], md: '*H[EW](u) no*te Zoe' },

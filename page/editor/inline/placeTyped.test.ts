@@ -10,6 +10,7 @@ const CASES: [string, string, number, string, number | null][] = [
   ['a space at the end of nested emphasis leaves both', '**a *b*** c', 7, ' ', 9],
   ['a space at the end of the text', '**a**', 5, ' ', 5],
   ['a space before a code span closer', 'x `c` y', 4, ' ', 4],
+  ['a letter after an intraword italic ending in a link goes inside it', 'be*ta [red](u)*', 15, 'H', 14],
 ];
 
 describe('placeTyped', () => {
