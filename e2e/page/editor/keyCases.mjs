@@ -131,6 +131,7 @@ export const KEY_CASES = [
   { name: 'a space typed at the end of a bold word before a link goes between them', seed: '**one**[x1](u)', steps: [{ click: [0, 3] }, { type: ' ' }], md: '**one** [x1](u)' },
   { name: 'a space typed over an italic word at the start of a paragraph makes no bullet', seed: '*one* rest', steps: [{ drag: [0, 0, 3] }, { type: ' word' }], md: ' word rest' },
   { name: 'typing over the end of one italic span and the start of the next joins them around the typed text', seed: '*one* *[NEW](u) no*te Zoe', steps: [{ drag: [0, 0, 5] }, { type: 'H' }], md: '*H[EW](u) no*te Zoe' },
+  { name: 'a cut that leaves three dashes in a paragraph makes no divider', seed: '\\---a\n\nb', steps: [{ drag: [0, 3, 4] }, { press: 'Control+KeyX' }, { press: 'Control+KeyV' }], md: '\\---a\n\nb', clip: 'a' },
   { name: 'a space typed over a word made italic, inside its markers, makes no bullet', seed: 'sky alpha', steps: [{ dblclick: [0, 1] }, { press: 'Control+KeyI' }, { type: ' word' }], md: '\\* word* alpha' },
   // Copy, cut and paste carry markdown: the clipboard holds the selection's markdown, a paste reads it back.
   { name: 'a link\'s text cut and pasted at the end of another block is still the link', seed: 'move [this](https://x.org/m) and more\n\nend', steps: [{ dblclick: [0, 6] }, { press: 'Control+KeyX' }, { at: [1, 'end'] }, { press: 'Control+KeyV' }], md: 'move  and more\n\nend[this](https://x.org/m)', clip: '[this](https://x.org/m)' },

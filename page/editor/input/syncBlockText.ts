@@ -26,7 +26,8 @@ const THREE_BACKQUOTES = '\u0060\u0060\u0060';
 
 function shortText(expected: string, type: BlockType): Rule {
   return {
-    applies: (block, text) => !NO_CONVERSION.has(block.type) && text.length <= 12 && text === expected,
+    applies: (block, text) =>
+      !NO_CONVERSION.has(block.type) && text.length <= 12 && text === expected && insertedInto(block.content, text, text.length),
     run: (api, block) => api.changeType(block.id, type, true),
   };
 }
@@ -45,7 +46,12 @@ function insertedInto(before: string, after: string, by: number): boolean {
 export const TYPING_RULES: Rule[] = [
   {
     // Toggle marker in front of text.
-    applies: (block, text) => block.type === 'p' && text.startsWith('> ') && text.length > 2 && !block.content.startsWith('> '),
+    applies: (block, text) =>
+      block.type === 'p' &&
+      text.startsWith('> ') &&
+      text.length > 2 &&
+      !block.content.startsWith('> ') &&
+      insertedInto(block.content, text, 2),
     run: (api, block, text) =>
       oneStep(api, () => {
         api.updateContent(block.id, text.slice(2));
@@ -53,8 +59,8 @@ export const TYPING_RULES: Rule[] = [
       }),
   },
   {
-    // Typed prefix: only characters added at the start make one ("*sky* a" with "sky"
-    // replaced by a space reads "* " from the italic's own marker).
+    // Typed prefix. Every conversion takes only typed characters: "*sky* a" with "sky"
+    // replaced by a space reads "* " from the italic's own marker, "---a" cut to "---".
     applies: (block, text) =>
       !NO_CONVERSION.has(block.type) &&
       matchPrefix(text) !== null &&
