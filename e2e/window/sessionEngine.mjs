@@ -255,6 +255,7 @@ export async function windowEngine(driver) {
     run: steps.run,
     clipboard: steps.clipboardText,
     readAndWritten: (md) => steps.probe('readAndWritten', md),
+    shownLine: (md) => steps.probe('shownLine', md),
     undoAll: (first) => repeat('Control+KeyZ', first),
     redoAll: (last) => repeat('Control+KeyY', last),
   };

@@ -23,11 +23,14 @@ const CASES: [string, string, string, string][] = [
   ['a \\*b', 'a \\', 'X', 'X\\*b'],
   ['x <b>bold</b> y', 'x <b>bo', 'Z', 'Z<b>ld</b> y'],
   ['x <img src="a.png"> y', 'x <img', '', '<img src="a.png"> y'],
-  ['**a *b* c** d', '*b* c** d', '', '**a **'],
+  ['**a *b* c** d', '*b* c** d', '', '**a** '],
   ['**a *b* c** d', 'b* c', 'X', '**a X** d'],
   ['x <b>bold</b> y', '<b>bold</b>', '', 'x  y'],
   ['x <img src="a.png"> y', ' <img src="a.png">', '', 'x y'],
   ['plain text', 'ain te', 'X', 'plXxt'],
+  // What is left of bold text starting or ending in a blank keeps its markers around the word only.
+  ['**note *sky*** [plan](u)', '**note', '', ' ***sky*** [plan](u)'],
+  ['x **one two** y', 'two** y', '', 'x **one** '],
 ];
 
 describe('replaceSelection', () => {

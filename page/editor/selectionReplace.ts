@@ -4,6 +4,9 @@
 // shown text stays balanced around what remains. Pure.
 import { parseInline } from './inline/parseInline';
 import { markupSpans } from './inline/markupSpans';
+import { shownUnits } from './inline/shownUnits';
+import { joinInline } from './input/inlineSlice';
+import { splitInline } from './splitInline';
 
 export interface Replaced {
   content: string;
@@ -19,6 +22,22 @@ export interface Replaced {
 export function replaceSelection(source: string, from: number, to: number, text: string, markedAt?: number): Replaced {
   const a = Math.max(0, Math.min(from, to, source.length));
   const b = Math.min(source.length, Math.max(from, to));
+  const done = keptAround(source, a, b, text, markedAt);
+  if (text !== '' || a === b || showsWithout(source, a, b, done.content)) return done;
+  // Markers kept around what is left may no longer read as markup ("**note *sky***"
+  // less "note" as "** *sky***"): cut as Enter splits and join the parts, blanks outside.
+  const joined = joinInline(splitInline(source, a).head, splitInline(source, b).tail);
+  return showsWithout(source, a, b, joined.text) ? { content: joined.text, caret: joined.at } : done;
+}
+
+// Whether `content` shows what `source` shows less the characters of [a, b).
+function showsWithout(source: string, a: number, b: number, content: string): boolean {
+  const { text, owns } = shownUnits(parseInline(source));
+  const left = owns.map(([f, t], k) => (f >= a && t <= b ? '' : text[k])).join('');
+  return shownUnits(parseInline(content)).text === left;
+}
+
+function keptAround(source: string, a: number, b: number, text: string, markedAt?: number): Replaced {
   const at = markedAt === undefined ? a : Math.min(Math.max(markedAt, a), b);
   const keep = new Uint8Array(source.length);
   for (let i = 0; i < source.length; i++) keep[i] = i < a || i >= b ? 1 : 0;

@@ -57,6 +57,13 @@ describe('Ctrl+B and Ctrl+I over shown characters', () => {
     ['an italic word loses italic', 'x _it_ y', 'em', 'it', 'x it y'],
     ['bold inside italic over the whole italic', 'x *a b* y', 'strong', 'a b', 'x ***a b*** y'],
     ['only white space does nothing', 'a b', 'strong', ' ', null],
+    [
+      'part of a bare address: the mark goes around all of it',
+      'go https://x.org/a now',
+      'em',
+      'https',
+      'go *https://x.org/a* now',
+    ],
   ])('%s', (_name, source, mark, selected, expected) => {
     const text = shown(source);
     const from = text.indexOf(selected);

@@ -2,7 +2,7 @@
 // one shown character and toggling bold or italic over shown characters. Both
 // read the one parse; neither leaves a marker alone or markup emptied. Pure.
 import { markupSpans, type MarkupSpan } from './markupSpans';
-import { parseInline } from './parseInline';
+import { parseInline, type InlineNode } from './parseInline';
 import { IMAGE_UNIT, shownUnits, type ShownUnits } from './shownUnits';
 
 export type Deleted = { content: string; caret: number } | { image: number };
@@ -182,6 +182,17 @@ function markRange(source: string, spans: MarkupSpan[], mark: Mark, a: number, b
  * every one of them has it, else put around exactly them. Null when the change
  * could not keep the shown text as it was.
  */
+// An address shown as a link without brackets ("https://x.org", "<https://x.org>")
+// is never cut: a marker inside it would end the link there.
+function bareLinks(nodes: InlineNode[], out: MarkupSpan[] = []): MarkupSpan[] {
+  for (const n of nodes) {
+    if (n.type === 'link' && !n.token.raw.startsWith('[')) {
+      out.push({ type: 'link', start: n.start, end: n.end, innerStart: n.start, innerEnd: n.end, atomic: true });
+    } else bareLinks(n.children, out);
+  }
+  return out;
+}
+
 export function toggleMark(source: string, from: number, to: number, mark: Mark): Toggled | null {
   const parse = parseInline(source);
   const units = shownUnits(parse);
@@ -193,7 +204,7 @@ export function toggleMark(source: string, from: number, to: number, mark: Mark)
   let b = units.groups[last]?.[1] ?? units.owns[last][1];
   const selected = units.owns.slice(first, last + 1).filter((_o, i) => !SPACE.test(units.text[first + i]));
   const wholly = selected.every((own) => markedBy(spans, mark, own));
-  if (!wholly) [a, b] = widen(spans, mark, a, b);
+  if (!wholly) [a, b] = widen([...spans, ...bareLinks(parse.nodes)], mark, a, b);
   const content = wholly ? unmark(source, spans, mark, a, b) : markRange(source, spans, mark, a, b);
   const after = shownUnits(parseInline(content));
   if (after.text !== units.text) return null;

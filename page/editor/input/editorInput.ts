@@ -9,6 +9,7 @@ import { syncBlockText } from './syncBlockText';
 import { compositionEnded, isComposing } from './composition';
 import { DELETE_TYPES, deleteCrossesBlock } from './deleteCrossesBlock';
 import { replaceSelected } from './replaceSelected';
+import { typeBesideMarkup } from './typeBesideMarkup';
 import { composedOver, selectionToCompose, type ComposingOver } from './composeOver';
 
 let composingOver: ComposingOver | null = null;
@@ -79,7 +80,7 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
     e.preventDefault();
     return;
   }
-  if (replaceSelected(rt, e)) return;
+  if (replaceSelected(rt, e) || typeBesideMarkup(rt, e)) return;
   // An edit that reached a still rendered element (spell-check replacement, an
   // input method without key events): switch it first, then make the same edit.
   if (!type.startsWith('insert') && !type.startsWith('delete')) return;

@@ -37,6 +37,7 @@ describe('joinInline and insertInline', () => {
     ['*a*', '**b**', '*a***b**', 3],
     ['*r* ', '*worded*', '*r worded*', 3],
     ['**beta *tw***', '***o***', '**beta *two***', 10],
+    ['**note**', ' ***sky*** end', '**note *sky*** end', 6],
   ];
   it.each(JOINS)('%j + %j', (left, right, text, at) => {
     expect(joinInline(left, right)).toEqual({ text, at });
@@ -48,6 +49,7 @@ describe('joinInline and insertInline', () => {
     ['**a *b c* d**', 6],
     ['x ~~gone~~ y', 6],
     ['**beta *two***', 10],
+    ['**note *sky*** end', 6],
   ] as const)('%j split at %i as Enter splits it joins back whole', (source, at) => {
     const { head, tail } = splitInline(source, at);
     expect(joinInline(head, tail).text).toBe(source);

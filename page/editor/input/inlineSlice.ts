@@ -4,6 +4,7 @@
 // cut joins again. Pure.
 import { markupSpans, type MarkupSpan } from '../inline/markupSpans';
 import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
 import { splitInline } from '../splitInline';
 
 /** The markdown of `source`'s range [from, to): balanced, each part keeping the markup it had. */
@@ -19,6 +20,8 @@ export function inlineSlice(source: string, from: number, to: number): string {
 const JOINABLE = new Set(['strong', 'em', 'del', 'codespan', 'link', 'html']);
 
 const EMPHASIS = new Set(['strong', 'em']);
+
+const shown = (source: string) => shownUnits(parseInline(source)).text;
 
 const joinable = (s: MarkupSpan, text: string) =>
   !s.atomic && JOINABLE.has(s.type) && !(s.type === 'link' && text[s.start] === '<');
@@ -65,9 +68,13 @@ export function joinInline(left: string, right: string): Joined {
     if (end.type !== start.type) {
       // "**a *b***" + "***c***": the same emphasis, its markers read in the other nesting.
       const run = /([*_])\1+$/.exec(lt)?.[0];
-      if (!run || !EMPHASIS.has(end.type) || !EMPHASIS.has(start.type) || !rt.startsWith(run) || rt[run.length] === run[0]) break;
-      l = lt.slice(0, lt.length - run.length) + l.slice(lt.length);
-      r = r.slice(0, r.length - rt.length) + rt.slice(run.length);
+      if (!run || !EMPHASIS.has(end.type) || !EMPHASIS.has(start.type) || !rt.startsWith(run)) break;
+      const nl = lt.slice(0, lt.length - run.length) + l.slice(lt.length);
+      const nr = r.slice(0, r.length - rt.length) + rt.slice(run.length);
+      // "**a**" + "***b***" joins, "*a*" + "**b**" would leave stray markers.
+      if (rt[run.length] === run[0] && shown(nl + nr) !== shown(l + r)) break;
+      l = nl;
+      r = nr;
       continue;
     }
     const closer = lt.slice(end.innerEnd, end.end);

@@ -5,7 +5,10 @@
 // Typed text goes where the first replaced character stood, inside its markup.
 // On the source face every character is seen, so exactly the selected ones go.
 import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw } from '../editingSurface';
-import { faceOfSelection, firstSelectedAt } from './faceEdit';
+import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
+import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
+import { placeTyped } from '../inline/placeTyped';
 import { oneStep } from '../oneStep';
 import type { EditorRuntime } from '../runtime';
 import { replaceSelection } from '../selectionReplace';
@@ -21,6 +24,15 @@ function typedText(e: InputEvent): string | null {
   return e.data ?? e.dataTransfer?.getData('text/plain') ?? null;
 }
 
+// The typed text keeps the marks around it only where it shows as typed there: a
+// space over an italic word at a block's start would give `* *`, typed text over
+// the end of one italic span and the start of the next `*H**[EW](u) no*`.
+function showsReplaced(face: Face, content: string, text: string): boolean {
+  const before = shownUnits(parseInline(face.source)).text;
+  const [a, b] = [Math.min(face.start, face.end), Math.max(face.start, face.end)];
+  return shownUnits(parseInline(content.slice(face.prefix))).text === before.slice(0, a) + text + before.slice(b);
+}
+
 /** Makes the edit of `e` when it replaces a selection inside one block; false when it does not. */
 export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const text = typedText(e);
@@ -31,17 +43,28 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
   const id = el?.closest('[data-block-id]')?.getAttribute('data-block-id');
   if (!el || !surface || surface.literal || !id) return false;
   const sourceShown = sourceOnScreen(el);
-  // Typed text takes the markup of the first replaced character.
-  const markedAt = sourceShown || text === '' ? null : firstSelectedAt(faceOfSelection());
+  // Typed text takes the markup of the first replaced character, where it shows as typed there.
+  const face = sourceShown || text === '' ? null : faceOfSelection();
+  const markedAt = firstSelectedAt(face);
   if (!switchToRaw(el)) return false;
   e.preventDefault();
   const range = sel.getRangeAt(0);
   const source = el.textContent ?? '';
   const from = sourceOffsetAt(el, range.startContainer, range.startOffset);
   const to = sourceOffsetAt(el, range.endContainer, range.endOffset);
-  const { content, caret } = sourceShown
+  let done = sourceShown
     ? { content: source.slice(0, from) + text + source.slice(to), caret: from + text.length }
     : replaceSelection(source, from, to, text, markedAt ?? undefined);
+  if (face?.rendered && !showsReplaced(face, done.content, text)) {
+    // The selection deleted, the text goes where it shows as typed beside the caret.
+    const cut = replaceSelection(source, from, to, '');
+    const p = placeTyped(cut.content.slice(face.prefix), cut.caret - face.prefix, text);
+    if (p !== null) {
+      const at = face.prefix + p;
+      done = { content: cut.content.slice(0, at) + text + cut.content.slice(at), caret: at + text.length };
+    }
+  }
+  const { content, caret } = done;
   const store = () => storeText(rt, id, content, { offset: caret, face: 'source' });
   // A cut is a step of its own, never merged into the typing around it.
   if (e.inputType === 'deleteByCut') oneStep(rt.api(), store);

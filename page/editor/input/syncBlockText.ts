@@ -19,16 +19,32 @@ const NO_CONVERSION = new Set<BlockType>(['divider', 'code']);
 
 function shortText(type: BlockType): Rule {
   return {
-    applies: (block, text) => !NO_CONVERSION.has(block.type) && wholeForm(text) === type,
+    applies: (block, text) =>
+      !NO_CONVERSION.has(block.type) && wholeForm(text) === type && insertedInto(block.content, text, text.length),
     run: (api, block) => api.changeType(block.id, type, true),
   };
+}
+
+/** Whether `after` is `before` with characters inserted, some of them in front of offset `by`. */
+function insertedInto(before: string, after: string, by: number): boolean {
+  if (after.length <= before.length) return false;
+  let head = 0;
+  while (head < before.length && before[head] === after[head]) head++;
+  let tail = 0;
+  while (tail < before.length - head && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+  return head + tail === before.length && head < by;
 }
 
 // The first rule that applies is taken.
 export const TYPING_RULES: Rule[] = [
   {
     // Toggle marker in front of text.
-    applies: (block, text) => block.type === 'p' && text.startsWith('> ') && text.length > 2 && !block.content.startsWith('> '),
+    applies: (block, text) =>
+      block.type === 'p' &&
+      text.startsWith('> ') &&
+      text.length > 2 &&
+      !block.content.startsWith('> ') &&
+      insertedInto(block.content, text, 2),
     run: (api, block, text) =>
       oneStep(api, () => {
         api.updateContent(block.id, text.slice(2));
@@ -36,8 +52,13 @@ export const TYPING_RULES: Rule[] = [
       }),
   },
   {
-    // Typed prefix.
-    applies: (block, text) => !NO_CONVERSION.has(block.type) && matchPrefix(text) !== null && matchPrefix(block.content) === null,
+    // Typed prefix. Every conversion takes only typed characters: "*sky* a" with "sky"
+    // replaced by a space reads "* " from the italic's own marker, "---a" cut to "---".
+    applies: (block, text) =>
+      !NO_CONVERSION.has(block.type) &&
+      matchPrefix(text) !== null &&
+      matchPrefix(block.content) === null &&
+      insertedInto(block.content, text, text.length - matchPrefix(text)!.rest.length),
     run: (api, block, text) => {
       const m = matchPrefix(text)!;
       // The typed prefix goes from the element too, which a kept element (a bullet item becoming a numbered one) is shown.

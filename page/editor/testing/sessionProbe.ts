@@ -164,6 +164,8 @@ export interface Snapshot {
   edges: number[][];
   /** The document selection inside one row's text: row and unit offsets, anchor ordered first. */
   selection: { row: number; start: number; end: number } | null;
+  /** Shown characters before the selection's start, on either face. */
+  caretShown: number | null;
   cross: string | null;
   problems: string[];
 }
@@ -175,6 +177,9 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
   for (let i = 0; i < list.length; i++) {
     const el = rowText(list[i]);
     if (!el || !el.contains(range.startContainer) || !el.contains(range.endContainer)) continue;
+    // A selection left in a row without the focus shows no caret and takes no key
+    // (WebKit keeps it where it was when a click selects an image in another row).
+    if (!el.contains(document.activeElement)) return null;
     return {
       row: i,
       start: unitOffsetAt(el, range.startContainer, range.startOffset),
@@ -225,7 +230,15 @@ export function snapshot(): Snapshot {
   } catch {
     cross = null;
   }
-  return { markdown, texts, rendered, raw, types, addresses, edges, selection: selectionIn(list), cross, problems };
+  const selection = selectionIn(list);
+  let caretShown: number | null = selection?.start ?? null;
+  if (selection && raw[selection.row]) {
+    const content = byId.get(list[selection.row].getAttribute('data-block-id') ?? '')?.content ?? '';
+    const prefix = content.length - shownText({ type: types[selection.row], content } as Block).length;
+    const { owns } = shownUnits(parseInline(content.slice(prefix)));
+    caretShown = owns.filter(([, end]) => end <= selection.start - prefix).length;
+  }
+  return { markdown, texts, rendered, raw, types, addresses, edges, selection, caretShown, cross, problems };
 }
 
 /** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */
@@ -297,6 +310,12 @@ export function pressPointOf(css: string, nth = 0): { x: number; y: number; cove
     }
   }
   return { ...centre, covered: true };
+}
+
+/** What an inline markdown line shows, and the links and images it shows. */
+export function shownLine(markdown: string): { text: string; addresses: string[] } {
+  const block = { id: 'shown', type: 'p', content: markdown } as Block;
+  return { text: renderedText(block), addresses: shownAddresses(block) };
 }
 
 /** Markdown as a file holding it reads and is written again. */

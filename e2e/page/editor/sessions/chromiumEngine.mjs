@@ -137,6 +137,7 @@ export function chromiumEngine(page) {
     run: (step) => runStep(page, step),
     clipboard: () => clipboardText(page),
     readAndWritten: (md) => probe(page, 'readAndWritten', md),
+    shownLine: (md) => probe(page, 'shownLine', md),
     // With the focus outside the editor, so undo reaches the store through the frame's shortcuts.
     async undoAll(first) {
       await page.locator('#outside').focus();

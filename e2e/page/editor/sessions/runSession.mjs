@@ -65,10 +65,37 @@ function checkReplace(want, before, after) {
   const caret = after.selection;
   if (!caret || caret.row !== want.row || caret.start !== caret.end) return `the caret is not in row ${want.row} after the edit: ${JSON.stringify(caret)}`;
   if (before.raw[want.row] && caret.start !== want.caret) return `the caret is at ${caret.start}, expected ${want.caret}`;
-  if (want.typed && !after.texts[want.row].slice(0, caret.start).endsWith(want.typed)) {
-    return `the caret is not right after the typed ${JSON.stringify(want.typed)}: ${JSON.stringify(after.texts[want.row])} at ${caret.start}`;
+  // On a face rendered before, the source may hold a closing marker inside the typed text: its shown text must not.
+  const [text, at] = before.raw[want.row] ? [after.texts[want.row], caret.start] : [after.rendered[want.row], after.caretShown];
+  if (want.typed && !text.slice(0, at).endsWith(want.typed)) {
+    return `the caret is not right after the typed ${JSON.stringify(want.typed)}: ${JSON.stringify(text)} at ${at}`;
   }
   return null;
+}
+
+// Plain text typed at a collapsed caret shows inserted there: on a rendered face
+// (its first key only, see typedParts) among the shown characters, on the source
+// face among the source's.
+function checkTypedAt(step, before, after) {
+  const sel = before.selection;
+  if (step.type === undefined || step.home || !PLAIN.test(step.type) || !sel || sel.start !== sel.end) return null;
+  const row = sel.row;
+  if (!FACE_TYPES.has(before.types[row]) || after.types.length !== before.types.length || after.types[row] !== before.types[row]) return null;
+  const [text, shown] = before.raw[row] ? [before.texts[row], after.texts[row]] : [before.rendered[row], after.rendered[row]];
+  // A block holding only images takes no typing.
+  if ((!before.raw[row] && before.texts[row] !== text) || /^[\uFFFC\s]*$/.test(text)) return null;
+  const want = text.slice(0, sel.start) + step.type + text.slice(sel.start);
+  return shown === want ? null : `typing ${JSON.stringify(step.type)} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
+}
+
+/**
+ * A typed step on a rendered face as its first key and the rest: the first
+ * key's edit shows the block's source, whose markers the rest are typed among.
+ */
+function typedParts(step, before) {
+  const row = before.selection?.row;
+  if (step.type === undefined || step.home || step.type.length < 2 || row === undefined || before.raw[row]) return [step];
+  return [{ type: step.type[0] }, { type: step.type.slice(1) }];
 }
 
 const FORMATTING = new Set(['Control+KeyB', 'Control+KeyI']);
@@ -155,7 +182,14 @@ async function clipboardRound(engine, step, before) {
   const middle = lines.length > 2 ? (await engine.readAndWritten(clip)).split('\n').slice(1, -1) : [];
   const want = lines.length === 1 ? [clip] : middle.filter((line) => line.trim() !== '');
   const held = after.markdown.split('\n');
-  const missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
+  let missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));
+  // One line inside text of the same marks may go in without its redundant markers: it shows as copied.
+  if (missing !== undefined && lines.length === 1 && placed.caretShown !== null) {
+    const line = await engine.shownLine(clip);
+    const at = placed.caretShown;
+    const seen = placed.rendered[row].slice(0, at) + line.text + placed.rendered[row].slice(at);
+    if (after.rendered[row] === seen && line.addresses.every((a) => after.addresses[row].includes(a))) missing = undefined;
+  }
   const wrong = missing !== undefined
     ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring ${JSON.stringify(missing)}: ${JSON.stringify(after.markdown)}`
     : null;
@@ -178,8 +212,12 @@ export async function runSession(engine, session) {
   const first = before.markdown;
   const fail = (message, snap) => ({ ok: false, message: `seed ${session.seed}, step ${taken.length}: ${message}`, case: asCase(session, taken, snap.markdown) });
   if (before.problems.length) return fail(before.problems.join('\n'), before);
-  for (const raw of session.steps) {
-    const step = resolve(raw, before);
+  const queue = [...session.steps];
+  while (queue.length) {
+    const raw = queue.shift();
+    const resolved = resolve(raw, before);
+    const [step, ...rest] = typedParts(resolved, before);
+    queue.unshift(...rest);
     let after;
     if (step.cutBack || step.copyTo) {
       let steps;
@@ -205,6 +243,7 @@ export async function runSession(engine, session) {
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
     const wrong = (want && checkReplace(want, before, after))
+      || checkTypedAt(step, before, after)
       || checkFormatting(step, before, after)
       || checkCollapsedDelete(step, before, after)
       || checkNoHalfMarkup(before, after);

@@ -1,0 +1,33 @@
+// The first key typed at a collapsed caret on a rendered face goes where it
+// shows as typed (inline/placeTyped): a space at the end of a bold span lands
+// after its closing marker, as the caret is seen after the span. Once the
+// source is on screen, its markers are seen and typing goes where the caret is.
+import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf } from '../editingSurface';
+import { placeTyped } from '../inline/placeTyped';
+import type { EditorRuntime } from '../runtime';
+import { storeText } from './syncBlockText';
+
+// Markup characters typed are the user's own markup: they go where typed.
+const PLAIN = /^[\p{L}\p{N} ]+$/u;
+
+/** Makes the typing of `e` itself where the engine's would not show as typed; false when it leaves it to the engine. */
+export function typeBesideMarkup(rt: EditorRuntime, e: InputEvent): boolean {
+  const text = e.inputType === 'insertText' ? e.data : null;
+  const sel = window.getSelection();
+  if (!text || !PLAIN.test(text) || !sel || sel.rangeCount === 0 || !sel.isCollapsed) return false;
+  const el = selectionSurface();
+  const surface = el ? surfaceOf(el) : undefined;
+  const id = el?.closest('[data-block-id]')?.getAttribute('data-block-id');
+  if (!el || !surface || !id || surface.literal || surface.state !== 'raw' || sourceOnScreen(el)) return false;
+  const source = el.textContent ?? '';
+  if (source !== surface.source()) return false;
+  const prefix = surface.hiddenPrefix();
+  const at = sourceOffsetAt(el, sel.anchorNode!, sel.anchorOffset) - prefix;
+  if (at < 0) return false;
+  const place = placeTyped(source.slice(prefix), at, text);
+  if (place === null || place === at) return false;
+  e.preventDefault();
+  const p = prefix + place;
+  storeText(rt, id, source.slice(0, p) + text + source.slice(p), { offset: p + text.length, face: 'source' });
+  return true;
+}
