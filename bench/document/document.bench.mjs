@@ -14,10 +14,10 @@ async function loadCore() {
   try {
     const out = await bundlePageExports(
       {
-        'editor/block.ts': ['newBlock'],
-        'editor/markdownWriter.ts': ['blocksToMarkdown'],
-        'editor/markdownReader.ts': ['markdownToBlocks'],
-        'editor/documentStore.ts': ['DocumentStore'],
+        'editor/model/block.ts': ['newBlock'],
+        'editor/markdown/markdownWriter.ts': ['blocksToMarkdown'],
+        'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
+        'editor/model/documentStore.ts': ['DocumentStore'],
       },
       dir,
       { name: 'core.mjs' },

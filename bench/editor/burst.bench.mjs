@@ -19,7 +19,7 @@ const KEYS = Array.from({ length: Number(process.env.ORADEL_BURST_CYCLES ?? 50) 
 
 async function documentOf(dir) {
   const out = await bundlePageExports(
-    { 'editor/block.ts': ['newBlock'], 'editor/markdownWriter.ts': ['blocksToMarkdown'] },
+    { 'editor/model/block.ts': ['newBlock'], 'editor/markdown/markdownWriter.ts': ['blocksToMarkdown'] },
     dir,
     { name: 'core.mjs' },
   );

@@ -20,7 +20,7 @@ const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
 
 async function loadCore(dir) {
   const out = await bundlePageExports(
-    { 'editor/block.ts': ['newBlock'], 'editor/markdownWriter.ts': ['blocksToMarkdown'] },
+    { 'editor/model/block.ts': ['newBlock'], 'editor/markdown/markdownWriter.ts': ['blocksToMarkdown'] },
     dir,
     { name: 'core.mjs' },
   );

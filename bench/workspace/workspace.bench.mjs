@@ -242,8 +242,8 @@ try {
     const iife = await bundlePageExports(
       {
         'editor/testing/EditorHarness.tsx': ['mountEditorHarness'],
-        'editor/markdownReader.ts': ['markdownToBlocks'],
-        'editor/markdownWriter.ts': ['documentMarkdown'],
+        'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
+        'editor/markdown/markdownWriter.ts': ['documentMarkdown'],
         'host/textEdit.ts': ['textEdit'],
       },
       bundleDir,

@@ -312,7 +312,7 @@ describe('inline rendering in Chromium', { timeout: 60_000 }, () => {
 
   before(async () => {
     dir = mkdtempSync(join(tmpdir(), 'oradel-inline-'));
-    const bundle = await bundlePageExports({ 'editor/renderInline.ts': ['renderInline'] }, dir, {
+    const bundle = await bundlePageExports({ 'editor/inline/renderInline.ts': ['renderInline'] }, dir, {
       name: 'inline.mjs',
       platform: 'browser',
     });

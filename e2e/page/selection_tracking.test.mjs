@@ -93,7 +93,7 @@ describe('selection tracking on the editor markup', () => {
       {
         'agent/selectionListeners.ts': ['installSelectionListeners'],
         'agent/editorReport.ts': ['editorReport'],
-        'editor/markdownReader.ts': ['markdownToBlocks'],
+        'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
       },
       dir,
       { name: 'agent.mjs', platform: 'browser' },

@@ -3,7 +3,7 @@ import { useRef } from 'react';
 import { MessageSquare, Sparkles, WandSparkles, type LucideIcon } from 'lucide-react';
 import { useT } from '../i18n';
 import type { TranslationKey } from '../i18n';
-import { useInWindow } from '../shell/placeInWindow';
+import { useInWindow } from '../shared/placeInWindow';
 import type { PromptKind } from './prompt';
 import './agent.css';
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { flattenBlocks } from '../editor/blockTree';
-import { DocumentStore } from '../editor/documentStore';
-import { markdownToBlocks, markdownToBlocksWithLines } from '../editor/markdownReader';
-import { blocksToMarkdown } from '../editor/markdownWriter';
+import { flattenBlocks } from '../editor/model/blockTree';
+import { DocumentStore } from '../editor/model/documentStore';
+import { markdownToBlocks, markdownToBlocksWithLines } from '../editor/markdown/markdownReader';
+import { blocksToMarkdown } from '../editor/markdown/markdownWriter';
 import { editorReport } from './editorReport';
 import { blockLineMap, linesOfBlocks, selectionLines, type BlockPoint } from './editorLines';
 

@@ -1,8 +1,8 @@
 // Where each block stands in the markdown the writer produces, so that the
 // selection's line numbers are the lines an agent finds in the saved file.
-import type { Block } from '../editor/block';
-import type { SourceLines } from '../editor/markdownReader';
-import { blockMarkdown } from '../editor/markdownWriter';
+import type { Block } from '../editor/model/block';
+import type { SourceLines } from '../editor/markdown/markdownReader';
+import { blockMarkdown } from '../editor/markdown/markdownWriter';
 
 export interface BlockLines {
   /** First and last line of the block's markdown (1-based). */

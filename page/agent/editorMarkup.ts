@@ -1,7 +1,7 @@
 // Reading the block editor's markup: block elements (".editor .block"),
 // their ids, and where in a block's text a DOM position lies.
-import type { Block } from '../editor/block';
-import { visibleBlocks } from '../editor/blockTree';
+import type { Block } from '../editor/model/block';
+import { visibleBlocks } from '../editor/model/blockTree';
 import type { BlockPoint } from './editorLines';
 
 export const BLOCK_SELECTOR = '.editor .block';

@@ -1,9 +1,9 @@
 // The editor state as the endpoint stores it: the document as markdown, the
 // selection with its lines in that markdown, and the workspace folder.
-import type { Block } from '../editor/block';
-import { documentMarkdown } from '../editor/markdownWriter';
+import type { Block } from '../editor/model/block';
+import { documentMarkdown } from '../editor/markdown/markdownWriter';
 import type { EditorStateReport } from '../host/commands';
-import type { SourceLines } from '../editor/markdownReader';
+import type { SourceLines } from '../editor/markdown/markdownReader';
 import { fileLinesOfBlocks, linesOfBlocks, selectionLines } from './editorLines';
 import { workspaceFolderOf } from './prompt';
 import type { AgentSelection } from './selectionListeners';

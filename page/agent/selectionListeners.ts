@@ -2,7 +2,7 @@
 // editor: ordinary selections, drags across blocks (drawn as a highlight,
 // since the editor's blocks are separate editables), and the highlight that
 // keeps a selection visible while the focus is elsewhere.
-import type { Block } from '../editor/block';
+import type { Block } from '../editor/model/block';
 import type { BlockPoint } from './editorLines';
 import { setCrossSelection } from '../editor/input/crossSelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';

@@ -2,10 +2,10 @@
 // id and an offset into the text its element shows. A selection between two
 // of them survives its rows being taken out of the page, and its text is read
 // from the stored blocks between, built or not.
-import type { Block } from '../editor/block';
-import { visibleBlocks } from '../editor/blockTree';
-import { renderInline } from '../editor/renderInline';
-import { shownText } from '../editor/views/useEditableSurface';
+import type { Block } from '../editor/model/block';
+import { visibleBlocks } from '../editor/model/blockTree';
+import { renderInline } from '../editor/inline/renderInline';
+import { shownText } from '../editor/surface/useEditableSurface';
 import type { BlockPoint } from './editorLines';
 import { blockOf } from './editorMarkup';
 

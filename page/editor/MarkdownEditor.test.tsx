@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { I18nProvider } from '../i18n';
-import { newBlock, type Block } from './block';
+import { newBlock, type Block } from './model/block';
 import { MarkdownEditor } from './MarkdownEditor';
-import { useDocumentStore, type DocumentStoreApi } from './useDocumentStore';
+import { useDocumentStore, type DocumentStoreApi } from './model/useDocumentStore';
 
 afterEach(cleanup);
 

@@ -3,9 +3,9 @@
 // they type and shows the writer's form when a different list arrives.
 import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { useT } from '../i18n';
-import type { Block } from './block';
-import { markdownToBlocks } from './markdownReader';
-import { blocksToMarkdown } from './markdownWriter';
+import type { Block } from './model/block';
+import { markdownToBlocks } from './markdown/markdownReader';
+import { blocksToMarkdown } from './markdown/markdownWriter';
 import './markdownEditor.css';
 
 interface Props {

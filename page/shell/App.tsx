@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { FileCode, LayoutList, Maximize2, MessageSquare, Minimize2, PanelLeft } from 'lucide-react';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
-import { useDocumentStore } from '../editor/useDocumentStore';
+import { useDocumentStore } from '../editor/model/useDocumentStore';
 import { useDragRegionDoublePress } from './dragRegion';
 import { EditorErrorBoundary } from './EditorErrorBoundary';
 import { rootClasses, sidebarWidthAt, terminalHeightAt } from './layout';

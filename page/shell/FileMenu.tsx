@@ -2,7 +2,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { Check, ChevronDown, FileDown, FilePlus, FolderOpen, Languages, Save } from 'lucide-react';
 import { LANGUAGES, useLang, useT } from '../i18n';
-import { useDismiss } from './useDismiss';
+import { useDismiss } from '../shared/useDismiss';
 
 interface Props {
   onNew(): void;

@@ -7,7 +7,7 @@ import { FileMenu } from './FileMenu';
 import { titleFileName } from './titleFileName';
 import { UpdateControl } from './UpdateControl';
 import './titlebar.css';
-import { shownName } from '../workspace/shownName';
+import { shownName } from '../shared/shownName';
 
 interface Props {
   path: string | null;

@@ -4,10 +4,10 @@
 // the order workspace, agent, terminal, and must be the same function for the
 // life of the page (they are hooks).
 import type { ComponentType, ReactNode, Ref } from 'react';
-import type { Block } from '../editor/block';
+import type { Block } from '../editor/model/block';
 import type { EditorHandle, EditorProps } from '../editor/Editor';
-import type { SourceLines } from '../editor/markdownReader';
-import type { DocumentStoreApi } from '../editor/useDocumentStore';
+import type { SourceLines } from '../editor/markdown/markdownReader';
+import type { DocumentStoreApi } from '../editor/model/useDocumentStore';
 
 /** The file operations the frame calls (title bar, shortcuts, editor). */
 export interface FrameFileApi {

@@ -11,8 +11,8 @@ import { quoteSelection, selectionButtonLabel, selectionButtonTooltip } from '..
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
-import { useInWindow } from '../shell/placeInWindow';
-import { useDismiss } from '../shell/useDismiss';
+import { useInWindow } from '../shared/placeInWindow';
+import { useDismiss } from '../shared/useDismiss';
 import { TerminalAdapter } from './terminalAdapter';
 import { TerminalContextMenu, type MenuPoint } from './TerminalContextMenu';
 import {

@@ -3,8 +3,8 @@ import { ClipboardPaste, Copy } from 'lucide-react';
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useT } from '../i18n';
-import { useInWindow } from '../shell/placeInWindow';
-import { useDismiss } from '../shell/useDismiss';
+import { useInWindow } from '../shared/placeInWindow';
+import { useDismiss } from '../shared/useDismiss';
 import '../shared/menu.css';
 
 export interface MenuPoint {

@@ -6,7 +6,7 @@ import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
 import type { TerminalControls, UseTerminalSection } from '../shell/sections';
-import { useDismiss } from '../shell/useDismiss';
+import { useDismiss } from '../shared/useDismiss';
 import { Terminal, type TerminalHandle } from './Terminal';
 import { DEFAULT_AGENT, DEFAULT_TOOL, isAgentTool, terminalTools, toolOf, type TerminalTool } from './terminalTools';
 

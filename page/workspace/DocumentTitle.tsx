@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useT } from '../i18n';
 import { titleFromPath as pathTitle } from './paths';
-import { shownName } from './shownName';
+import { shownName } from '../shared/shownName';
 import './workspace.css';
 
 export interface DocumentTitleProps {

@@ -4,7 +4,7 @@ import { assetUrl } from '../host/core';
 import { useT } from '../i18n';
 import { displayName } from './paths';
 import './workspace.css';
-import { shownName } from './shownName';
+import { shownName } from '../shared/shownName';
 
 // Whole tenths, so repeated steps land on 0.7 and not 0.7000000000000001.
 const step = (zoom: number, by: number) => Math.round((zoom + by) * 10) / 10;

@@ -19,13 +19,13 @@ import { createPortal } from 'react-dom';
 import { commands, type FileEntry } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
-import { useDismiss } from '../shell/useDismiss';
-import { useInWindow } from '../shell/placeInWindow';
-import { copyText } from '../editor/clipboard';
+import { useDismiss } from '../shared/useDismiss';
+import { useInWindow } from '../shared/placeInWindow';
+import { copyText } from '../editor/images/clipboard';
 import { displayName } from './paths';
 import '../shared/menu.css';
 import './sidebar.css';
-import { shownName } from './shownName';
+import { shownName } from '../shared/shownName';
 
 export const SIDEBAR_IMAGE_TYPE = 'application/x-sidebar-image';
 

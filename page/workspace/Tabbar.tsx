@@ -5,7 +5,7 @@ import { useT } from '../i18n';
 import { displayName } from './paths';
 import type { OpenTab } from './tabs';
 import './workspace.css';
-import { shownName } from './shownName';
+import { shownName } from '../shared/shownName';
 
 export interface TabbarProps {
   tabs: OpenTab[];

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Block } from '../editor/block';
-import { markdownToBlocks } from '../editor/markdownReader';
-import { blocksToMarkdown } from '../editor/markdownWriter';
+import type { Block } from '../editor/model/block';
+import { markdownToBlocks } from '../editor/markdown/markdownReader';
+import { blocksToMarkdown } from '../editor/markdown/markdownWriter';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentFile, type OutsideChangeAnswer } from './documentFile';

@@ -12,9 +12,9 @@
 // - every open carries a token: one that finishes after another began is dropped;
 // - edits that could not be written are never replaced by an outside change
 //   without the user's answer.
-import type { Block } from '../editor/block';
-import { markdownToBlocksWithLines, type SourceLines } from '../editor/markdownReader';
-import { documentMarkdown } from '../editor/markdownWriter';
+import type { Block } from '../editor/model/block';
+import { markdownToBlocksWithLines, type SourceLines } from '../editor/markdown/markdownReader';
+import { documentMarkdown } from '../editor/markdown/markdownWriter';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import type { DialogFilter } from '../host/dialog';

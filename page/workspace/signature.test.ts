@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newBlock, type Block } from '../editor/block';
+import { newBlock, type Block } from '../editor/model/block';
 import { blocksSignature, sameShape, sameSignature } from './signature';
 
 describe('sameShape agrees with the signature', () => {

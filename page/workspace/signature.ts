@@ -1,7 +1,7 @@
 // What decides between an autosave at once and one after the typing pause:
 // the blocks' ids, types, collapsed and checked states and indents, in
 // depth-first order. Text edits leave it alone.
-import type { Block } from '../editor/block';
+import type { Block } from '../editor/model/block';
 
 export interface BlocksSignature {
   count: number;

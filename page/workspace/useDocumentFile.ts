@@ -1,8 +1,8 @@
 // The thin React side of the document file: one DocumentFile for the life of
 // the page, its state forwarded, the store's blocks handed over on every render.
 import { useMemo, useRef, useSyncExternalStore } from 'react';
-import type { Block } from '../editor/block';
-import type { SourceLines } from '../editor/markdownReader';
+import type { Block } from '../editor/model/block';
+import type { SourceLines } from '../editor/markdown/markdownReader';
 import { useT } from '../i18n';
 import { DocumentFile, type DocumentFileHooks } from './documentFile';
 import { askDiscardEdits, askSaveUntitled } from './leaveQuestion';

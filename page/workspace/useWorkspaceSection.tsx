@@ -2,10 +2,10 @@
 // callbacks, the restore at start, the hand-over from a second start, and the
 // schedule of the document file (autosave, reload poll, unload, close).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { dirname } from '../editor/paths';
-import type { Block } from '../editor/block';
-import { focusedCaret } from '../editor/caret';
-import { sidebarImageMarkup } from '../editor/images/imagePaths';
+import { dirname } from '../shared/paths';
+import type { Block } from '../editor/model/block';
+import { focusedCaret } from '../editor/surface/caret';
+import { sidebarImageMarkup } from '../shared/imagePaths';
 import { commands } from '../host/commands';
 import { invoke, isHosted, listen } from '../host/core';
 import { useT } from '../i18n';

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { blocksToMarkdown } from '../editor/markdownWriter';
-import { useDocumentStore } from '../editor/useDocumentStore';
+import { blocksToMarkdown } from '../editor/markdown/markdownWriter';
+import { useDocumentStore } from '../editor/model/useDocumentStore';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { I18nProvider } from '../i18n';

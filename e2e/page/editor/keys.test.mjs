@@ -7,7 +7,7 @@ import { KEY_CASES } from './keyCases.mjs';
 import { clipboardText, rowsShownAndFresh, runStep, settle } from './sessions/chromiumEngine.mjs';
 import { probeScript } from './sessions/probeBundle.mjs';
 
-const EXTRA = { 'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
+const EXTRA = { 'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
 
 let harness;
 let shared;

@@ -6,8 +6,8 @@ import { after, before, describe, it } from 'node:test';
 import { startHarness } from './harness.mjs';
 
 const EXTRA = {
-  'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
-  'editor/clipboard.ts': ['copyText', 'copyImageBlob', 'copyFromImageMenu'],
+  'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
+  'editor/images/clipboard.ts': ['copyText', 'copyImageBlob', 'copyFromImageMenu'],
 };
 
 // A fake bridge: the page is "hosted" and every command call is recorded.

@@ -10,7 +10,7 @@ import { probeScript } from './sessions/probeBundle.mjs';
 import { runSession } from './sessions/runSession.mjs';
 import { FIXED_SEEDS, sessionSeeds } from './sessions/seeds.mjs';
 
-const EXTRA = { 'editor/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
+const EXTRA = { 'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
 
 let harness;
 let engine;

@@ -2,11 +2,11 @@
 import { useRef } from 'react';
 import { Copy, ExternalLink, FileCode, Link2, Trash2 } from 'lucide-react';
 import { useT } from '../../i18n';
-import type { ImageMenuState } from '../editorState';
-import type { EditorRuntime } from '../runtime';
+import type { ImageMenuState } from '../model/editorState';
+import type { EditorRuntime } from '../model/runtime';
 import { imageMenuActions } from './imageMenuActions';
-import { useDismissOnOutside } from './useDismissOnOutside';
-import { useInWindow } from '../../shell/placeInWindow';
+import { useDismissOnOutside } from '../../shared/useDismissOnOutside';
+import { useInWindow } from '../../shared/placeInWindow';
 import '../../shared/menu.css';
 import './images.css';
 

@@ -1,9 +1,9 @@
 // The selected image's outline with four corner handles that resize it.
 import type { MouseEvent as ReactMouseEvent } from 'react';
-import { getBlock } from '../blockTree';
-import { setImageWidth } from '../inlineEdits';
-import type { ImageSelection } from '../editorState';
-import type { EditorRuntime } from '../runtime';
+import { getBlock } from '../model/blockTree';
+import { setImageWidth } from '../inline/inlineEdits';
+import type { ImageSelection } from '../model/editorState';
+import type { EditorRuntime } from '../model/runtime';
 import { imageElementAt } from './selectedImage';
 import './images.css';
 

@@ -2,7 +2,7 @@
 // document that nothing else shows) remove the file.
 import { isHosted } from '../../host/core';
 import { loadDialog, loadFs } from '../../host/plugins';
-import type { EditorRuntime } from '../runtime';
+import type { EditorRuntime } from '../model/runtime';
 import { planImageDeletion } from './deletePlan';
 import { parseInline } from '../inline/parseInline';
 

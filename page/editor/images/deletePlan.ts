@@ -2,11 +2,11 @@
 // new content and the file removed, if any. A file goes only when it lies
 // inside the document's folder, looks like an image and no other image of the
 // document still shows it, so a received document cannot delete anything else.
-import type { Block } from '../block';
-import { getBlock } from '../blockTree';
-import { imageSrcAt, removeImageAt } from '../inlineEdits';
+import type { Block } from '../model/block';
+import { getBlock } from '../model/blockTree';
+import { imageSrcAt, removeImageAt } from '../inline/inlineEdits';
 import { parseInline } from '../inline/parseInline';
-import { IMAGE_FILE_PATTERN, insideDocumentFolder, isLocalSource, localSourcePath } from './imagePaths';
+import { IMAGE_FILE_PATTERN, insideDocumentFolder, isLocalSource, localSourcePath } from '../../shared/imagePaths';
 
 export interface DeletePlan {
   blockId: string;

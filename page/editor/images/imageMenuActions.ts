@@ -1,11 +1,11 @@
 // What the image menu's items do.
-import { getBlock } from '../blockTree';
-import type { ImageMenuState } from '../editorState';
-import { imageSrcAt } from '../inlineEdits';
-import { openTarget } from '../openAddress';
-import { imageTarget } from '../openRules';
-import { copyFromImageMenu } from '../clipboard';
-import type { EditorRuntime } from '../runtime';
+import { getBlock } from '../model/blockTree';
+import type { ImageMenuState } from '../model/editorState';
+import { imageSrcAt } from '../inline/inlineEdits';
+import { openTarget } from '../links/openAddress';
+import { imageTarget } from '../links/openRules';
+import { copyFromImageMenu } from './clipboard';
+import type { EditorRuntime } from '../model/runtime';
 import { deleteImage } from './deleteImage';
 
 export function imageMenuActions(rt: EditorRuntime, state: ImageMenuState, close: () => void) {

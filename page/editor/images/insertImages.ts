@@ -1,10 +1,10 @@
 // Image files into the document: stored beside it one after the other, then
 // inserted in one store transaction opened only after the last store, so no
 // typing during the waits is swallowed by the undo step.
-import type { DropTarget } from '../editorState';
-import { insertAtDropTarget } from '../dnd/dropTarget';
-import { oneStep } from '../oneStep';
-import type { EditorRuntime } from '../runtime';
+import type { DropTarget } from '../model/editorState';
+import { insertAtDropTarget } from './dropTarget';
+import { oneStep } from '../model/oneStep';
+import type { EditorRuntime } from '../model/runtime';
 
 export async function insertImages(rt: EditorRuntime, files: Blob[], target: DropTarget | null = null): Promise<void> {
   if (!rt.filePath()) {

@@ -2,9 +2,9 @@
 // rendered face replaces what was seen, as typing does: the engine composes
 // into the source it was switched to, and at the end the editor writes the
 // same replacement typed text would have made.
-import { sourceOffsetAt, surfaceOf } from '../editingSurface';
-import type { EditorRuntime } from '../runtime';
-import { replaceSelection } from '../selectionReplace';
+import { sourceOffsetAt, surfaceOf } from '../surface/editingSurface';
+import type { EditorRuntime } from '../model/runtime';
+import { replaceSelection } from '../inline/selectionReplace';
 import { faceOfSelection, firstSelectedAt } from './faceEdit';
 import { storeText } from './syncBlockText';
 

@@ -3,19 +3,19 @@
 // selected: inside one element through the same rule as a typed deletion,
 // across blocks the selected blocks, the first keeping what is before the
 // selection and taking what follows it in the last. A cut is one undo step.
-import { blockTextElement } from '../caret';
-import { replaceSelection } from '../selectionReplace';
+import { blockTextElement } from '../surface/caret';
+import { replaceSelection } from '../inline/selectionReplace';
 import { markupSpans } from '../inline/markupSpans';
 import { parseInline } from '../inline/parseInline';
-import { sourceOnScreen, surfaceOf, switchToRaw } from '../editingSurface';
-import { targetIsField } from '../keys/dispatcher';
-import { oneStep } from '../oneStep';
-import type { EditorRuntime } from '../runtime';
-import { INLINE_LINE_TYPES, type Block } from '../block';
-import { getBlock } from '../blockTree';
-import { splitInline } from '../splitInline';
+import { sourceOnScreen, surfaceOf, switchToRaw } from '../surface/editingSurface';
+import { targetIsField } from './keys/dispatcher';
+import { oneStep } from '../model/oneStep';
+import type { EditorRuntime } from '../model/runtime';
+import { INLINE_LINE_TYPES, type Block } from '../model/block';
+import { getBlock } from '../model/blockTree';
+import { splitInline } from '../inline/splitInline';
 import { crossSelection, setCrossSelection } from './crossSelection';
-import { joinInline } from './inlineSlice';
+import { joinInline } from '../inline/inlineSlice';
 import { storeText } from './syncBlockText';
 import { cutsWholeBlocks, selectionMarkdown, type BlocksSelection } from './selectionMarkdown';
 

@@ -1,10 +1,10 @@
 // The input, beforeinput and composition handlers of ".editor__inner".
-import { isImageOnly } from '../inlineText';
-import { surfaceElementOf, surfaceOf } from '../editingSurface';
-import { beginEdit } from '../keys/firstEdit';
-import { insideTable, targetIsField } from '../keys/dispatcher';
-import type { EditorRuntime } from '../runtime';
-import { visibleText } from '../views/useEditableSurface';
+import { isImageOnly } from '../inline/inlineText';
+import { surfaceElementOf, surfaceOf } from '../surface/editingSurface';
+import { beginEdit } from './keys/firstEdit';
+import { insideTable, targetIsField } from './keys/dispatcher';
+import type { EditorRuntime } from '../model/runtime';
+import { visibleText } from '../surface/useEditableSurface';
 import { syncBlockText } from './syncBlockText';
 import { compositionEnded, isComposing } from './composition';
 import { DELETE_TYPES, deleteCrossesBlock } from './deleteCrossesBlock';

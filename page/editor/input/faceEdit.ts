@@ -2,14 +2,14 @@
 // stored text as the user sees it: the block then shows its source with the
 // caret (or the selection) at the mapped place. The engine's own edit would act
 // on hidden markers.
-import { selectionSurface, sourceOffsetAt, surfaceOf, type Surface } from '../editingSurface';
+import { selectionSurface, sourceOffsetAt, surfaceOf, type Surface } from '../surface/editingSurface';
 import { deleteShown, toggleMark, type Mark } from '../inline/faceEdits';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';
 import { deleteImage } from '../images/deleteImage';
-import { oneStep } from '../oneStep';
-import { readRendered, unitOffsetAt } from '../renderedDom';
-import type { EditorRuntime } from '../runtime';
+import { oneStep } from '../model/oneStep';
+import { readRendered, unitOffsetAt } from '../surface/renderedDom';
+import type { EditorRuntime } from '../model/runtime';
 import { storeText } from './syncBlockText';
 
 export interface Face {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { newBlock, type Block } from '../block';
-import { blocksToMarkdown } from '../markdownWriter';
+import { newBlock, type Block } from '../model/block';
+import { blocksToMarkdown } from '../markdown/markdownWriter';
 import { planPaste } from './pastePlan';
 
 // The caret's block and what follows, written as the file holds them, with "|" for the caret.

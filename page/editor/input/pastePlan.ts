@@ -5,10 +5,10 @@
 // the last. At the start of a paragraph the first line brings its own form (a
 // to-do, a numbered item, a heading), and a line of the block's own form gives
 // its text. Pure.
-import { INLINE_LINE_TYPES, newBlock, type Block, type BlockType } from '../block';
-import { parseLines } from '../markdownReader';
-import { splitInline } from '../splitInline';
-import { insertInline, joinInline } from './inlineSlice';
+import { INLINE_LINE_TYPES, newBlock, type Block, type BlockType } from '../model/block';
+import { parseLines } from '../markdown/markdownReader';
+import { splitInline } from '../inline/splitInline';
+import { insertInline, joinInline } from '../inline/inlineSlice';
 
 export interface PastePlan {
   /** The caret's block as it becomes (same id); null when the pasted blocks take its place. */

@@ -4,14 +4,14 @@
 // balanced (the browser's own edit would drop one marker and keep the other).
 // Typed text goes where the first replaced character stood, inside its markup.
 // On the source face every character is seen, so exactly the selected ones go.
-import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw } from '../editingSurface';
+import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw } from '../surface/editingSurface';
 import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';
 import { placeTyped } from '../inline/placeTyped';
-import { oneStep } from '../oneStep';
-import type { EditorRuntime } from '../runtime';
-import { replaceSelection } from '../selectionReplace';
+import { oneStep } from '../model/oneStep';
+import type { EditorRuntime } from '../model/runtime';
+import { replaceSelection } from '../inline/selectionReplace';
 import { storeText } from './syncBlockText';
 
 const INSERTS = new Set(['insertText', 'insertReplacementText']);

@@ -3,17 +3,17 @@
 // markdown, markup kept balanced and links and images whole (on the source
 // face, exactly the characters seen). Across blocks: the selected blocks as
 // the markdown writer writes them, the first and the last cut to the selection.
-import { INLINE_LINE_TYPES, type Block } from '../block';
-import { flattenBlocks, findBlock } from '../blockTree';
-import { blockTextElement } from '../caret';
-import { sourceOffsetAt, sourceOnScreen, surfaceElementOf, surfaceOf } from '../editingSurface';
-import { blocksToMarkdown } from '../markdownWriter';
+import { INLINE_LINE_TYPES, type Block } from '../model/block';
+import { flattenBlocks, findBlock } from '../model/blockTree';
+import { blockTextElement } from '../surface/caret';
+import { sourceOffsetAt, sourceOnScreen, surfaceElementOf, surfaceOf } from '../surface/editingSurface';
+import { blocksToMarkdown } from '../markdown/markdownWriter';
 import { crossSelection } from './crossSelection';
-import { inlineSlice } from './inlineSlice';
+import { inlineSlice } from '../inline/inlineSlice';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';
-import { buildOffsetMap } from '../offsetMap';
-import { shownText } from '../views/useEditableSurface';
+import { buildOffsetMap } from '../inline/offsetMap';
+import { shownText } from '../surface/useEditableSurface';
 
 export interface InlineSelection {
   kind: 'inline';

@@ -1,12 +1,12 @@
 // Stores the displayed text of a block element, or the text an edit made as
 // seen gives it, with the typed conversions.
-import type { Block, BlockType } from '../block';
-import type { CaretPlace } from '../documentStore';
-import { surfaceOf } from '../editingSurface';
-import type { DocumentStoreApi } from '../useDocumentStore';
-import type { EditorRuntime } from '../runtime';
-import { visibleText } from '../views/useEditableSurface';
-import { oneStep } from '../oneStep';
+import type { Block, BlockType } from '../model/block';
+import type { CaretPlace } from '../model/documentStore';
+import { surfaceOf } from '../surface/editingSurface';
+import type { DocumentStoreApi } from '../model/useDocumentStore';
+import type { EditorRuntime } from '../model/runtime';
+import { visibleText } from '../surface/useEditableSurface';
+import { oneStep } from '../model/oneStep';
 import { matchPrefix, wholeForm } from './typedForms';
 
 interface Rule {

@@ -1,7 +1,7 @@
 // What typing turns a block into: a prefix before its text ("## ", "- ", "1. ",
 // "[] ", "« ") or a short text alone ("> ", "```", "---"). The first form that
 // matches is taken, so longer heading prefixes come first.
-import type { BlockType } from '../block';
+import type { BlockType } from '../model/block';
 
 export interface PrefixMatch {
   type: BlockType;

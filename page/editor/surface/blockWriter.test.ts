@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { newBlock, type Block } from '../block';
-import type { CaretPlace } from '../documentStore';
-import { caretOffsetIn } from '../caret';
-import { registerSurface, surfaceOf } from '../editingSurface';
+import { newBlock, type Block } from '../model/block';
+import type { CaretPlace } from '../model/documentStore';
+import { caretOffsetIn } from './caret';
+import { registerSurface, surfaceOf } from './editingSurface';
 import { placeAskedCaret, writeBlockFace } from './blockWriter';
 
 function mount(block: Block): HTMLElement {
@@ -30,7 +30,15 @@ describe('the block writer', () => {
   const cases: [string, Block, boolean, CaretPlace | null, string, string, number][] = [
     ['rendered, caret at a source offset', newBlock('p', 'a **b** c'), false, { offset: 8 }, 'a <strong>b</strong> c', '', 8],
     ['rendered, no place: the end', newBlock('p', 'a **b**'), false, null, 'a <strong>b</strong>', '', 7],
-    ['source face with a selection', newBlock('p', 'a **b** c'), true, { offset: 2, to: 7, face: 'source' }, 'a **b** c', '**b**', 7],
+    [
+      'source face with a selection',
+      newBlock('p', 'a **b** c'),
+      true,
+      { offset: 2, to: 7, face: 'source' },
+      'a **b** c',
+      '**b**',
+      7,
+    ],
     ['code is written as it is', newBlock('code', '**x**'), true, { offset: 2, face: 'source' }, '**x**', '', 2],
     ['an offset past the text stops at its end', newBlock('p', 'ab'), true, { offset: 9, face: 'source' }, 'ab', '', 2],
   ];

@@ -1,12 +1,12 @@
 // The writer of a block's editable element: it shows the block's stored text on
 // its face (rendered markup, or the source of a code block) and puts the caret
 // where the store's focus request asked. Views call it from their layout effect.
-import type { Block } from '../block';
-import type { CaretPlace } from '../documentStore';
-import { isDefDesc, stripDefMarker } from '../inlineText';
-import { renderInline } from '../renderInline';
-import { pointAtSource, surfaceOf, writeFace } from '../editingSurface';
-import { placeCaret, placeCaretAtEnd } from '../caret';
+import type { Block } from '../model/block';
+import type { CaretPlace } from '../model/documentStore';
+import { isDefDesc, stripDefMarker } from '../inline/inlineText';
+import { renderInline } from '../inline/renderInline';
+import { pointAtSource, surfaceOf, writeFace } from './editingSurface';
+import { placeCaret, placeCaretAtEnd } from './caret';
 
 const written = new WeakMap<Element, string>();
 

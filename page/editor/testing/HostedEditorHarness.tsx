@@ -5,9 +5,9 @@ import { createRoot } from 'react-dom/client';
 import { useEffect, useRef } from 'react';
 import { I18nProvider } from '../../i18n';
 import { Editor, type EditorHandle } from '../Editor';
-import { markdownToBlocks } from '../markdownReader';
-import { blocksToMarkdown } from '../markdownWriter';
-import { useDocumentStore, type DocumentStoreApi } from '../useDocumentStore';
+import { markdownToBlocks } from '../markdown/markdownReader';
+import { blocksToMarkdown } from '../markdown/markdownWriter';
+import { useDocumentStore, type DocumentStoreApi } from '../model/useDocumentStore';
 
 declare global {
   interface Window {

@@ -1,5 +1,5 @@
 // Test helper: a block without its id (and without absent fields), for comparing lists.
-import type { Block } from '../block';
+import type { Block } from '../model/block';
 
 export type Shape = Omit<Partial<Block>, 'children'> & { children?: Shape[] };
 

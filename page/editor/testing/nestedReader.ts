@@ -1,7 +1,7 @@
 // Test oracle: the reader written plainly as nested calls, one per toggle level.
 // Fine for small documents; the random comparison checks the real reader against it.
-import { newBlock, type Block } from '../block';
-import { bulletNeedsEscape, paragraphNeedsEscape, unescapeContent, unescapeQuoteLine } from '../markerEscapes';
+import { newBlock, type Block } from '../model/block';
+import { bulletNeedsEscape, paragraphNeedsEscape, unescapeContent, unescapeQuoteLine } from '../markdown/markerEscapes';
 import {
   closesFence,
   fenceOpener,
@@ -12,7 +12,7 @@ import {
   parseAlignments,
   splitTableRow,
   type Fence,
-} from '../lineForms';
+} from '../markdown/lineForms';
 
 export function nestedMarkdownToBlocks(text: string): Block[] {
   const lines = text.replace(/\r\n/g, '\n').split('\n');

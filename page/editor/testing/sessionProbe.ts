@@ -2,13 +2,13 @@
 // harness in Chromium or the shipped page in the real window). It reads the
 // store's blocks where the editor shows them under automation and checks the
 // screen against a fresh render of every block's stored text.
-import type { Block } from '../block';
-import { visibleBlocks } from '../blockTree';
-import { isDefDesc, stripDefMarker } from '../inlineText';
-import { markdownToBlocks } from '../markdownReader';
-import { blocksToMarkdown } from '../markdownWriter';
-import { readRendered, unitOffsetAt } from '../renderedDom';
-import { renderInline } from '../renderInline';
+import type { Block } from '../model/block';
+import { visibleBlocks } from '../model/blockTree';
+import { isDefDesc, stripDefMarker } from '../inline/inlineText';
+import { markdownToBlocks } from '../markdown/markdownReader';
+import { blocksToMarkdown } from '../markdown/markdownWriter';
+import { readRendered, unitOffsetAt } from '../surface/renderedDom';
+import { renderInline } from '../inline/renderInline';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';
 

@@ -5,9 +5,9 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { commands } from '../../host/commands';
 import { isHosted } from '../../host/core';
 import { loadDialog, loadFs } from '../../host/plugins';
-import { markdownToBlocks } from '../../editor/markdownReader';
-import { blocksToMarkdown } from '../../editor/markdownWriter';
-import { dirname } from '../../editor/paths';
+import { markdownToBlocks } from '../../editor/markdown/markdownReader';
+import { blocksToMarkdown } from '../../editor/markdown/markdownWriter';
+import { dirname } from '../../shared/paths';
 import type { FrameContext, FrameFileApi, WorkspaceSection } from '../sections';
 
 const MARKDOWN_FILTER = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];

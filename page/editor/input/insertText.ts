@@ -1,0 +1,41 @@
+// Text inserted at the caret from outside the keyboard (a sidebar image, an image
+// file): into the block's source, or into a table cell through the cell's own editing.
+import { caretOffsetIn, placeCaret, selectedBlock } from '../surface/caret';
+import { surfaceOf, writeFace } from '../surface/editingSurface';
+import type { EditorRuntime } from '../model/runtime';
+
+function anchorElement(): Element | null {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0 || !sel.anchorNode) return null;
+  const n = sel.anchorNode;
+  return n.nodeType === Node.ELEMENT_NODE ? (n as Element) : n.parentElement;
+}
+
+// The cell's input handler stores what the cell holds, so the text goes into the
+// cell first; a focused cell's next input then carries it too.
+function insertIntoCell(cell: HTMLElement, text: string): boolean {
+  const surface = surfaceOf(cell);
+  if (!surface) return false;
+  const source = surface.source();
+  const at = Math.min(Math.max(caretOffsetIn(cell), 0), source.length);
+  writeFace(cell, 'raw', source.slice(0, at) + text + source.slice(at));
+  // As if typed: the caret follows the inserted text.
+  if (document.activeElement === cell) placeCaret(cell, at + text.length);
+  cell.dispatchEvent(new Event('input', { bubbles: true }));
+  return true;
+}
+
+export function insertAtCaret(rt: EditorRuntime, text: string): boolean {
+  const cell = anchorElement()?.closest<HTMLElement>('.block--table td, .block--table th');
+  if (cell) return insertIntoCell(cell, text);
+  const selected = selectedBlock();
+  if (!selected) return false;
+  const block = rt.block(selected.id);
+  if (!block) return false;
+  const el = selected.el.querySelector<HTMLElement>('.block__text') ?? selected.el;
+  const at = Math.min(Math.max(caretOffsetIn(el), 0), block.content.length);
+  const next = block.content.slice(0, at) + text + block.content.slice(at);
+  // Not typed by the element: a focused one shows its source with the caret where it was.
+  rt.api().updateContent(selected.id, next, { offset: at, face: 'source' });
+  return true;
+}

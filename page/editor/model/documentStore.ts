@@ -1,0 +1,504 @@
+// The document being edited: the block list, a pending focus request and the
+// undo history. Plain logic without React; `useDocumentStore` drives it and
+// calls `observe` once after each batch of operations (one page event).
+import { newBlock, type Block, type BlockType } from './block';
+import {
+  appendChildBlock,
+  deleteBlock,
+  findBlock,
+  flattenBlocks,
+  getBlock,
+  insertSibling,
+  isDescendant,
+  mapBlock,
+  prependChildBlock,
+  spliceBlock,
+  visibleBlocks,
+} from './blockTree';
+import { splitInline } from '../inline/splitInline';
+
+export const HISTORY_LIMIT = 100;
+export const TYPING_MERGE_MS = 600;
+
+export type MovePosition = 'before' | 'after' | 'into-start' | 'into-end';
+export type InsertPosition = 'after' | 'into-start' | 'instead';
+
+export interface MergeResult {
+  mergedId: string;
+  caretOffset: number;
+}
+
+export interface BlockCaret {
+  index: number;
+  offset: number;
+}
+
+/**
+ * Where the caret goes in a block: an offset of its content (to `to` when it
+ * selects), or a column reached by a vertical arrow. `face: 'source'`: the
+ * block was edited as seen and shows its source from now on.
+ */
+export type CaretPlace = { offset: number; to?: number; face?: 'source' } | { column: { x: number; dir: -1 | 1 } };
+
+export interface StoreView {
+  blocks: Block[];
+  focusId: string | null;
+}
+
+// Block objects an operation made for their element rather than from its own
+// typing (an undo, a removed image): the element shows them even while it has
+// the focus, with the caret where the operation asked (null: at the end).
+const notEchoes = new WeakMap<Block, CaretPlace | null>();
+
+/** The caret an operation that was not the element's own typing asked for in `block`; undefined for an echo. */
+export function rewriteCaret(block: Block): CaretPlace | null | undefined {
+  return notEchoes.has(block) ? notEchoes.get(block)! : undefined;
+}
+
+// The blocks an undo or redo brings back that differ from those it replaces.
+function markRestored(before: Block[], after: Block[]): void {
+  const old = new Map(flattenBlocks(before).map((b) => [b.id, b]));
+  for (const b of flattenBlocks(after)) if (old.get(b.id) !== b) notEchoes.set(b, null);
+}
+
+const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
+const UNMERGEABLE: ReadonlySet<BlockType> = new Set(['divider', 'code', 'table', 'toggle']);
+
+function listIndent(type: BlockType, from: Block | null): Partial<Block> {
+  const indent = from?.indent ?? 0;
+  return LIST_TYPES.has(type) && indent > 0 ? { indent } : {};
+}
+
+function subtreeIds(block: Block): Set<string> {
+  const ids = new Set<string>();
+  const walk = (b: Block) => {
+    ids.add(b.id);
+    b.children?.forEach(walk);
+  };
+  walk(block);
+  return ids;
+}
+
+// Types written with their line breaks (a divider writes no content).
+const KEEPS_LINES: ReadonlySet<BlockType> = new Set<BlockType>(['code', 'quote', 'divider']);
+
+// The file holds other types on one line, so each further line would come
+// back as a block of its own: it becomes one now, of the same type.
+function blockPerLine(block: Block): Block[] {
+  if (KEEPS_LINES.has(block.type) || !block.content.includes('\n')) return [block];
+  const [first, ...more] = block.content.split('\n');
+  const extra = block.indent ? { indent: block.indent } : undefined;
+  return [{ ...block, content: first }, ...more.map((line) => newBlock(block.type, line, extra))];
+}
+
+export class DocumentStore {
+  blocks: Block[];
+  focusId: string | null = null;
+  private caret: CaretPlace | null = null;
+
+  private undoStack: Block[][] = [];
+  private redoStack: Block[][] = [];
+  private lastSnapshot: Block[];
+  private skipRecord = false;
+  private inTransaction = false;
+  private typingPending = false;
+  private typingBurst = false;
+  private burstTimer: ReturnType<typeof setTimeout> | null = null;
+
+  /** Called after every operation; the hook re-renders and then observes. */
+  onChange: (() => void) | null = null;
+
+  constructor(initial?: Block[]) {
+    this.blocks = initial && initial.length > 0 ? initial : [newBlock('p', '')];
+    this.lastSnapshot = this.blocks;
+  }
+
+  view(): StoreView {
+    return { blocks: this.blocks, focusId: this.focusId };
+  }
+
+  private changed(): void {
+    this.onChange?.();
+  }
+
+  private setList(next: Block[], typing = false): void {
+    if (next === this.blocks) return;
+    this.blocks = next;
+    if (typing) this.typingPending = true;
+  }
+
+  private focus(id: string | null, caret: CaretPlace | null = null): void {
+    this.focusId = id;
+    this.caret = id === null ? null : caret;
+  }
+
+  private pushUndo(list: Block[]): void {
+    this.undoStack.push(list);
+    if (this.undoStack.length > HISTORY_LIMIT) this.undoStack.shift();
+  }
+
+  private endTypingBurst(): void {
+    this.typingBurst = false;
+    if (this.burstTimer !== null) clearTimeout(this.burstTimer);
+    this.burstTimer = null;
+  }
+
+  private restartBurstTimer(): void {
+    if (this.burstTimer !== null) clearTimeout(this.burstTimer);
+    this.burstTimer = setTimeout(() => {
+      this.typingBurst = false;
+      this.burstTimer = null;
+    }, TYPING_MERGE_MS);
+  }
+
+  /** Records the history step of the batch that was just applied. */
+  observe(): void {
+    if (this.inTransaction) return;
+    if (this.skipRecord) {
+      this.skipRecord = false;
+      this.lastSnapshot = this.blocks;
+      return;
+    }
+    if (this.blocks === this.lastSnapshot) return;
+    const typing = this.typingPending;
+    this.typingPending = false;
+    if (!(typing && this.typingBurst)) {
+      this.pushUndo(this.lastSnapshot);
+      this.redoStack = [];
+      this.typingBurst = typing;
+    }
+    this.lastSnapshot = this.blocks;
+    if (typing) this.restartBurstTimer();
+    else this.endTypingBurst();
+  }
+
+  dispose(): void {
+    this.endTypingBurst();
+  }
+
+  /** `caret`: the place to keep, as the index of a shown block and an offset in it. */
+  replaceAll = (list: Block[], caret?: BlockCaret | null): void => {
+    this.undoStack = [];
+    this.redoStack = [];
+    this.endTypingBurst();
+    this.typingPending = false;
+    this.skipRecord = true;
+    this.blocks = list.length > 0 ? list : [newBlock('p', '')];
+    const shown = caret ? visibleBlocks(this.blocks) : [];
+    const at = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
+    // Dividers and tables take no caret of their own.
+    const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
+    this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
+    this.changed();
+  };
+
+  /** `caret`: the text does not come from the element's typing; it is shown there with the caret at that place. */
+  updateContent = (id: string, text: string, caret?: CaretPlace): void => {
+    this.setList(
+      mapBlockIf(
+        this.blocks,
+        id,
+        // A text set for the element is shown there even when the store holds it already.
+        (b) => b.content !== text || caret !== undefined,
+        (b) => {
+          const next = { ...b, content: text };
+          if (caret) notEchoes.set(next, caret);
+          return next;
+        },
+      ),
+      true,
+    );
+    this.changed();
+  };
+
+  updateTableCell = (id: string, row: number, col: number, text: string): void => {
+    const fits = (b: Block) =>
+      b.type === 'table' && b.rows !== undefined && col >= 0 && col < (b.rows[row]?.length ?? 0) && b.rows[row][col] !== text;
+    const next = mapBlockIf(this.blocks, id, fits, (b) => {
+      const rows = b.rows!.slice();
+      rows[row] = rows[row].slice();
+      rows[row][col] = text;
+      return { ...b, rows };
+    });
+    this.setList(next, true);
+    this.changed();
+  };
+
+  updateBody = (id: string, body: string): void => {
+    this.setList(mapBlock(this.blocks, id, (b) => ({ ...b, body })));
+    this.changed();
+  };
+
+  toggleChecked = (id: string): void => {
+    this.setList(mapBlock(this.blocks, id, (b) => ({ ...b, checked: !(b.checked ?? false) })));
+    this.changed();
+  };
+
+  toggleCollapsed = (id: string): void => {
+    this.setList(mapBlock(this.blocks, id, (b) => ({ ...b, collapsed: !(b.collapsed ?? false) })));
+    this.changed();
+  };
+
+  changeType = (id: string, type: BlockType, clear = false): void => {
+    // A table's cells live in its rows, which no other type shows or saves.
+    if (getBlock(this.blocks, id)?.type === 'table') return;
+    this.setList(
+      spliceBlock(this.blocks, id, (b) => {
+        const content = clear ? '' : b.content;
+        // Only toggles show and save children: another type gets them after itself.
+        if (b.type === 'toggle' && type !== 'toggle' && b.children && b.children.length > 0) {
+          const { children, ...rest } = b;
+          return [{ ...rest, type, content }, ...children];
+        }
+        return blockPerLine({ ...b, type, content });
+      }),
+    );
+    this.focus(id);
+    this.changed();
+  };
+
+  insertAfter = (id: string, type: BlockType = 'p'): string => {
+    const block = newBlock(type, '', listIndent(type, getBlock(this.blocks, id)));
+    this.setList(insertSibling(this.blocks, id, 'after', block));
+    this.focus(block.id);
+    this.changed();
+    return block.id;
+  };
+
+  insertBefore = (id: string, type: BlockType = 'p', keepFocus = true): string => {
+    const block = newBlock(type, '');
+    this.setList(insertSibling(this.blocks, id, 'before', block));
+    if (!keepFocus) this.focus(block.id);
+    this.changed();
+    return block.id;
+  };
+
+  insertAsFirstChild = (id: string, type: BlockType = 'p'): string => {
+    const block = newBlock(type, '');
+    this.setList(prependChildBlock(this.blocks, id, block));
+    this.focus(block.id);
+    this.changed();
+    return block.id;
+  };
+
+  insertAsLastChild = (id: string | null, type: BlockType = 'p'): string => {
+    const block = newBlock(type, '');
+    this.setList(appendChildBlock(this.blocks, id, block));
+    this.focus(block.id);
+    this.changed();
+    return block.id;
+  };
+
+  /** Puts whole blocks after the block, as its first children, or in its place; the focus goes to the last. */
+  insertBlocks = (id: string, position: InsertPosition, list: Block[]): void => {
+    if (list.length === 0 || !findBlock(this.blocks, id)) return;
+    const next =
+      position === 'into-start'
+        ? mapBlock(this.blocks, id, (b) => ({ ...b, children: [...list, ...(b.children ?? [])] }))
+        : spliceBlock(this.blocks, id, (b) => (position === 'after' ? [b, ...list] : list));
+    this.setList(next);
+    this.focus(list[list.length - 1].id);
+    this.changed();
+  };
+
+  enterToggleChild = (id: string, title: string, rest: string): string => {
+    const para = newBlock('p', rest);
+    this.setList(
+      mapBlockIf(
+        this.blocks,
+        id,
+        (b) => b.type === 'toggle',
+        (b) => ({
+          ...b,
+          content: title,
+          collapsed: false,
+          children: [para, ...(b.children ?? [])],
+        }),
+      ),
+    );
+    this.focus(para.id);
+    this.changed();
+    return para.id;
+  };
+
+  enterToggleSibling = (id: string, title: string, rest: string): string => {
+    const toggle = newBlock('toggle', rest, { children: [], collapsed: true });
+    const titled = mapBlockIf(
+      this.blocks,
+      id,
+      (b) => b.type === 'toggle',
+      (b) => ({ ...b, content: title }),
+    );
+    this.setList(insertSibling(titled, id, 'after', toggle));
+    this.focus(toggle.id);
+    this.changed();
+    return toggle.id;
+  };
+
+  splitBlock = (id: string, offset: number, type: BlockType): string => {
+    const block = getBlock(this.blocks, id);
+    const text = block?.content ?? '';
+    const at = Math.min(Math.max(0, offset), text.length);
+    // Code is split as it is; elsewhere both parts keep the markup around them.
+    const { head, tail } = block?.type === 'code' ? { head: text.slice(0, at), tail: text.slice(at) } : splitInline(text, at);
+    const created = newBlock(type, tail, listIndent(type, block));
+    if (block) {
+      let list = mapBlock(this.blocks, id, (b) => ({ ...b, content: head }));
+      for (const part of blockPerLine(created).reverse()) list = insertSibling(list, id, 'after', part);
+      this.setList(list);
+    }
+    this.focus(created.id);
+    this.changed();
+    return created.id;
+  };
+
+  mergeWithPrevious = (id: string): MergeResult | null => {
+    const loc = findBlock(this.blocks, id);
+    if (!loc || loc.index === 0) return null;
+    const prev = loc.container[loc.index - 1];
+    if (UNMERGEABLE.has(prev.type)) return null;
+    const block = loc.container[loc.index];
+    // Lines joined into a block the file holds on one line would come back as blocks of their own.
+    if (block.content.includes('\n') && prev.type !== 'quote') return null;
+    const caretOffset = prev.content.length;
+    const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: p.content + block.content }));
+    this.setList(deleteBlock(merged, id));
+    this.focus(prev.id, { offset: caretOffset });
+    this.changed();
+    return { mergedId: prev.id, caretOffset };
+  };
+
+  unwrapToggle = (id: string): string | null => {
+    const block = getBlock(this.blocks, id);
+    if (!block || block.type !== 'toggle') return null;
+    const para = newBlock('p', block.content);
+    this.setList(spliceBlock(this.blocks, id, (b) => [para, ...(b.children ?? [])]));
+    this.focus(para.id);
+    this.changed();
+    return para.id;
+  };
+
+  remove = (id: string): void => {
+    const loc = findBlock(this.blocks, id);
+    if (!loc) return;
+    if (loc.parent === null && this.blocks.length <= 1) return;
+    const visible = visibleBlocks(this.blocks);
+    const i = visible.findIndex((b) => b.id === id);
+    const removed = subtreeIds(loc.container[loc.index]);
+    const next = deleteBlock(this.blocks, id);
+    const above = i > 0 ? visible[i - 1] : undefined;
+    const below = visible.slice(i + 1).find((b) => !removed.has(b.id));
+    const target = above ?? below ?? loc.parent ?? next[0];
+    this.setList(next);
+    this.focus(target ? target.id : null);
+    this.changed();
+  };
+
+  /** `x`: the caret's column, kept in the neighbour when given. */
+  focusNeighbor = (id: string, dir: -1 | 1, x?: number): void => {
+    const visible = visibleBlocks(this.blocks);
+    const target = visible.findIndex((b) => b.id === id) + dir;
+    if (target >= 0 && target < visible.length) {
+      this.focus(visible[target].id, x === undefined ? null : { column: { x, dir } });
+      this.changed();
+    }
+  };
+
+  /** Focuses the block with the caret at `offset` of its content. */
+  focusAt = (id: string, offset: number): void => {
+    if (!getBlock(this.blocks, id)) return;
+    this.focus(id, { offset });
+    this.changed();
+  };
+
+  /** Ends the focus request, answering where it asked the caret to go (null: the block's end). */
+  consumeFocus = (): CaretPlace | null => {
+    if (this.focusId === null) return null;
+    const caret = this.caret;
+    this.focus(null);
+    this.changed();
+    return caret;
+  };
+
+  move = (id: string, targetId: string, position: MovePosition): void => {
+    if (id === targetId || isDescendant(this.blocks, id, targetId)) return;
+    const block = getBlock(this.blocks, id);
+    if (!block || !getBlock(this.blocks, targetId)) return;
+    const without = deleteBlock(this.blocks, id);
+    let next: Block[];
+    if (position === 'into-start') next = prependChildBlock(without, targetId, block);
+    else if (position === 'into-end') next = appendChildBlock(without, targetId, block);
+    else next = insertSibling(without, targetId, position, block);
+    this.setList(next);
+    this.changed();
+  };
+
+  indent = (id: string): void => {
+    const loc = findBlock(this.blocks, id);
+    if (!loc || loc.index === 0) return;
+    const current = loc.container[loc.index].indent ?? 0;
+    const previous = loc.container[loc.index - 1].indent ?? 0;
+    if (current > previous) return;
+    this.setList(mapBlock(this.blocks, id, (b) => ({ ...b, indent: current + 1 })));
+    this.changed();
+  };
+
+  outdent = (id: string): void => {
+    this.setList(
+      mapBlockIf(
+        this.blocks,
+        id,
+        (b) => (b.indent ?? 0) > 0,
+        (b) => ({ ...b, indent: (b.indent ?? 0) - 1 }),
+      ),
+    );
+    this.changed();
+  };
+
+  undo = (): boolean => {
+    const snapshot = this.undoStack.pop();
+    if (!snapshot) return false;
+    this.endTypingBurst();
+    this.redoStack.push(this.blocks);
+    this.skipRecord = true;
+    markRestored(this.blocks, snapshot);
+    this.blocks = snapshot;
+    this.changed();
+    return true;
+  };
+
+  redo = (): boolean => {
+    const snapshot = this.redoStack.pop();
+    if (!snapshot) return false;
+    this.endTypingBurst();
+    this.undoStack.push(this.blocks);
+    this.skipRecord = true;
+    markRestored(this.blocks, snapshot);
+    this.blocks = snapshot;
+    this.changed();
+    return true;
+  };
+
+  beginTransaction = (): void => {
+    if (this.inTransaction) return;
+    this.inTransaction = true;
+    this.pushUndo(this.lastSnapshot);
+    this.redoStack = [];
+    this.changed();
+  };
+
+  endTransaction = (): void => {
+    if (!this.inTransaction) return;
+    this.inTransaction = false;
+    this.skipRecord = true;
+    this.typingPending = false;
+    this.changed();
+  };
+}
+
+// mapBlock that leaves the list identical when the block is not to change.
+function mapBlockIf(blocks: Block[], id: string, when: (b: Block) => boolean, change: (b: Block) => Block): Block[] {
+  const block = getBlock(blocks, id);
+  if (!block || !when(block)) return blocks;
+  return mapBlock(blocks, id, change);
+}

@@ -1,0 +1,97 @@
+// Caret and selection helpers of the block editor. Offsets are offsets into the
+// block's stored content: a rendered element's positions are mapped to its source.
+import { findBlock, visibleBlocks } from '../model/blockTree';
+import type { Block } from '../model/block';
+import { pointAtSource, sourceOffsetAt } from './editingSurface';
+
+export interface SelectedBlock {
+  id: string;
+  el: HTMLElement;
+}
+
+function elementOf(node: Node | null): Element | null {
+  if (!node) return null;
+  return node.nodeType === Node.ELEMENT_NODE ? (node as Element) : node.parentElement;
+}
+
+export function selectedBlock(): SelectedBlock | null {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0) return null;
+  const el = elementOf(sel.anchorNode)?.closest<HTMLElement>('.block');
+  const row = el?.closest('[data-block-id]');
+  const id = row?.getAttribute('data-block-id');
+  return el && id ? { id, el } : null;
+}
+
+export function blockTextElement(id: string): HTMLElement | null {
+  const row = document.querySelector(`[data-block-id="${CSS.escape(id)}"]`);
+  const block = row?.querySelector<HTMLElement>('.block');
+  if (!block) return null;
+  return block.querySelector<HTMLElement>('.block__text') ?? block;
+}
+
+export function placeCaret(el: HTMLElement, offset: number): void {
+  if (!el.isConnected) return;
+  el.focus();
+  const sel = window.getSelection();
+  if (!sel) return;
+  const [node, at] = pointAtSource(el, offset);
+  const range = document.createRange();
+  range.setStart(node, at);
+  range.collapse(true);
+  sel.removeAllRanges();
+  sel.addRange(range);
+}
+
+export function placeCaretAtEnd(el: HTMLElement): void {
+  const sel = window.getSelection();
+  if (!sel) return;
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  range.collapse(false);
+  sel.removeAllRanges();
+  sel.addRange(range);
+}
+
+/** Source offset of the end of the selection's first range inside `el`; 0 without one. */
+export function caretOffsetIn(el: HTMLElement): number {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0) return 0;
+  try {
+    const range = sel.getRangeAt(0);
+    if (!el.contains(range.endContainer)) {
+      // A selection ending past the element counts up to its end.
+      return el.compareDocumentPosition(range.endContainer) & Node.DOCUMENT_POSITION_FOLLOWING
+        ? sourceOffsetAt(el, el, el.childNodes.length)
+        : 0;
+    }
+    return sourceOffsetAt(el, range.endContainer, range.endOffset);
+  } catch {
+    return 0;
+  }
+}
+
+/** The focused block's place among the shown blocks and the caret's offset in it; null while no block has the focus. */
+export function focusedCaret(blocks: Block[]): { index: number; offset: number } | null {
+  const at = selectedBlock();
+  const active = document.activeElement;
+  if (!at || !active || !at.el.closest('[data-block-id]')?.contains(active)) return null;
+  const index = visibleBlocks(blocks).findIndex((b) => b.id === at.id);
+  const el = blockTextElement(at.id);
+  return index >= 0 && el ? { index, offset: caretOffsetIn(el) } : null;
+}
+
+export interface CaretStore {
+  blocks: Block[];
+  splitBlock(id: string, offset: number, type: Block['type']): string;
+  updateContent(id: string, text: string): void;
+}
+
+export function splitAtCaret(api: CaretStore, id: string, type: Block['type']): string | null {
+  const loc = findBlock(api.blocks, id);
+  if (!loc) return null;
+  const block = loc.container[loc.index];
+  const el = blockTextElement(id);
+  const offset = el ? caretOffsetIn(el) : block.content.length;
+  return api.splitBlock(id, offset, type);
+}

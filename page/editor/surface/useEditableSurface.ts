@@ -1,0 +1,118 @@
+// The editable element of one block: registers it as an editing surface,
+// writes its content (never while the user types into it), takes the focus
+// when the store asks, and restores the rendered face when the focus leaves.
+import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
+import type { Block } from '../model/block';
+import { rewriteCaret, type CaretPlace } from '../model/documentStore';
+import { useEditorContext } from './EditorContext';
+import { isImageOnly } from '../inline/inlineText';
+import { renderInline } from '../inline/renderInline';
+import { isLeaving, registerSurface, showAfterBlur, surfaceOf } from './editingSurface';
+import { placeCaretAtEnd } from './caret';
+import { mayRenderNow, renderLater } from './renderQueue';
+import { hasBeenWritten, noteWritten, placeAskedCaret, shownText, writeBlockFace } from './blockWriter';
+
+export { shownText };
+
+function isFocusedElement(el: Element): boolean {
+  return el.ownerDocument.activeElement === el;
+}
+
+function selectionInside(el: Element): boolean {
+  const sel = window.getSelection();
+  return !!sel && sel.rangeCount > 0 && !!sel.anchorNode && el.contains(sel.anchorNode);
+}
+
+export interface SurfaceHandlers {
+  ref: (el: HTMLElement | null) => void;
+  onFocus: () => void;
+  onBlur: (e: FocusEvent<HTMLElement>) => void;
+  element: () => HTMLElement | null;
+}
+
+/** `takeFocus`: ends the store's focus request, answering where the caret goes. */
+export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: () => CaretPlace | null): SurfaceHandlers {
+  const { resolveImageSrc } = useEditorContext();
+  const elRef = useRef<HTMLElement | null>(null);
+  const blockRef = useRef(block);
+  blockRef.current = block;
+  const resolveRef = useRef(resolveImageSrc);
+  resolveRef.current = resolveImageSrc;
+
+  const ref = useCallback((el: HTMLElement | null) => {
+    elRef.current = el;
+    if (!el) return;
+    registerSurface(el, {
+      state: 'rendered',
+      source: () => blockRef.current.content,
+      hiddenPrefix: () => blockRef.current.content.length - shownText(blockRef.current).length,
+      get literal() {
+        return blockRef.current.type === 'code';
+      },
+      locked: () => isImageOnly(blockRef.current.content),
+    });
+  }, []);
+
+  const rewritten = rewriteCaret(block) === undefined ? null : block;
+  useLayoutEffect(() => {
+    const el = elRef.current;
+    if (!el || !el.isConnected) return;
+    const focused = isFocusedElement(el);
+    const asked = rewriteCaret(block);
+    // The element's own typing is never written back into it.
+    if (focused && asked === undefined) return;
+    const surface = surfaceOf(el);
+    // A block not yet shown on a long document's mount: its text now, its markup soon.
+    if (surface && surface.state === 'rendered' && !hasBeenWritten(el) && block.type !== 'code' && !mayRenderNow()) {
+      el.textContent = block.content;
+      surface.state = 'pending';
+      renderLater(() => {
+        if (elRef.current !== el || !el.isConnected || surface.state !== 'pending' || isFocusedElement(el)) return;
+        writeBlockFace(el, blockRef.current, resolveRef.current);
+      });
+      return;
+    }
+    // An edit made as seen leaves a focused block showing its source.
+    writeBlockFace(el, block, resolveImageSrc, focused && !!asked && 'face' in asked && asked.face === 'source');
+    if (focused) placeAskedCaret(el, block.content, asked ?? null);
+    // Only what the surface shows, or a change the element did not type (an undo of its check mark).
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [block.content, block.type, resolveImageSrc, rewritten]);
+
+  useLayoutEffect(() => {
+    if (!isFocused) return;
+    const el = elRef.current;
+    if (!el || !el.isConnected) return;
+    // The block as it is when the focus arrives; its later edits must not move the caret again.
+    placeAskedCaret(el, blockRef.current.content, takeFocus());
+  }, [isFocused, block.type, takeFocus]);
+
+  const onFocus = useCallback(() => {
+    const el = elRef.current;
+    // Tabbing in puts the caret at the end; a click (or the window coming back)
+    // already has the selection inside.
+    if (el && !isLeaving(el) && !selectionInside(el)) placeCaretAtEnd(el);
+  }, []);
+
+  const onBlur = useCallback((e: FocusEvent<HTMLElement>) => {
+    const el = elRef.current;
+    if (!el || !el.isConnected || isLeaving(el)) return;
+    const block = blockRef.current;
+    if (block.type === 'code') {
+      if (el.textContent !== block.content) el.textContent = block.content;
+      return;
+    }
+    const html = renderInline(shownText(block), resolveRef.current);
+    showAfterBlur(el, html, e.relatedTarget);
+    noteWritten(el, html);
+  }, []);
+
+  const element = useCallback(() => elRef.current, []);
+  return { ref, onFocus, onBlur, element };
+}
+
+/** The element's visible text, without the line break a browser leaves in an emptied element. */
+export function visibleText(el: HTMLElement): string {
+  const text = el.innerText;
+  return el.lastChild?.nodeName === 'BR' && text.endsWith('\n') ? text.slice(0, -1) : text;
+}

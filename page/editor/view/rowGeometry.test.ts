@@ -1,0 +1,112 @@
+import { describe, expect, it } from 'vitest';
+import { newBlock, type Block } from '../model/block';
+import { RowGeometry } from './rowGeometry';
+
+const MARGINS: Record<string, { top: number; bottom: number }> = {
+  p: { top: 12, bottom: 12 },
+  h1: { top: 32, bottom: 32 },
+  divider: { top: 8, bottom: 8 },
+};
+
+// Lays the whole column out the way the engine does: adjacent margins collapse.
+function wholeColumn(blocks: Block[], height: (b: Block) => number) {
+  const tops: number[] = [];
+  let y = 0;
+  let below = 0;
+  blocks.forEach((b, i) => {
+    const m = MARGINS[b.type];
+    y += i === 0 ? m.top : Math.max(below, m.top);
+    tops.push(y);
+    y += height(b);
+    below = m.bottom;
+  });
+  return { tops, total: y + below };
+}
+
+// Lays out only the planned rows, with each gap as a box between them.
+function plannedColumn(
+  blocks: Block[],
+  g: RowGeometry,
+  from: number,
+  to: number,
+  pinned: number[],
+  height: (b: Block) => number,
+) {
+  const plan = g.plan(blocks, from, to, pinned);
+  const tops = new Map<number, number>();
+  let y = 0;
+  let below = 0; // the margin still open below the last box
+  plan.segments.forEach((s, k) => {
+    if (plan.gapsBefore[k] > 0 || k > 0) {
+      y += below + plan.gapsBefore[k];
+      below = 0;
+    }
+    for (let i = s.from; i < s.to; i++) {
+      const m = MARGINS[blocks[i].type];
+      y += i === s.from && plan.gapsBefore[k] === 0 && k === 0 ? m.top : Math.max(below, m.top);
+      tops.set(i, y);
+      y += height(blocks[i]);
+      below = m.bottom;
+    }
+  });
+  return { plan, tops, total: y + below + plan.gapAfter };
+}
+
+describe('row geometry', () => {
+  const types = ['h1', 'p', 'p', 'divider', 'p', 'h1', 'divider', 'p', 'p', 'h1'] as const;
+  const blocks = Array.from({ length: 200 }, (_, i) => newBlock(types[i % types.length], 'x'.repeat((i * 37) % 300)));
+  const heightOf = (b: Block) => 20 + (b.content.length % 50);
+
+  it.each([
+    ['the top', 0, 600, []],
+    ['the middle', 4000, 4900, []],
+    ['the end', 1e6, 1e6 + 900, []],
+    ['the middle with a row pinned far above and one far below', 4000, 4900, [3, 180]],
+    ['a pinned first row only', 1e6, 1e6, [0]],
+  ] as const)('at %s, built rows sit where the whole column has them', (_name, from, to, pinned) => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    for (const b of blocks) g.measure(b, heightOf(b));
+    const whole = wholeColumn(blocks, heightOf);
+    const planned = plannedColumn(blocks, g, from, to, [...pinned], heightOf);
+    expect(planned.tops.size).toBeGreaterThan(0);
+    expect(planned.tops.size).toBeLessThan(blocks.length);
+    for (const [i, y] of planned.tops) expect(y).toBeCloseTo(whole.tops[i], 6);
+    expect(planned.total).toBeCloseTo(whole.total, 6);
+    for (const p of pinned) expect(planned.tops.has(p)).toBe(true);
+  });
+
+  it('estimates rows never measured from the rows of their type, and forgets rows that left', () => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    const short = newBlock('p', 'a');
+    const long = newBlock('p', 'a'.repeat(400));
+    g.setWidth(720);
+    g.measure(short, 30);
+    // One measured line of 30 px: a text of five lines is estimated at five.
+    expect(g.height(long)).toBeCloseTo(150, 6);
+    g.measure(long, 120);
+    expect(g.height(long)).toBe(120);
+    g.retain([short.id]);
+    expect(g.height(long)).toBeCloseTo(150, 6);
+  });
+
+  it('keeps the height of a row showing an image out of the estimate of plain text', () => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    g.setWidth(720);
+    g.measure(newBlock('p', 'a'), 30);
+    g.measure(newBlock('p', '![](tall.png)'), 800);
+    expect(g.height(newBlock('p', 'b'))).toBeCloseTo(30, 6);
+    // Another image row is estimated from the measured one.
+    expect(g.height(newBlock('p', 'x <img src="a.png"> y'))).toBeCloseTo(800, 6);
+  });
+
+  it('answers no margins until the column can be read, then reads them once', () => {
+    let reads = 0;
+    let ready = false;
+    const g = new RowGeometry((type) => (ready ? (reads++, MARGINS[type]) : null));
+    expect(g.marginsOf('p')).toEqual({ top: 0, bottom: 0 });
+    ready = true;
+    expect(g.marginsOf('p')).toEqual(MARGINS.p);
+    g.marginsOf('p');
+    expect(reads).toBe(1);
+  });
+});

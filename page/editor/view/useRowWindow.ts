@@ -1,0 +1,365 @@
+// Builds only the rows on and near the screen, so opening, switching to and
+// typing in a long document cost what one screen costs. The rows that hold
+// the focus, the store's focus request or the selection stay built wherever
+// they are, so keys, carets and the agent's selection never lose their
+// elements. Rows are measured as they are built; the rest is estimated, and
+// when built rows replace an estimate, the first row on screen is kept where
+// it was.
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
+import type { Block } from '../model/block';
+import type { BlockFeed, FeedView } from './blockFeed';
+import { RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
+
+export interface RowWindow {
+  ids: readonly string[];
+  gapsBefore: ReadonlyMap<string, number>;
+  gapAfter: number;
+}
+
+// Built beyond each edge of the screen, in screen heights; a scroll builds
+// again only once less than half of that is left.
+const AHEAD = 1;
+
+interface Anchor {
+  id: string;
+  top: number;
+}
+
+// Test DOMs without layout have nothing to measure.
+class NoResizeObserver {
+  constructor(_cb: ResizeObserverCallback) {}
+  observe(): void {}
+  unobserve(): void {}
+  disconnect(): void {}
+}
+
+function scrollerOf(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if (y === 'auto' || y === 'scroll') return p;
+  }
+  return null;
+}
+
+/** The top-level row that holds `node`. */
+export function topRowOf(node: Node | null, inner: HTMLElement): string | null {
+  let el: Node | null = node;
+  while (el && el.parentNode !== inner) el = el.parentNode;
+  return el instanceof HTMLElement ? el.getAttribute('data-block-id') : null;
+}
+
+function readMargins(inner: HTMLElement | null, type: string): Margins | null {
+  if (!inner?.isConnected) return null;
+  const probe = document.createElement('div');
+  probe.className = `block-row block-row--${type}`;
+  probe.style.display = 'none';
+  inner.append(probe);
+  const style = getComputedStyle(probe);
+  const margins = { top: parseFloat(style.marginTop) || 0, bottom: parseFloat(style.marginBottom) || 0 };
+  probe.remove();
+  return margins;
+}
+
+function indexOfBlocks(list: readonly Block[]): Map<string, number> {
+  const out = new Map<string, number>();
+  const add = (blocks: Block[] | undefined, top: number) => {
+    for (const b of blocks ?? []) {
+      out.set(b.id, top);
+      add(b.children, top);
+    }
+  };
+  list.forEach((b, i) => {
+    out.set(b.id, i);
+    add(b.children, i);
+  });
+  return out;
+}
+
+export function useRowWindow(
+  view: FeedView,
+  feed: BlockFeed,
+  innerRef: RefObject<HTMLElement | null>,
+  focusId: string | null,
+): RowWindow {
+  const geometry = useMemo(() => new RowGeometry((type) => readMargins(innerRef.current, type)), [innerRef]);
+  // The part of the column to build, in pixels from its top: the screen and some.
+  // The first pass builds one screen; the rows ahead come after it has painted.
+  const range = useRef({ from: 0, to: typeof window !== 'undefined' ? window.innerHeight : 1000 });
+  const pins = useRef({ focused: null as string | null, selection: [] as string[], request: focusId });
+  pins.current.request = focusId;
+  const anchor = useRef<Anchor | null>(null);
+  const [tick, setTick] = useState(0);
+  const latest = useRef<{ plan: RowPlan | null; view: FeedView }>({ plan: null, view });
+
+  // The blocks of a list of rows, taken once per list: built rows are measured
+  // anyway, and a row edited while hidden (an undo) is only estimated from the
+  // text it had until it is built again.
+  const listCache = useRef<{ view: FeedView | null; blocks: Block[]; index: Map<string, number> }>({
+    view: null,
+    blocks: [],
+    index: new Map(),
+  });
+  const listOf = (v: FeedView) => {
+    const c = listCache.current;
+    if (c.view !== v) {
+      const blocks = v.ids.map((id) => feed.get(id)!);
+      listCache.current = { view: v, blocks, index: indexOfBlocks(blocks) };
+    }
+    return listCache.current;
+  };
+
+  const planFor = (v: FeedView): RowPlan => {
+    const { blocks, index } = listOf(v);
+    const p = pins.current;
+    const pinned: number[] = [];
+    for (const id of [p.focused, p.request, ...p.selection]) {
+      const i = id ? index.get(id) : undefined;
+      if (i !== undefined) pinned.push(i);
+    }
+    // A selection across rows keeps every row between its ends.
+    if (p.selection.length === 2) {
+      const a = index.get(p.selection[0]);
+      const b = index.get(p.selection[1]);
+      if (a !== undefined && b !== undefined) for (let i = Math.min(a, b); i <= Math.max(a, b); i++) pinned.push(i);
+    }
+    return geometry.plan(blocks, range.current.from, range.current.to, pinned);
+  };
+
+  const lastIds = useRef<readonly string[] | null>(null);
+  const plan = useMemo(() => {
+    if (lastIds.current !== view.ids) {
+      lastIds.current = view.ids;
+      geometry.retain(view.ids);
+    }
+    return planFor(view);
+    // `tick` is how a scroll, a measurement or a pin asks for a new plan.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [view, tick, focusId]);
+  latest.current = { plan, view };
+
+  const window_ = useMemo<RowWindow>(() => {
+    const ids: string[] = [];
+    const gapsBefore = new Map<string, number>();
+    plan.segments.forEach((s, k) => {
+      const first = view.ids[s.from];
+      if (plan.gapsBefore[k] > 0 || k > 0) gapsBefore.set(first, plan.gapsBefore[k]);
+      for (let i = s.from; i < s.to; i++) ids.push(view.ids[i]);
+    });
+    return { ids, gapsBefore, gapAfter: plan.gapAfter };
+  }, [plan, view]);
+
+  // The screen, the rows' sizes and the pins, followed from the DOM.
+  const refresh = useRef<(now?: boolean) => void>(() => {});
+  const scrollerRef = useRef<HTMLElement | null>(null);
+  useLayoutEffect(() => {
+    const inner = innerRef.current;
+    if (!inner) return;
+    const scroller = scrollerOf(inner);
+    scrollerRef.current = scroller;
+    let frame = 0;
+    let lastWidth = -1;
+
+    const screen = () => {
+      const box = inner.getBoundingClientRect();
+      const top = scroller ? Math.max(scroller.getBoundingClientRect().top, 0) : 0;
+      const bottom = Math.min(scroller ? scroller.getBoundingClientRect().bottom : window.innerHeight, window.innerHeight);
+      return { top: top - box.top, bottom: bottom - box.top, height: Math.max(bottom - top, 1), box };
+    };
+
+    const firstRowOnScreen = (top: number): Anchor | null => {
+      for (let el = inner.firstElementChild; el; el = el.nextElementSibling) {
+        const id = el.getAttribute('data-block-id');
+        if (!id) continue;
+        const r = el.getBoundingClientRect();
+        if (r.bottom > top) return { id, top: r.top };
+      }
+      return null;
+    };
+
+    // The first row on screen, where it stood and the scroll it stood at, taken
+    // after every plan and scroll. A row above it that grows (an image loading)
+    // is taken back in the same frame, before it paints.
+    let held: { id: string; top: number; scrollTop: number } | null = null;
+    const scrollerTop = () => (scroller ? scroller.getBoundingClientRect().top : 0);
+    const hold = () => {
+      const s = screen();
+      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      held = a && scroller ? { id: a.id, top: a.top - scrollerTop(), scrollTop: scroller.scrollTop } : null;
+    };
+    holdRef.current = hold;
+    const keepHeld = () => {
+      const h = held;
+      // Scrolled since (by the user or a caret brought into view): nothing to take back.
+      if (!h || !scroller || scroller.scrollTop !== h.scrollTop) return;
+      const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(h.id)}"]`);
+      if (!el) return;
+      const delta = el.getBoundingClientRect().top - scrollerTop() - h.top;
+      if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
+    };
+
+    let painted = false;
+    const update = () => {
+      frame = 0;
+      if (!inner.isConnected) return;
+      const s = screen();
+      if (s.box.width !== lastWidth) {
+        lastWidth = s.box.width;
+        geometry.setWidth(s.box.width);
+      }
+      const ahead = painted ? s.height * AHEAD : 0;
+      const cur = range.current;
+      // Still well inside what is built: keep it.
+      const inside = cur.from <= Math.max(0, s.top - ahead / 2) && cur.to >= s.bottom + ahead / 2;
+      if (!inside) range.current = { from: Math.max(0, s.top - ahead), to: s.bottom + ahead };
+      const next = planFor(latest.current.view);
+      if (latest.current.plan && samePlan(next, latest.current.plan)) return;
+      anchor.current = firstRowOnScreen(s.box.top + s.top);
+      // In this frame, before it paints: a scroll never shows a blank gap for a frame.
+      if (inRender) setTick((t) => t + 1);
+      else flushSync(() => setTick((t) => t + 1));
+    };
+    // Called from a layout effect, React is already committing: no flushSync there.
+    let inRender = false;
+    const schedule = (now?: boolean) => {
+      if (now) {
+        if (frame) cancelAnimationFrame(frame);
+        inRender = true;
+        try {
+          update();
+        } finally {
+          inRender = false;
+        }
+      } else if (!frame) frame = requestAnimationFrame(update);
+    };
+    refresh.current = schedule;
+
+    const sizes = new (typeof ResizeObserver !== 'undefined' ? ResizeObserver : NoResizeObserver)((entries) => {
+      keepHeld();
+      let changed = false;
+      for (const e of entries) {
+        const el = e.target as HTMLElement;
+        if (el === scroller || el === inner) {
+          changed = true;
+          continue;
+        }
+        const block = feed.get(el.getAttribute('data-block-id') ?? '');
+        const h = e.borderBoxSize?.[0]?.blockSize ?? el.offsetHeight;
+        if (block && el.isConnected && geometry.measure(block, h)) changed = true;
+      }
+      hold();
+      if (changed) schedule();
+    });
+    if (scroller) sizes.observe(scroller);
+    sizes.observe(inner);
+    observeRows.current = (rows) => {
+      for (const el of rows) sizes.observe(el);
+    };
+    unobserveRow.current = (el) => sizes.unobserve(el);
+
+    const onScroll = () => {
+      hold();
+      schedule();
+    };
+    const target: EventTarget = scroller ?? window;
+    target.addEventListener('scroll', onScroll, { passive: true });
+    window.addEventListener('resize', onScroll);
+
+    const setPin = (key: 'focused', id: string | null) => {
+      if (pins.current[key] === id) return;
+      pins.current[key] = id;
+      schedule();
+    };
+    const onFocusIn = (e: FocusEvent) => setPin('focused', topRowOf(e.target as Node, inner));
+    const onFocusOut = (e: FocusEvent) => {
+      if (!e.relatedTarget || !inner.contains(e.relatedTarget as Node)) setPin('focused', null);
+    };
+    // The selection's rows, kept while the focus is elsewhere (the agent still reads it).
+    const onSelection = () => {
+      const sel = document.getSelection();
+      if (sel && sel.rangeCount > 0 && sel.anchorNode && !inner.contains(sel.anchorNode)) return;
+      const a = sel?.anchorNode ? topRowOf(sel.anchorNode, inner) : null;
+      const b = sel?.focusNode ? topRowOf(sel.focusNode, inner) : a;
+      const next = a && b && a !== b ? [a, b] : a ? [a] : [];
+      const old = pins.current.selection;
+      if (next.length === old.length && next.every((id, i) => id === old[i])) return;
+      pins.current.selection = next;
+      schedule();
+    };
+    inner.addEventListener('focusin', onFocusIn);
+    inner.addEventListener('focusout', onFocusOut);
+    document.addEventListener('selectionchange', onSelection);
+    schedule(true);
+    // Its own frame: a plan made before it must not cancel it, or nothing is ever built ahead.
+    let afterPaint: ReturnType<typeof setTimeout> | undefined;
+    const paintFrame = requestAnimationFrame(() => {
+      afterPaint = setTimeout(() => {
+        painted = true;
+        update();
+      }, 0);
+    });
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      cancelAnimationFrame(paintFrame);
+      clearTimeout(afterPaint);
+      sizes.disconnect();
+      target.removeEventListener('scroll', onScroll);
+      window.removeEventListener('resize', onScroll);
+      inner.removeEventListener('focusin', onFocusIn);
+      inner.removeEventListener('focusout', onFocusOut);
+      document.removeEventListener('selectionchange', onSelection);
+      refresh.current = () => {};
+      holdRef.current = () => {};
+      observeRows.current = () => {};
+    };
+    // One set of listeners for the editor's life.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const holdRef = useRef<() => void>(() => {});
+  const observeRows = useRef<(rows: Element[]) => void>(() => {});
+  const unobserveRow = useRef<(el: Element) => void>(() => {});
+  const observed = useRef(new Set<Element>());
+  const seenIds = useRef<readonly string[] | null>(null);
+
+  // After each new plan: measure the new rows, let go of the removed ones, and
+  // keep the first row on screen where it was.
+  useLayoutEffect(() => {
+    const inner = innerRef.current;
+    if (!inner) return;
+    const fresh: Element[] = [];
+    for (let el = inner.firstElementChild; el; el = el.nextElementSibling) {
+      if (el.hasAttribute('data-block-id') && !observed.current.has(el)) {
+        observed.current.add(el);
+        fresh.push(el);
+      }
+    }
+    for (const el of observed.current) {
+      if (!el.isConnected) {
+        observed.current.delete(el);
+        unobserveRow.current(el);
+      }
+    }
+    observeRows.current(fresh);
+    const a = anchor.current;
+    anchor.current = null;
+    if (a) {
+      const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(a.id)}"]`);
+      const scroller = scrollerRef.current;
+      if (el && scroller) {
+        const delta = el.getBoundingClientRect().top - a.top;
+        if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
+      }
+    }
+    // A new list (another document, blocks added or gone) may need other rows
+    // than it got: before it paints, so another document never shows blank.
+    const newList = seenIds.current !== view.ids;
+    seenIds.current = view.ids;
+    refresh.current(newList);
+    holdRef.current();
+    // A new view always brings a new window_, which stands for it here.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [window_, innerRef]);
+
+  return window_;
+}

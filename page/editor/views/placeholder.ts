@@ -1,8 +1,0 @@
-import type { BlockType } from '../block';
-import type { TranslationKey } from '../../i18n';
-
-/** Translation key of a block type's placeholder, or null for types that show none. */
-export function placeholderKey(type: BlockType): TranslationKey | null {
-  if (type === 'divider' || type === 'table') return null;
-  return `placeholder.${type}` as TranslationKey;
-}
