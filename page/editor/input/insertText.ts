@@ -1,7 +1,8 @@
 // Text inserted at the caret from outside the keyboard (a sidebar image, an image
 // file): into the block's source, or into a table cell through the cell's own editing.
-import { caretOffsetIn, placeCaret, selectedBlock } from '../surface/caret';
-import { surfaceOf, writeFace } from '../surface/editingSurface';
+import { caretOffsetIn, selectedBlock } from '../surface/caret';
+import { surfaceOf } from '../surface/editingSurface';
+import { placeAskedCaret, writeCellSource } from '../surface/blockWriter';
 import type { EditorRuntime } from '../model/runtime';
 
 function anchorElement(): Element | null {
@@ -18,9 +19,10 @@ function insertIntoCell(cell: HTMLElement, text: string): boolean {
   if (!surface) return false;
   const source = surface.source();
   const at = Math.min(Math.max(caretOffsetIn(cell), 0), source.length);
-  writeFace(cell, 'raw', source.slice(0, at) + text + source.slice(at));
+  const next = source.slice(0, at) + text + source.slice(at);
+  writeCellSource(cell, next);
   // As if typed: the caret follows the inserted text.
-  if (document.activeElement === cell) placeCaret(cell, at + text.length);
+  if (document.activeElement === cell) placeAskedCaret(cell, next, { offset: at + text.length });
   cell.dispatchEvent(new Event('input', { bubbles: true }));
   return true;
 }

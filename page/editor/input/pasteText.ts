@@ -4,7 +4,8 @@
 import type { Block, BlockType } from '../model/block';
 import { getBlock } from '../model/blockTree';
 import { selectedBlock } from '../surface/caret';
-import { sourceOffsetAt, sourceOnScreen } from '../surface/editingSurface';
+import { sourceOffsetAt } from '../surface/editingSurface';
+import { sourceOnScreen } from '../surface/blockWriter';
 import { planPaste } from './pastePlan';
 import { htmlShownText, escapeInlineMarkup } from './htmlPaste';
 import { isImageOnly } from '../inline/inlineText';

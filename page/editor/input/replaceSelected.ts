@@ -4,7 +4,8 @@
 // balanced (the browser's own edit would drop one marker and keep the other).
 // Typed text goes where the first replaced character stood, inside its markup.
 // On the source face every character is seen, so exactly the selected ones go.
-import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf, switchToRaw } from '../surface/editingSurface';
+import { selectionSurface, sourceOffsetAt, surfaceOf } from '../surface/editingSurface';
+import { sourceOnScreen, switchToRaw } from '../surface/blockWriter';
 import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
 import { parseInline } from '../inline/parseInline';
 import { shownUnits } from '../inline/shownUnits';

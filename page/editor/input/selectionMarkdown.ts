@@ -6,7 +6,8 @@
 import { INLINE_LINE_TYPES, type Block } from '../model/block';
 import { flattenBlocks, findBlock } from '../model/blockTree';
 import { blockTextElement } from '../surface/caret';
-import { sourceOffsetAt, sourceOnScreen, surfaceElementOf, surfaceOf } from '../surface/editingSurface';
+import { sourceOffsetAt, surfaceElementOf, surfaceOf } from '../surface/editingSurface';
+import { sourceOnScreen } from '../surface/blockWriter';
 import { blocksToMarkdown } from '../markdown/markdownWriter';
 import { crossSelection } from './crossSelection';
 import { inlineSlice } from '../inline/inlineSlice';

@@ -2,7 +2,8 @@
 // shows as typed (inline/placeTyped): a space at the end of a bold span lands
 // after its closing marker, as the caret is seen after the span. Once the
 // source is on screen, its markers are seen and typing goes where the caret is.
-import { selectionSurface, sourceOffsetAt, sourceOnScreen, surfaceOf } from '../surface/editingSurface';
+import { selectionSurface, sourceOffsetAt, surfaceOf } from '../surface/editingSurface';
+import { sourceOnScreen } from '../surface/blockWriter';
 import { placeTyped } from '../inline/placeTyped';
 import type { EditorRuntime } from '../model/runtime';
 import { storeText } from './syncBlockText';

@@ -3,7 +3,7 @@ import { newBlock, type Block } from '../model/block';
 import type { CaretPlace } from '../model/documentStore';
 import { caretOffsetIn } from './caret';
 import { registerSurface, surfaceOf } from './editingSurface';
-import { placeAskedCaret, writeBlockFace } from './blockWriter';
+import { placeAskedCaret, restoreBlockFace, switchToRaw, writeBlockFace, writePendingText } from './blockWriter';
 
 function mount(block: Block): HTMLElement {
   const el = document.createElement('p');
@@ -60,5 +60,33 @@ describe('the block writer', () => {
     const node = el.firstChild;
     writeBlockFace(el, block, (src) => src);
     expect(el.firstChild).toBe(node);
+  });
+
+  // [label, block, the write, the element's HTML after it, its face]
+  const rewrites: [string, Block, (el: HTMLElement, block: Block) => void, string, string][] = [
+    ['refused typing is undone', newBlock('p', '![](x.png)'), (el, b) => restoreBlockFace(el, b, (s) => s), '<img', 'rendered'],
+    ['refused typing in code is undone', newBlock('code', 'x'), (el, b) => restoreBlockFace(el, b, (s) => s), 'x', 'rendered'],
+    ['pending text waits for its markup', newBlock('p', 'a **b**'), writePendingText, 'a **b**', 'pending'],
+  ];
+  it.each(rewrites)('%s', (_label, block, write, html, face) => {
+    const el = mount(block);
+    writeBlockFace(el, block, (src) => src);
+    // What the engine's own edit leaves behind.
+    el.append('typed');
+    write(el, block);
+    expect(el.innerHTML.startsWith(html) && !el.innerHTML.includes('typed')).toBe(true);
+    expect(surfaceOf(el)?.state).toBe(face);
+  });
+
+  it('switches a rendered face to its source keeping the selected text selected', () => {
+    const block = newBlock('p', 'a **bold** c');
+    const el = mount(block);
+    writeBlockFace(el, block, (src) => src);
+    el.focus();
+    const text = el.querySelector('strong')!.firstChild!;
+    window.getSelection()?.setBaseAndExtent(text, 1, text, 4);
+    expect(switchToRaw(el)).toBe(true);
+    expect(el.innerHTML).toBe('a **bold** c');
+    expect(window.getSelection()?.toString()).toBe('old');
   });
 });

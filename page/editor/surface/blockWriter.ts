@@ -1,12 +1,13 @@
-// The writer of a block's editable element: it shows the block's stored text on
-// its face (rendered markup, or the source of a code block) and puts the caret
-// where the store's focus request asked. Views call it from their layout effect.
+// The writer of a block's editable element, and the only code that writes one:
+// it shows the block's stored text on its face (rendered markup, or the source
+// of a code block or of a block being edited), switches a face to its source
+// for the first edit, shows the rendered face again when the focus leaves, and
+// places the caret. Views call it from their layout effects and focus handlers.
 import type { Block } from '../model/block';
 import type { CaretPlace } from '../model/documentStore';
 import { isDefDesc, stripDefMarker } from '../inline/inlineText';
 import { renderInline } from '../inline/renderInline';
-import { pointAtSource, surfaceOf, writeFace } from './editingSurface';
-import { placeCaret, placeCaretAtEnd } from './caret';
+import { pointAtSource, selectionIn, surfaceOf, type SourceSelection, type SurfaceState } from './editingSurface';
 
 const written = new WeakMap<Element, string>();
 
@@ -27,9 +28,67 @@ export function hasBeenWritten(el: Element): boolean {
   return written.has(el);
 }
 
-/** Records the markup a face write outside the writer (a blur) left in `el`. */
-export function noteWritten(el: Element, markup: string): void {
-  written.set(el, markup);
+// Reading the selection lays out the page after every write before it, so the
+// runs of writes that render a long document (one slice after another) keep its
+// ends from one read until the selection, the focus or the user's input changes.
+let oneRead = false;
+let ends: (Node | null)[] | null = null;
+const forgetEnds = () => {
+  ends = null;
+};
+if (typeof document !== 'undefined') {
+  document.addEventListener('selectionchange', forgetEnds);
+  for (const type of ['keydown', 'mousedown', 'pointerdown', 'input', 'focusin', 'focusout']) {
+    document.addEventListener(type, forgetEnds, true);
+  }
+}
+
+// Only a selection with both ends in the element is kept (selectionIn).
+function mayHoldSelection(el: Element): boolean {
+  if (!oneRead) return true;
+  if (!ends) {
+    const sel = window.getSelection();
+    ends = sel && sel.rangeCount > 0 ? [sel.anchorNode, sel.focusNode] : [];
+  }
+  return ends.length === 2 && ends.every((n) => !!n && el.contains(n));
+}
+
+/** Runs `work`, a run of face writes, with the selection read at most once. */
+export function withOneSelectionRead(work: () => void): void {
+  if (oneRead) return work();
+  oneRead = true;
+  try {
+    work();
+  } finally {
+    oneRead = false;
+  }
+}
+
+function restoreSelection(el: Element, at: SourceSelection): void {
+  const sel = window.getSelection();
+  if (!sel) return;
+  ends = null;
+  const [an, ao] = pointAtSource(el, at.anchor);
+  const [fn, fo] = pointAtSource(el, at.focus);
+  try {
+    sel.setBaseAndExtent(an, ao, fn, fo);
+  } catch {
+    // The element changed under us; the selection stays where the browser put it.
+  }
+}
+
+/**
+ * Writes the element's face (rendered markup, or the source as text), keeping a
+ * selection inside it. An element's first write has none to keep: passing
+ * `keepSelection` false then spares a layout of the page per element.
+ */
+function writeFace(el: HTMLElement, state: SurfaceState, markup: string, keepSelection = true): void {
+  const s = surfaceOf(el);
+  const at = keepSelection && mayHoldSelection(el) ? selectionIn(el) : null;
+  if (state === 'rendered') el.innerHTML = markup;
+  else el.textContent = markup;
+  if (s) s.state = state;
+  if (at) restoreSelection(el, at);
 }
 
 /** Writes the block's face into `el` unless it already shows it, keeping a selection inside. `source`: its source, edited. */
@@ -48,6 +107,141 @@ export function writeBlockFace(el: HTMLElement, block: Block, resolve: (src: str
   const fresh = surfaceOf(el)?.state === 'rendered' && !written.has(el);
   writeFace(el, 'rendered', face.markup, !fresh);
   written.set(el, face.markup);
+}
+
+/** A block not yet shown on a long document's mount: its text now as plain text, its markup when rendered later. */
+export function writePendingText(el: HTMLElement, block: Block): void {
+  const surface = surfaceOf(el);
+  el.textContent = block.content;
+  if (surface) surface.state = 'pending';
+}
+
+/** Writes the block's face again over what the engine's own edit left in it (a block typing is refused in). */
+export function restoreBlockFace(el: HTMLElement, block: Block, resolve: (src: string) => string): void {
+  const face = freshFace(block, resolve);
+  if (face.state === 'raw') {
+    el.textContent = face.markup;
+    return;
+  }
+  writeFace(el, 'rendered', face.markup);
+  written.set(el, face.markup);
+}
+
+const unpaintedSource = new WeakSet<Element>();
+
+/** Switches `el` to its source before an edit, keeping the selection; false when it cannot be edited as text. */
+export function switchToRaw(el: HTMLElement): boolean {
+  const s = surfaceOf(el);
+  if (!s) return false;
+  if (s.locked()) return false;
+  if (s.literal || s.state === 'raw') return true;
+  if (s.state === 'pending') {
+    s.state = 'raw';
+    return true;
+  }
+  const at = selectionIn(el);
+  el.textContent = s.source();
+  s.state = 'raw';
+  if (at) restoreSelection(el, at);
+  // Until the next frame paints it, the user still sees the rendered face.
+  unpaintedSource.add(el);
+  requestAnimationFrame(() => unpaintedSource.delete(el));
+  return true;
+}
+
+/** Whether the element shows its source and the user has seen it: its markers are on screen. */
+export function sourceOnScreen(el: HTMLElement): boolean {
+  const s = surfaceOf(el);
+  return !!s && s.state === 'raw' && !unpaintedSource.has(el);
+}
+
+/** A table cell's face: its source while it is edited, keeping the selection inside. */
+export function writeCellSource(el: HTMLElement, text: string): void {
+  writeFace(el, 'raw', text);
+}
+
+/** A table cell's face while it is not edited: its rendered markup, unless it already shows it. `fresh`: never written. */
+export function writeCellRendered(el: HTMLElement, text: string, resolve: (src: string) => string, fresh: boolean): void {
+  const html = renderInline(text, resolve);
+  if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html, !fresh);
+}
+
+function holdsOwnSelection(el: Element): boolean {
+  return el.nodeName === 'INPUT' || el.nodeName === 'TEXTAREA' || (el as HTMLElement).isContentEditable;
+}
+
+const leaving = new Set<Element>();
+
+/** True while the focus that a restored selection pulled back into `el` is handed on. */
+export function isLeaving(el: Element): boolean {
+  return leaving.has(el);
+}
+
+/**
+ * Shows the rendered face once the focus has left `el` for `next` (null: the
+ * window or nowhere). A selection inside it is mapped onto the rendered text;
+ * placing it would pull the focus back, so the focus is handed on again.
+ */
+function showAfterBlur(el: HTMLElement, markup: string, next: EventTarget | null): void {
+  const s = surfaceOf(el);
+  if (leaving.has(el) || (s && s.state === 'rendered' && el.innerHTML === markup)) return;
+  const target = next instanceof HTMLElement ? next : null;
+  leaving.add(el);
+  try {
+    writeFace(el, 'rendered', markup, !(target && holdsOwnSelection(target)));
+    if (el.ownerDocument.activeElement !== el) return;
+    if (target) target.focus();
+    else if (el.ownerDocument.hasFocus()) el.blur();
+  } finally {
+    leaving.delete(el);
+  }
+}
+
+/** The block's face once the focus has left it for `next`: a code block's stored text, else its rendered markup. */
+export function showBlockAfterBlur(
+  el: HTMLElement,
+  block: Block,
+  resolve: (src: string) => string,
+  next: EventTarget | null,
+): void {
+  if (block.type === 'code') {
+    if (el.textContent !== block.content) el.textContent = block.content;
+    return;
+  }
+  const html = renderInline(shownText(block), resolve);
+  showAfterBlur(el, html, next);
+  written.set(el, html);
+}
+
+/** A table cell's rendered face once the focus has left it for `next`. */
+export function showCellAfterBlur(
+  el: HTMLElement,
+  text: string,
+  resolve: (src: string) => string,
+  next: EventTarget | null,
+): void {
+  showAfterBlur(el, renderInline(text, resolve), next);
+}
+
+function collapseAt(el: HTMLElement, offset: number): void {
+  const sel = window.getSelection();
+  if (!sel) return;
+  const [node, at] = pointAtSource(el, offset);
+  const range = document.createRange();
+  range.setStart(node, at);
+  range.collapse(true);
+  sel.removeAllRanges();
+  sel.addRange(range);
+}
+
+function collapseAtEnd(el: HTMLElement): void {
+  const sel = window.getSelection();
+  if (!sel) return;
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  range.collapse(false);
+  sel.removeAllRanges();
+  sel.addRange(range);
 }
 
 function caretAtPoint(el: HTMLElement, x: number, dir: -1 | 1): boolean {
@@ -75,13 +269,14 @@ function caretAtPoint(el: HTMLElement, x: number, dir: -1 | 1): boolean {
 
 /** Focuses `el` and puts the caret where `place` asks: an offset of `content`, a column, else the end. */
 export function placeAskedCaret(el: HTMLElement, content: string, place: CaretPlace | null): void {
+  if (!el.isConnected) return;
   el.focus();
   if (place && 'offset' in place && place.to !== undefined && place.to !== place.offset) {
     const [an, ao] = pointAtSource(el, Math.min(place.offset, content.length));
     const [fn, fo] = pointAtSource(el, Math.min(place.to, content.length));
     window.getSelection()?.setBaseAndExtent(an, ao, fn, fo);
-  } else if (place && 'offset' in place) placeCaret(el, Math.min(place.offset, content.length));
-  else if (!place || !caretAtPoint(el, place.column.x, place.column.dir)) placeCaretAtEnd(el);
+  } else if (place && 'offset' in place) collapseAt(el, Math.min(place.offset, content.length));
+  else if (!place || !caretAtPoint(el, place.column.x, place.column.dir)) collapseAtEnd(el);
 }
 
 /** The caret's column on screen, for a vertical move to keep; undefined without a selection. */

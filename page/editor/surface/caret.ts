@@ -1,8 +1,9 @@
-// Caret and selection helpers of the block editor. Offsets are offsets into the
-// block's stored content: a rendered element's positions are mapped to its source.
+// Caret and selection readers of the block editor; the block writer places the
+// caret. Offsets are offsets into the block's stored content: a rendered
+// element's positions are mapped to its source.
 import { findBlock, visibleBlocks } from '../model/blockTree';
 import type { Block } from '../model/block';
-import { pointAtSource, sourceOffsetAt } from './editingSurface';
+import { sourceOffsetAt } from './editingSurface';
 
 export interface SelectedBlock {
   id: string;
@@ -28,29 +29,6 @@ export function blockTextElement(id: string): HTMLElement | null {
   const block = row?.querySelector<HTMLElement>('.block');
   if (!block) return null;
   return block.querySelector<HTMLElement>('.block__text') ?? block;
-}
-
-export function placeCaret(el: HTMLElement, offset: number): void {
-  if (!el.isConnected) return;
-  el.focus();
-  const sel = window.getSelection();
-  if (!sel) return;
-  const [node, at] = pointAtSource(el, offset);
-  const range = document.createRange();
-  range.setStart(node, at);
-  range.collapse(true);
-  sel.removeAllRanges();
-  sel.addRange(range);
-}
-
-export function placeCaretAtEnd(el: HTMLElement): void {
-  const sel = window.getSelection();
-  if (!sel) return;
-  const range = document.createRange();
-  range.selectNodeContents(el);
-  range.collapse(false);
-  sel.removeAllRanges();
-  sel.addRange(range);
 }
 
 /** Source offset of the end of the selection's first range inside `el`; 0 without one. */

@@ -1,7 +1,7 @@
 // Rendering of block content on mount: the first blocks render at once, the
 // rest in short slices between events, so opening a long document paints early
 // and a keystroke never waits behind more than one slice.
-import { withOneSelectionRead } from './editingSurface';
+import { withOneSelectionRead } from './blockWriter';
 
 const IMMEDIATE_PER_TURN = 120;
 const SLICE_MS = 4;

@@ -1,16 +1,23 @@
-// The editable element of one block: registers it as an editing surface,
-// writes its content (never while the user types into it), takes the focus
-// when the store asks, and restores the rendered face when the focus leaves.
+// The editable element of one block: registers it as an editing surface and
+// asks the block writer to write its face (never while the user types into it),
+// to place the caret when the store asks for the focus, and to show the
+// rendered face again when the focus leaves.
 import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
 import type { Block } from '../model/block';
 import { rewriteCaret, type CaretPlace } from '../model/documentStore';
 import { useEditorContext } from './EditorContext';
 import { isImageOnly } from '../inline/inlineText';
-import { renderInline } from '../inline/renderInline';
-import { isLeaving, registerSurface, showAfterBlur, surfaceOf } from './editingSurface';
-import { placeCaretAtEnd } from './caret';
+import { registerSurface, surfaceOf } from './editingSurface';
 import { mayRenderNow, renderLater } from './renderQueue';
-import { hasBeenWritten, noteWritten, placeAskedCaret, shownText, writeBlockFace } from './blockWriter';
+import {
+  hasBeenWritten,
+  isLeaving,
+  placeAskedCaret,
+  showBlockAfterBlur,
+  shownText,
+  writeBlockFace,
+  writePendingText,
+} from './blockWriter';
 
 export { shownText };
 
@@ -64,8 +71,7 @@ export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: 
     const surface = surfaceOf(el);
     // A block not yet shown on a long document's mount: its text now, its markup soon.
     if (surface && surface.state === 'rendered' && !hasBeenWritten(el) && block.type !== 'code' && !mayRenderNow()) {
-      el.textContent = block.content;
-      surface.state = 'pending';
+      writePendingText(el, block);
       renderLater(() => {
         if (elRef.current !== el || !el.isConnected || surface.state !== 'pending' || isFocusedElement(el)) return;
         writeBlockFace(el, blockRef.current, resolveRef.current);
@@ -91,20 +97,13 @@ export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: 
     const el = elRef.current;
     // Tabbing in puts the caret at the end; a click (or the window coming back)
     // already has the selection inside.
-    if (el && !isLeaving(el) && !selectionInside(el)) placeCaretAtEnd(el);
+    if (el && !isLeaving(el) && !selectionInside(el)) placeAskedCaret(el, blockRef.current.content, null);
   }, []);
 
   const onBlur = useCallback((e: FocusEvent<HTMLElement>) => {
     const el = elRef.current;
     if (!el || !el.isConnected || isLeaving(el)) return;
-    const block = blockRef.current;
-    if (block.type === 'code') {
-      if (el.textContent !== block.content) el.textContent = block.content;
-      return;
-    }
-    const html = renderInline(shownText(block), resolveRef.current);
-    showAfterBlur(el, html, e.relatedTarget);
-    noteWritten(el, html);
+    showBlockAfterBlur(el, blockRef.current, resolveRef.current, e.relatedTarget);
   }, []);
 
   const element = useCallback(() => elRef.current, []);

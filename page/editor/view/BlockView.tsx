@@ -5,9 +5,8 @@ import type { Block, BlockType } from '../model/block';
 import { rewriteCaret, type CaretPlace } from '../model/documentStore';
 import { useT } from '../../i18n';
 import { isDefDesc, isFootnoteDef, isImageOnly } from '../inline/inlineText';
-import { renderInline } from '../inline/renderInline';
 import { useEditorContext } from '../surface/EditorContext';
-import { writeFace } from '../surface/editingSurface';
+import { restoreBlockFace } from '../surface/blockWriter';
 import { placeholderKey } from './placeholder';
 import { TableBlock } from './TableBlock';
 import { ToggleView } from './ToggleView';
@@ -111,8 +110,7 @@ function EditableBlock(props: BlockViewProps) {
     const el = surface.element();
     if (!el || isComposing(e.nativeEvent)) return;
     if (isImageOnly(block.content)) {
-      if (block.type === 'code') el.textContent = block.content;
-      else writeFace(el, 'rendered', renderInline(block.content, resolveImageSrc));
+      restoreBlockFace(el, block, resolveImageSrc);
       return;
     }
     const text = visibleText(el);

@@ -1,9 +1,8 @@
 // A table block: its cells edited one by one as inline markdown.
 import { memo, useCallback, useLayoutEffect, useRef, type FocusEvent, type MouseEvent } from 'react';
 import type { Alignment, Block } from '../model/block';
-import { renderInline } from '../inline/renderInline';
-import { isLeaving, registerSurface, showAfterBlur, surfaceOf, writeFace } from '../surface/editingSurface';
-import { placeCaretAtEnd } from '../surface/caret';
+import { registerSurface, surfaceOf } from '../surface/editingSurface';
+import { isLeaving, placeAskedCaret, showCellAfterBlur, writeCellRendered, writeCellSource } from '../surface/blockWriter';
 
 export interface TableBlockProps {
   rows: string[][];
@@ -124,13 +123,12 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
     if (document.activeElement === el) {
       // An undo while the cell is edited: show the restored markdown, so the blur keeps it.
       if (restored) {
-        writeFace(el, 'raw', text);
-        placeCaretAtEnd(el);
+        writeCellSource(el, text);
+        placeAskedCaret(el, text, null);
       }
       return;
     }
-    const html = renderInline(text, resolveImageSrc);
-    if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html, !fresh);
+    writeCellRendered(el, text, resolveImageSrc, fresh);
   }, [text, resolveImageSrc, restored]);
 
   const edit = () => {
@@ -143,7 +141,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
   const onFocus = () => {
     const el = ref.current;
     if (!el || isLeaving(el)) return;
-    if (el.innerText !== textRef.current || surfaceOf(el)?.state === 'rendered') writeFace(el, 'raw', textRef.current);
+    if (el.innerText !== textRef.current || surfaceOf(el)?.state === 'rendered') writeCellSource(el, textRef.current);
   };
 
   const onBlur = (e: FocusEvent<HTMLElement>) => {
@@ -151,7 +149,7 @@ const TableCell = memo(function TableCell(props: TableCellProps) {
     if (!el) return;
     const text = cellText(el);
     edit();
-    showAfterBlur(el, renderInline(text, propsRef.current.resolveImageSrc), e.relatedTarget);
+    showCellAfterBlur(el, text, propsRef.current.resolveImageSrc, e.relatedTarget);
   };
 
   return (

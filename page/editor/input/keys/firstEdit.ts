@@ -1,6 +1,7 @@
 // The first edit of a rendered block switches its element to the markdown
 // source, so what the user then types is stored with the block's markup.
-import { selectionSurface, switchToRaw } from '../../surface/editingSurface';
+import { selectionSurface } from '../../surface/editingSurface';
+import { switchToRaw } from '../../surface/blockWriter';
 import type { KeyCommand } from './dispatcher';
 import { insideTable, isMod } from './dispatcher';
 import { deleteOnFace } from '../faceEdit';
