@@ -27,6 +27,11 @@ export function isolatedEnv() {
     XDG_CACHE_HOME: path.join(root, 'cache'),
     XDG_CONFIG_HOME: path.join(root, 'config'),
     LANG: 'C',
+    // Under Xvfb the engine paints through Mesa's software GL, whose painting
+    // threads now and then crash the web process (a segfault in swrast_dri.so,
+    // seen in the kernel log during loaded runs); WebDriver then drops the
+    // session. Painting on the CPU leaves that path out.
+    WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1',
   };
   // The web processes may still be writing their caches for a moment after the program ends.
   const cleanup = () => {
