@@ -147,5 +147,7 @@ export const KEY_CASES = [
   // An edit leaves what was shown as text shown as text: stars it would pair are escaped.
   { name: 'Delete of the letter before a star shown as text keeps the star text', seed: 'del**ta *delta**x*', steps: [{ click: [0, 12] }, { press: 'Delete' }], md: 'del**ta *delta**\\*' },
   { name: 'a letter typed between two stars shown as text keeps them text', seed: '**a** b** c', steps: [{ click: [0, 4] }, { type: 'q' }], md: '**a** b*q\\* c' },
+  { name: 'a paste whose last line ends in a blank keeps it before the text after the caret', seed: '**sky** g', steps: [{ at: [0, 'start'] }, { paste: 'a\n~~b~~ ' }], md: 'a\n\n~~b~~ **sky** g' },
+  { window: true, name: 'a cut across blocks ending after a blank, pasted back in place, leaves the file as it was', seed: 'one two\n\n* item\n\n~~plan~~ [two](u) **sky**', steps: [{ drag: [[0, 4], [2, 9]] }, { press: 'Control+KeyX' }, { press: 'Control+KeyV' }], md: 'one two\n\n* item\n\n~~plan~~ [two](u) **sky**', clip: 'two\n\n* item\n\n~~plan~~ [two](u) ' },
   { name: 'a paste of three lines with the focus moved out of a table by Shift+Tab keeps the table', seed: '| a | b |\n|---|---|\n| c | d |\n\nq', steps: [{ cell: 'th' }, { press: 'Shift+Tab' }, { paste: 'a\nb\nc' }], md: '| a | b |\n| :--- | :--- |\n| c | d |\n\nq' },
 ];
