@@ -1,4 +1,5 @@
-// Menus and images in the real window: the Turn into submenu stays inside an
+// Menus and images in the real window: the grip menu stands above a
+// selection's popup, the Turn into submenu stays inside an
 // 800-pixel window, a table's menu cannot empty it, a deleted image leaves its
 // block at once, and an image moved out of a toggle's title leaves the toggle
 // with its children, a text drag takes nothing away, and Backspace or Delete
@@ -93,6 +94,29 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
       assert.ok(top >= 0 && bottom <= boxes.height && left >= 0 && right <= boxes.width, `${what} at ${boxes[what]} in ${boxes.width}x${boxes.height}`);
     }
     await keys(driver, '\uE00C', '\uE00C');
+  });
+
+  it('the grip menu opened under a selection\'s popup stands above it', async () => {
+    await driver.execute('document.querySelector(arguments[0]).scrollIntoView({ block: "center" })', [rowSelector(4)]);
+    await driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', origin: await elementRef(driver, `${rowSelector(4)} .block`), x: 0, y: 0 },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+      ] }],
+    });
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+    await driver.waitFor(async () => driver.execute("return document.querySelector('.selection-popup') !== null"), 'the selection popup');
+    await hover(driver, `${rowSelector(2)} .block`);
+    await driver.click(`${rowSelector(2)} .block-row__btn--grip`);
+    await driver.waitFor(async () => driver.execute("return document.querySelector('.block-menu') !== null"), 'the grip menu');
+    const over = await driver.execute(`const menu = document.querySelector('.block-menu').getBoundingClientRect();
+      const pop = document.querySelector('.selection-popup')?.getBoundingClientRect();
+      const crossing = !!pop && pop.left < menu.right && menu.left < pop.right && pop.top < menu.bottom && menu.top < pop.bottom;
+      const x = pop ? Math.max(menu.left, pop.left) + 2 : 0, y = pop ? Math.max(menu.top, pop.top) + 2 : 0;
+      return { crossing, onTop: crossing && !!document.elementFromPoint(x, y)?.closest('.block-menu') };`);
+    assert.ok(over.crossing, 'the menu and the popup do not cross here');
+    assert.ok(over.onTop, 'the selection popup lies over the grip menu');
+    await keys(driver, '\uE00C');
   });
 
   it('a deleted image leaves its block at once; the next Delete takes the image still shown', async () => {

@@ -1,6 +1,7 @@
 // Edits made on what a block shows, carried out on its inline source: deleting
 // one shown character and toggling bold or italic over shown characters. Both
 // read the one parse; neither leaves a marker alone or markup emptied. Pure.
+import { editKeepingLiterals } from './keepLiterals';
 import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline, type InlineNode } from './parseInline';
 import { IMAGE_UNIT, shownUnits, type ShownUnits } from './shownUnits';
@@ -46,7 +47,8 @@ export function deleteShown(source: string, unit: number): Deleted | null {
     left &&
     spans.find((s) => !s.atomic && s.type === left.type && s.start === to && source.slice(s.start, s.innerStart) === marker);
   if (left && right) return { content: source.slice(0, left.innerEnd) + source.slice(right.innerStart), caret: left.innerEnd };
-  return { content: source.slice(0, from) + source.slice(to), caret: from };
+  const want = units.text.slice(0, unit) + units.text.slice(unit + 1);
+  return editKeepingLiterals(source, from, to, '', want) ?? { content: source.slice(0, from) + source.slice(to), caret: from };
 }
 
 export type Mark = 'strong' | 'em';

@@ -56,6 +56,7 @@ describe('planPaste: pasted lines read as a file reads them', () => {
     ],
     ['a divider at the end of the paste: the caret goes on below it', p('ab'), 2, 'x\n---', 'abx\n\n---\n\n|'],
     ['a trailing line break leaves the rest on a line of its own', p('ab'), 1, 'x\n', 'ax\n\n|b'],
+    ['the last line keeps its trailing blank before the rest it joins', p('**sky** g'), 0, 'a\n~~b~~ ', 'a\n\n~~b~~ |**sky** g'],
     ['a fence and its lines give a code block', p('a'), 1, 'x\n```\ncode\n```', 'ax\n\n```\ncode|\n```'],
   ];
   it.each(CASES)('%s', (_name, block, caret, text, md) => {

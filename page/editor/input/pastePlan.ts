@@ -67,7 +67,9 @@ export function planPaste(block: Block, content: string, caret: number, text: st
     caretId = end.id;
     at = end.type === 'code' ? end.content.length : 0;
     if (lastIsLine && rest.length > 0) {
-      const j = joinInline(end.content, tail);
+      // The reader drops the line's trailing blanks; text cut up to a blank needs it back.
+      const trail = /\s*$/.exec(lines[last])![0];
+      const j = joinInline(end.content.endsWith(trail) ? end.content : end.content + trail, tail);
       rest[rest.length - 1] = { ...end, content: j.text };
       at = j.at;
     } else if (holdsLine(end) && tail === '') {

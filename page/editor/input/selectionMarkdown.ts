@@ -152,8 +152,15 @@ function blocksMarkdown(
   to: number,
 ): BlocksSelection | null {
   const i = flat.findIndex((b) => b.id === firstId);
-  const j = flat.findIndex((b) => b.id === lastId);
+  let j = flat.findIndex((b) => b.id === lastId);
   if (i < 0 || j < i) return null;
+  // Nothing of the last block selected but the line break before it: the
+  // selection ends with the block before, and a cut leaves the last one whole.
+  const endsBefore = j > i && to === 0 && INLINE_LINE_TYPES.has(flat[j].type) && INLINE_LINE_TYPES.has(flat[j - 1].type);
+  if (endsBefore) {
+    j--;
+    to = flat[j].content.length;
+  }
   const ids = flat.slice(i, j + 1).map((b) => b.id);
   const first = flat[i];
   const last = flat[j];
@@ -161,7 +168,7 @@ function blocksMarkdown(
   const lastEl = blockTextElement(last.id);
   const shown = (el: HTMLElement | null) => !!el && sourceOnScreen(el);
   const replace = new Map<string, Block>();
-  if (i === j) {
+  if (i === j && !endsBefore) {
     // One block whose parts were selected (cells of a table): the whole block.
   } else {
     if (from > 0 && first.type !== 'table') {

@@ -5,6 +5,9 @@
 import { selectionSurface, sourceOffsetAt, surfaceOf } from '../surface/editingSurface';
 import { sourceOnScreen } from '../surface/blockWriter';
 import { placeTyped } from '../inline/placeTyped';
+import { editKeepingLiterals } from '../inline/keepLiterals';
+import { parseInline } from '../inline/parseInline';
+import { shownUnits } from '../inline/shownUnits';
 import type { EditorRuntime } from '../model/runtime';
 import { storeText } from './syncBlockText';
 
@@ -25,10 +28,18 @@ export function typeBesideMarkup(rt: EditorRuntime, e: InputEvent): boolean {
   const prefix = surface.hiddenPrefix();
   const at = sourceOffsetAt(el, sel.anchorNode!, sel.anchorOffset) - prefix;
   if (at < 0) return false;
-  const place = placeTyped(source.slice(prefix), at, text);
-  if (place === null || place === at) return false;
+  const own = source.slice(prefix);
+  const place = placeTyped(own, at, text);
+  if (place === at) return false;
+  // Nowhere shows it as typed: stars that showed as text are escaped to stay text.
+  const units = shownUnits(parseInline(own));
+  const unit = units.owns.filter(([, end]) => end <= at).length;
+  const kept =
+    place !== null
+      ? { content: own.slice(0, place) + text + own.slice(place), caret: place + text.length }
+      : editKeepingLiterals(own, at, at, text, units.text.slice(0, unit) + text + units.text.slice(unit));
+  if (!kept) return false;
   e.preventDefault();
-  const p = prefix + place;
-  storeText(rt, id, source.slice(0, p) + text + source.slice(p), { offset: p + text.length, face: 'source' });
+  storeText(rt, id, source.slice(0, prefix) + kept.content, { offset: prefix + kept.caret, face: 'source' });
   return true;
 }

@@ -1,0 +1,60 @@
+// An edit must not change what the rest of a block shows: taking the x out of
+// `del**ta *delta**x*`, or typing between the stars of `**a** b** c`, pairs
+// stars that showed as text. Such stars are escaped in the edited source.
+import { parseInline } from './parseInline';
+import { shownUnits } from './shownUnits';
+
+const MARKER = /[*_~`]/;
+
+const shown = (source: string) => shownUnits(parseInline(source)).text;
+
+export interface Kept {
+  content: string;
+  /** Where the end of the inserted text is in `content`. */
+  caret: number;
+}
+
+// Fewest first, nearest the edit first: escaping one star changes how the others pair.
+const MOST_ESCAPES = 3;
+const NEAREST = 8;
+
+function escapedEdit(source: string, from: number, to: number, text: string, escaped: Set<number>): Kept {
+  let content = '';
+  let caret = 0;
+  for (let i = 0; i <= source.length; i++) {
+    if (i === from) {
+      content += text;
+      caret = content.length;
+    }
+    if (i < source.length && (i < from || i >= to)) content += (escaped.has(i) ? '\\' : '') + source[i];
+  }
+  return { content, caret };
+}
+
+function* subsets(items: number[], size: number, first = 0): Generator<number[]> {
+  if (size === 0) yield [];
+  else
+    for (let i = first; i <= items.length - size; i++)
+      for (const rest of subsets(items, size - 1, i + 1)) yield [items[i], ...rest];
+}
+
+/**
+ * `source` with [from, to) replaced by `text`, shown as `want`: as it is when it
+ * shows so, else with the fewest of the marker characters it showed as text
+ * escaped; null when no such escape shows `want`.
+ */
+export function editKeepingLiterals(source: string, from: number, to: number, text: string, want: string): Kept | null {
+  const literal: number[] = [];
+  for (const [a, b] of shownUnits(parseInline(source)).owns)
+    if (b === a + 1 && MARKER.test(source[a]) && (a < from || a >= to)) literal.push(a);
+  const distance = (i: number) => (i < from ? from - i : i - to);
+  literal.sort((x, y) => distance(x) - distance(y));
+  literal.length = Math.min(literal.length, NEAREST);
+  for (let size = 0; size <= Math.min(MOST_ESCAPES, literal.length); size++) {
+    for (const picked of subsets(literal, size)) {
+      const kept = escapedEdit(source, from, to, text, new Set(picked));
+      if (shown(kept.content) === want) return kept;
+    }
+  }
+  return null;
+}
