@@ -69,6 +69,34 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
     return [changed.params, await client.call('getCurrentSelection')];
   };
 
+  // Presses at `from`, moves through `via` to `edge` and holds the button there
+  // until the block under the pointer is B`min` or later (B`max` or earlier),
+  // then lets go: how fast the column scrolls is the machine's business.
+  const holdAtEdge = async (from, via, edge, { min = null, max = null }) => {
+    const pointer = (actions) =>
+      driver.request('POST', `/session/${driver.session}/actions`, {
+        actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+      });
+    await pointer([
+      { type: 'pointerMove', x: from.x, y: from.y, origin: 'viewport' },
+      { type: 'pointerDown', button: 0 },
+      { type: 'pointerMove', x: via.x, y: via.y, origin: 'viewport', duration: 100 },
+      { type: 'pointerMove', x: edge.x, y: edge.y, origin: 'viewport', duration: 300 },
+    ]);
+    await driver.waitFor(
+      () =>
+        driver.execute(
+          `const [x, y, min, max] = arguments;
+           const n = Number(document.elementFromPoint(x, y)?.closest('.block')?.textContent.slice(1));
+           return Number.isFinite(n) && (min === null || n >= min) && (max === null || n <= max);`,
+          [edge.x, edge.y, min, max],
+        ),
+      'the column scrolled while the button is held',
+    );
+    await pointer([{ type: 'pointerUp', button: 0 }]);
+    await driver.request('DELETE', `/session/${driver.session}/actions`);
+  };
+
   const highlighted = () =>
     driver.execute(`const h = CSS.highlights.get('editor-cross-select'); return h ? [...h].map((r) => r.toString()) : [];`);
 
@@ -85,17 +113,7 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
         const above = [...document.querySelectorAll('.editor .block')].filter((b) => b.getBoundingClientRect().top < y).length;
         return { x: Math.round(box.left + box.width / 2), y, above };`);
       const seen = client.inbox.length;
-      await driver.request('POST', `/session/${driver.session}/actions`, {
-        actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-          { type: 'pointerMove', x: from.x, y: from.y, origin: 'viewport' },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerMove', x: from.x + 10, y: from.y + 60, origin: 'viewport', duration: 100 },
-          { type: 'pointerMove', x: edge.x, y: edge.y, origin: 'viewport', duration: 300 },
-          { type: 'pause', duration: 2000 },
-          { type: 'pointerUp', button: 0 },
-        ] }],
-      });
-      await driver.request('DELETE', `/session/${driver.session}/actions`);
+      await holdAtEdge(from, { x: from.x + 10, y: from.y + 60 }, edge, { min: edge.above + 5 });
       const selections = await reported(seen, (t) => t.startsWith('B1B2B3'));
       const last = selections[0].selection.end.line;
       const k = (last + 1) / 2;
@@ -127,17 +145,7 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
       const below = [...document.querySelectorAll('.editor .block')].find((b) => b.getBoundingClientRect().bottom > y);
       return { x: Math.round(tabs.left + tabs.width / 2), y, first: Number(below.textContent.slice(1)) };`);
     const seen = client.inbox.length;
-    await driver.request('POST', `/session/${driver.session}/actions`, {
-      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-        { type: 'pointerMove', x: from.x + 4, y: from.y, origin: 'viewport' },
-        { type: 'pointerDown', button: 0 },
-        { type: 'pointerMove', x: from.x, y: from.y - 60, origin: 'viewport', duration: 100 },
-        { type: 'pointerMove', x: edge.x, y: edge.y, origin: 'viewport', duration: 300 },
-        { type: 'pause', duration: 2000 },
-        { type: 'pointerUp', button: 0 },
-      ] }],
-    });
-    await driver.request('DELETE', `/session/${driver.session}/actions`);
+    await holdAtEdge({ x: from.x + 4, y: from.y }, { x: from.x, y: from.y - 60 }, edge, { max: edge.first - 5 });
     const selections = await reported(seen, (t) => t.endsWith('B299B300'));
     const first = (selections[0].selection.start.line + 1) / 2;
     assert.ok(first <= edge.first - 5, `the column scrolled up while the button was held (the selection starts in B${first}, B${edge.first} stood at the edge)`);
