@@ -15,13 +15,23 @@ function onRegion(target: EventTarget | null): boolean {
 
 export function useDragRegionDoublePress(): void {
   useEffect(() => {
+    // Both presses must be the region's: a control the first press opened or
+    // moved can leave the second one on the bare title bar.
+    let firstOnRegion = false;
+    const onPress = (e: MouseEvent) => {
+      if (e.button === 0 && e.detail <= 1) firstOnRegion = onRegion(e.target);
+    };
     const onDoubleClick = (e: MouseEvent) => {
-      if (e.button !== 0 || !isHosted() || !onRegion(e.target)) return;
+      if (e.button !== 0 || !isHosted() || !firstOnRegion || !onRegion(e.target)) return;
       loadWebview()
         .then((w) => w.toggleMaximize())
         .catch((err) => console.error('[toggleMaximize] failed:', err));
     };
+    document.addEventListener('mousedown', onPress, true);
     document.addEventListener('dblclick', onDoubleClick);
-    return () => document.removeEventListener('dblclick', onDoubleClick);
+    return () => {
+      document.removeEventListener('mousedown', onPress, true);
+      document.removeEventListener('dblclick', onDoubleClick);
+    };
   }, []);
 }
