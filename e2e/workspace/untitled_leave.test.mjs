@@ -49,10 +49,15 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
 
   // Forgets the last session's files and starts the page again, untitled.
   async function startUntitled() {
-    // Cleared as the old page goes, after anything it still had to store.
-    await driver.execute(
-      "window.__before = true; addEventListener('pagehide', () => localStorage.clear()); setTimeout(() => location.reload(), 0)",
-    );
+    // Cleared as the old page goes, after anything it still had to store; on a
+    // busy machine the new page has once still read the old file's place, so
+    // the page is cleared and reloaded again until it starts untitled.
+    const reload = () =>
+      driver
+        .execute(
+          "window.__before = true; addEventListener('pagehide', () => localStorage.clear()); setTimeout(() => location.reload(), 0)",
+        )
+        .catch(() => {});
     const fresh = async () => {
       try {
         return await driver.execute(
@@ -62,7 +67,13 @@ describe('leaving a never-saved document in the real window', { skip, timeout: 2
         return false;
       }
     };
-    await driver.waitFor(fresh, 'an untitled start');
+    await driver.waitFor(async () => {
+      await reload();
+      return driver.waitFor(fresh, 'an untitled start', 10000).then(
+        () => true,
+        () => false,
+      );
+    }, 'an untitled start', 60000);
   }
 
   async function typeUntitled(text) {
