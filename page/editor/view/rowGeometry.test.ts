@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newBlock, type Block } from '../model/block';
-import { RowGeometry } from './rowGeometry';
+import { RowGeometry, samePlan } from './rowGeometry';
 
 const MARGINS: Record<string, { top: number; bottom: number }> = {
   p: { top: 12, bottom: 12 },
@@ -87,6 +87,30 @@ describe('row geometry', () => {
     expect(g.height(long)).toBe(120);
     g.retain([short.id]);
     expect(g.height(long)).toBeCloseTo(150, 6);
+  });
+
+  it('leaves the estimates, and so the gaps, as they are while a built row grows, until a new row is measured', () => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    g.setWidth(720);
+    const typed = newBlock('p', 'a');
+    const unbuilt = newBlock('p', 'b');
+    g.measure(typed, 30);
+    const list = [typed, unbuilt, newBlock('p', 'c')];
+    const before = g.plan(list, 0, 20, []);
+    // A key wraps the typed row onto a second line: its own height follows, the others' estimate does not.
+    g.measure(typed, 60);
+    expect(g.height(typed)).toBe(60);
+    expect(g.height(unbuilt)).toBeCloseTo(30, 6);
+    expect(before.segments).toEqual([{ from: 0, to: 1 }]);
+    expect(samePlan(g.plan(list, 0, 20, []), before)).toBe(true);
+    // The next row measured brings the grown row into the estimate: (60 + 40) / 2 lines.
+    const next = newBlock('p', 'd');
+    g.measure(next, 40);
+    expect(g.height(unbuilt)).toBeCloseTo(50, 6);
+    // A grown row that leaves is taken out of the estimate as it was last counted.
+    g.measure(typed, 90);
+    g.retain([unbuilt.id, next.id]);
+    expect(g.height(unbuilt)).toBeCloseTo(40, 6);
   });
 
   it('keeps the height of a row showing an image out of the estimate of plain text', () => {

@@ -54,11 +54,23 @@ function countBlocks(list: Block[] | undefined): number {
   return n;
 }
 
+interface Measure {
+  kind: string;
+  height: number;
+  lines: number;
+}
+
 export class RowGeometry {
   // Kept across edits of the block: a built row is measured again whenever its size changes.
-  private measured = new Map<string, { kind: string; height: number; lines: number }>();
+  private measured = new Map<string, Measure>();
   // Per kind of row: the measured height and estimated lines of every measured row, summed.
   private perType = new Map<string, { height: number; lines: number }>();
+  // What each measured row adds to those sums. A row measured again (it grew
+  // under typing) is folded in only when a new row is measured: until then the
+  // estimates, and so the blank gaps, stay as they are and a key that wraps a
+  // line builds nothing anew.
+  private counted = new Map<string, Measure>();
+  private unfolded = new Set<string>();
   private margins = new Map<string, Margins>();
   private charsPerLine = 90;
   // What a block's text says about its height, read once per text: every plan
@@ -78,6 +90,8 @@ export class RowGeometry {
     this.charsPerLine = cpl;
     this.measured.clear();
     this.perType.clear();
+    this.counted.clear();
+    this.unfolded.clear();
   }
 
   private shapeOf(block: Block): { kind: string; lines: number } {
@@ -102,31 +116,53 @@ export class RowGeometry {
     const { kind, lines } = this.shapeOf(block);
     const old = this.measured.get(block.id);
     if (old && old.kind === kind && Math.abs(old.height - height) < 0.5) return false;
-    if (old) {
-      const before = this.perType.get(old.kind);
-      if (before) {
-        before.height -= old.height;
-        before.lines -= old.lines;
-      }
+    const now = { kind, height, lines };
+    this.measured.set(block.id, now);
+    if (old && old.kind === kind) {
+      this.unfolded.add(block.id);
+      return true;
     }
-    const sum = this.perType.get(kind) ?? { height: 0, lines: 0 };
-    sum.height += height;
-    sum.lines += lines;
-    this.perType.set(kind, sum);
-    this.measured.set(block.id, { kind, height, lines });
+    this.fold();
+    this.uncount(block.id);
+    this.count(block.id, now);
     return true;
+  }
+
+  private count(id: string, m: Measure): void {
+    const sum = this.perType.get(m.kind) ?? { height: 0, lines: 0 };
+    sum.height += m.height;
+    sum.lines += m.lines;
+    this.perType.set(m.kind, sum);
+    this.counted.set(id, m);
+  }
+
+  private uncount(id: string): void {
+    const c = this.counted.get(id);
+    if (!c) return;
+    const sum = this.perType.get(c.kind);
+    if (sum) {
+      sum.height -= c.height;
+      sum.lines -= c.lines;
+    }
+    this.counted.delete(id);
+  }
+
+  private fold(): void {
+    for (const id of this.unfolded) {
+      const m = this.measured.get(id);
+      this.uncount(id);
+      if (m) this.count(id, m);
+    }
+    this.unfolded.clear();
   }
 
   /** Forgets rows that left the document. */
   retain(ids: Iterable<string>): void {
     const keep = new Set(ids);
-    for (const [id, m] of this.measured) {
+    for (const id of this.measured.keys()) {
       if (keep.has(id)) continue;
-      const sum = this.perType.get(m.kind);
-      if (sum) {
-        sum.height -= m.height;
-        sum.lines -= m.lines;
-      }
+      this.uncount(id);
+      this.unfolded.delete(id);
       this.measured.delete(id);
     }
   }
