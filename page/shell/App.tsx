@@ -107,43 +107,57 @@ export function App({ sections }: { sections: FrameSections }) {
   const terminalCollapsed = terminalMounted && !terminal.visible;
   const className = rootClasses({ terminalShown, terminalCollapsed, sidebarOpen, fullWidth });
 
-  const sidebarToggle = (
-    <button
-      type="button"
-      className={sidebarOpen ? 'btn btn--icon btn--active' : 'btn btn--icon'}
-      title={t('app.sidebar')}
-      onClick={() => setSidebarOpen((o) => !o)}
-    >
-      <PanelLeft size={14} />
-    </button>
-  );
-  const rightExtras = (
-    <>
-      <button type="button" className="btn btn--sm" title={t('app.writeSupport')} onClick={() => setSupportOpen(true)}>
-        <MessageSquare size={13} />
-        {t('common.support')}
-      </button>
+  // The frame renders again on every key; what its bars show is kept unless it changed.
+  const sidebarToggle = useMemo(
+    () => (
       <button
         type="button"
-        className={fullWidth ? 'btn btn--sm btn--active' : 'btn btn--sm'}
-        title={t(fullWidth ? 'app.narrowMode' : 'app.fullWidth')}
-        onClick={() => setFullWidth((f) => !f)}
+        className={sidebarOpen ? 'btn btn--icon btn--active' : 'btn btn--icon'}
+        title={t('app.sidebar')}
+        onClick={() => setSidebarOpen((o) => !o)}
       >
-        {fullWidth ? <Minimize2 size={13} /> : <Maximize2 size={13} />}
-        {t(fullWidth ? 'app.narrow' : 'app.wider')}
+        <PanelLeft size={14} />
       </button>
-      <button
-        type="button"
-        className={markdownMode ? 'btn btn--sm btn--active' : 'btn btn--sm'}
-        title={t(markdownMode ? 'app.toBlockMode' : 'app.toMarkdownMode')}
-        onClick={toggleMarkdownMode}
-      >
-        {markdownMode ? <LayoutList size={13} /> : <FileCode size={13} />}
-        {t(markdownMode ? 'app.blocks' : 'app.markdown')}
-      </button>
-      {terminal.titlebarMenu}
-    </>
+    ),
+    [sidebarOpen, setSidebarOpen, t],
   );
+  const titlebarMenu = terminal.titlebarMenu;
+  const rightExtras = useMemo(
+    () => (
+      <>
+        <button type="button" className="btn btn--sm" title={t('app.writeSupport')} onClick={() => setSupportOpen(true)}>
+          <MessageSquare size={13} />
+          {t('common.support')}
+        </button>
+        <button
+          type="button"
+          className={fullWidth ? 'btn btn--sm btn--active' : 'btn btn--sm'}
+          title={t(fullWidth ? 'app.narrowMode' : 'app.fullWidth')}
+          onClick={() => setFullWidth((f) => !f)}
+        >
+          {fullWidth ? <Minimize2 size={13} /> : <Maximize2 size={13} />}
+          {t(fullWidth ? 'app.narrow' : 'app.wider')}
+        </button>
+        <button
+          type="button"
+          className={markdownMode ? 'btn btn--sm btn--active' : 'btn btn--sm'}
+          title={t(markdownMode ? 'app.toBlockMode' : 'app.toMarkdownMode')}
+          onClick={toggleMarkdownMode}
+        >
+          {markdownMode ? <LayoutList size={13} /> : <FileCode size={13} />}
+          {t(markdownMode ? 'app.blocks' : 'app.markdown')}
+        </button>
+        {titlebarMenu}
+      </>
+    ),
+    [t, fullWidth, setFullWidth, markdownMode, toggleMarkdownMode, titlebarMenu],
+  );
+  const { createNewFile } = workspace;
+  const onNew = useCallback(() => createNewFile(), [createNewFile]);
+  const { openFile, saveFile, saveAs } = file;
+  const onOpen = useCallback(() => start(openFile, 'openFile'), [openFile]);
+  const onSave = useCallback(() => start(saveFile, 'saveFile'), [saveFile]);
+  const onSaveAs = useCallback(() => start(saveAs, 'saveAs'), [saveAs]);
 
   const documentArea = workspace.imageViewer ?? (
     <>
@@ -169,10 +183,10 @@ export function App({ sections }: { sections: FrameSections }) {
     <div className={className}>
       <Titlebar
         path={file.path}
-        onNew={() => workspace.createNewFile()}
-        onOpen={() => start(file.openFile, 'openFile')}
-        onSave={() => start(file.saveFile, 'saveFile')}
-        onSaveAs={() => start(file.saveAs, 'saveAs')}
+        onNew={onNew}
+        onOpen={onOpen}
+        onSave={onSave}
+        onSaveAs={onSaveAs}
         leftExtras={sidebarToggle}
         rightExtras={rightExtras}
       />

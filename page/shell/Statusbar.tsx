@@ -1,4 +1,5 @@
 // The bottom bar: block count, an optional status text and the document path.
+import { memo } from 'react';
 import { useT } from '../i18n';
 import './statusbar.css';
 
@@ -8,7 +9,7 @@ interface Props {
   status?: string;
 }
 
-export function Statusbar({ count, path, status }: Props) {
+export const Statusbar = memo(function Statusbar({ count, path, status }: Props) {
   const t = useT();
   return (
     <footer className="statusbar">
@@ -20,4 +21,4 @@ export function Statusbar({ count, path, status }: Props) {
       </span>
     </footer>
   );
-}
+});

@@ -1,5 +1,5 @@
 // A message to the maker's support service: e-mail and text, sent once.
-import { useState, type MouseEvent } from 'react';
+import { memo, type MouseEvent, useState } from 'react';
 import { commands } from '../host/commands';
 import { useT } from '../i18n';
 import './support.css';
@@ -20,7 +20,7 @@ interface Props {
 }
 
 // Stays mounted while closed: the texts and a late send's outcome wait for the next opening.
-export function SupportDialog({ open, onClose, onSend }: Props) {
+export const SupportDialog = memo(function SupportDialog({ open, onClose, onSend }: Props) {
   const t = useT();
   const [emailText, setEmailText] = useState('');
   const [messageText, setMessageText] = useState('');
@@ -100,4 +100,4 @@ export function SupportDialog({ open, onClose, onSend }: Props) {
       </div>
     </div>
   );
-}
+});

@@ -1,5 +1,5 @@
 // The top row: document name, File menu, update button and the frame's extras.
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { FileText } from 'lucide-react';
 import { useT } from '../i18n';
 import { DRAG_REGION_ATTR } from './dragRegion';
@@ -21,7 +21,8 @@ interface Props {
 
 const dragRegion = { [DRAG_REGION_ATTR]: '' };
 
-export function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, rightExtras }: Props) {
+// The frame renders again on every key; the bar only when its props change.
+export const Titlebar = memo(function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, rightExtras }: Props) {
   const t = useT();
   const name = shownName(titleFileName(path, t('titlebar.untitled')));
   return (
@@ -42,4 +43,4 @@ export function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, ri
       </div>
     </header>
   );
-}
+});

@@ -5,7 +5,7 @@ import { Terminal as Emulator } from '@xterm/xterm';
 import '@xterm/xterm/css/xterm.css';
 import '@fontsource/jetbrains-mono/400.css';
 import { Check, ChevronDown, Moon, MousePointerClick, RotateCcw, Sun, Terminal as TerminalIcon } from 'lucide-react';
-import { useCallback, useEffect, useImperativeHandle, useRef, useState, type MouseEvent, type Ref } from 'react';
+import { memo, type MouseEvent, type Ref, useCallback, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import { buildClaudeArgs } from '../agent/claudeArgs';
 import { quoteSelection, selectionButtonLabel, selectionButtonTooltip } from '../agent/prompt';
 import { commands } from '../host/commands';
@@ -70,7 +70,8 @@ function safely(fn: () => void): void {
   }
 }
 
-export function Terminal({
+// Kept from the frame's render on every key: only its own props render it again.
+export const Terminal = memo(function Terminal({
   filePath,
   onCollapse,
   selectionText,
@@ -406,4 +407,4 @@ export function Terminal({
       )}
     </section>
   );
-}
+});

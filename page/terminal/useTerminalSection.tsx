@@ -196,12 +196,9 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
   const hasFocus = useCallback(() => handleRef.current?.hasFocus() ?? false, []);
 
   const tool = toolOf(tools, currentTool);
-  return {
-    started,
-    visible,
-    toggle,
-    controls,
-    titlebarMenu: (
+  // The same element while nothing of it changed: the title bar it sits in is kept from re-rendering on every key.
+  const titlebarMenu = useMemo(
+    () => (
       <TitlebarTerminalMenu
         tools={tools}
         started={started}
@@ -212,6 +209,14 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
         start={start}
       />
     ),
+    [tools, started, visible, currentTool, pickTool, hide, start],
+  );
+  return {
+    started,
+    visible,
+    toggle,
+    controls,
+    titlebarMenu,
     panel: started ? (
       <Terminal
         ref={attach}

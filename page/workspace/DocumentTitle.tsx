@@ -1,5 +1,5 @@
 // The document's name as an editable title; committing renames the file.
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { useT } from '../i18n';
 import { titleFromPath as pathTitle } from './paths';
 import { shownName } from '../shared/shownName';
@@ -13,7 +13,7 @@ export interface DocumentTitleProps {
 // The field shows the name as the sidebar and the tabs do.
 const titleFromPath = (path: string | null) => shownName(pathTitle(path));
 
-export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
+export const DocumentTitle = memo(function DocumentTitle({ path, onRename }: DocumentTitleProps) {
   const t = useT();
   const [value, setValue] = useState(() => titleFromPath(path));
   const skipCommit = useRef(false);
@@ -64,4 +64,4 @@ export function DocumentTitle({ path, onRename }: DocumentTitleProps) {
       }}
     />
   );
-}
+});
