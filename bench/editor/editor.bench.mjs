@@ -13,6 +13,7 @@ import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { startHarness } from '../../e2e/page/editor/harness.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from './middleCaret.mjs';
+import { scriptClockSource } from './scriptClock.mjs';
 
 // ORADEL_BENCH_SIZES=300,5000 measures some sizes only.
 const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number).filter((n) => n > 0);
@@ -68,13 +69,21 @@ function readmeLike() {
 
 function pageFrame() {
   window.benchFrame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  window.benchKeys = { times: [], handlers: [], edits: [], start: 0, input: 0 };
-  window.addEventListener('keydown', () => (window.benchKeys.start = performance.now()), true);
+  window.benchKeys = { times: [], handlers: [], edits: [], scripts: [], start: 0, input: 0, script: 0 };
+  const scriptMs = () => window.scriptClock?.ms ?? NaN;
+  window.addEventListener('keydown', () => {
+    window.benchKeys.start = performance.now();
+    window.benchKeys.script = scriptMs();
+  }, true);
   window.addEventListener('input', () => {
     const t0 = window.benchKeys.start;
     window.benchKeys.input = performance.now();
     window.benchKeys.edits.push(window.benchKeys.input - t0);
-    requestAnimationFrame(() => setTimeout(() => window.benchKeys.times.push(performance.now() - t0), 0));
+    const s0 = window.benchKeys.script;
+    requestAnimationFrame(() => setTimeout(() => {
+      window.benchKeys.times.push(performance.now() - t0);
+      window.benchKeys.scripts.push(scriptMs() - s0);
+    }, 0));
   }, true);
   // Bubbling on window: after every handler of the page has run.
   window.addEventListener('input', () => window.benchKeys.handlers.push(performance.now() - window.benchKeys.input));
@@ -254,11 +263,12 @@ function pageKeyCount() {
 }
 
 function pageTakeKeys() {
-  const { times, handlers, edits } = window.benchKeys;
+  const { times, handlers, edits, scripts } = window.benchKeys;
   window.benchKeys.times = [];
   window.benchKeys.handlers = [];
   window.benchKeys.edits = [];
-  return { times, handlers, edits };
+  window.benchKeys.scripts = [];
+  return { times, handlers, edits, scripts };
 }
 
 const WITH_DOCUMENT = new Set([pageMountTextarea, pageMountEditor, pageScrollPasses, pageScrollTextarea]);
@@ -283,6 +293,11 @@ function report(engine, r) {
     console.log(`${engine}: one undo to next frame ${ms(r.undo)}   (textarea ${ms(r.taUndo)}, ${ratio(r.undo, r.taUndo)}; keystroke median ${ms(km)}, ${ratio(r.undo, km)})`);
     console.log(`${engine}: of a keystroke, the engine's own edit up to the input event, median ${ms(pct(r.edits, 50))}   (textarea ${ms(pct(r.taEdits, 50))})`);
     console.log(`${engine}: of a keystroke, the page's input handlers, median ${ms(pct(r.handlers, 50))}`);
+    // The slowest twentieth of the keys: how much of them is the page's script.
+    const slow = r.keys.map((t, i) => [t, r.scripts[i]]).filter(([t]) => t >= k95);
+    const slowKey = pct(slow.map(([t]) => t), 50);
+    const slowScript = pct(slow.map(([, s]) => s), 50);
+    console.log(`${engine}: of the slowest 5 % of keystrokes (${slow.length}), median ${ms(slowKey)}: the page's script ${ms(slowScript)}, the engine's own work ${ms(slowKey - slowScript)}   (of every keystroke: script ${ms(pct(r.scripts, 50))} of ${ms(km)})`);
   }
   if (r.scroll) {
     const pc = (x) => `${(x * 100).toFixed(1)} %`;
@@ -317,7 +332,7 @@ async function measure(run, key) {
   r.mount = mounted.ms;
   r.allRows = mounted.allRows;
   r.blocks = mounted.blocks;
-  ({ times: r.keys, handlers: r.handlers, edits: r.edits } = await typeAll());
+  ({ times: r.keys, handlers: r.handlers, edits: r.edits, scripts: r.scripts } = await typeAll());
   const undo = await run(pageUndoEditor);
   if (!undo.undone) throw new Error('undo found nothing to undo');
   r.undo = undo.ms;
@@ -355,7 +370,7 @@ async function scrollOnly(run) {
 async function chromiumRun(md, onlyScroll = false) {
   const h = await startHarness();
   try {
-    const page = await h.open('');
+    const page = await h.open('', { init: scriptClockSource });
     await page.evaluate(() => {
       window.EditorHarness = window.harness;
       document.getElementById('root').remove();
@@ -391,6 +406,8 @@ async function webkitRun(md, dir, onlyScroll = false) {
     await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page');
     // Mounting a long document waits for every row, which takes longer than WebDriver's default.
     await driver.request('POST', `/session/${driver.session}/timeouts`, { script: 300000 });
+    // The clock goes in before the harness's code, so its callbacks all pass through it.
+    await driver.execute(scriptClockSource);
     await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.EditorHarness = EditorHarness;');
     const run = (fn, arg) =>
       driver.executeAsync(
