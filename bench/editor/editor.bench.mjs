@@ -128,10 +128,12 @@ async function pageMountEditor(md) {
   root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000';
   document.body.append(root);
   const t0 = performance.now();
+  const s0 = window.scriptClock?.ms ?? NaN;
   window.benchEditor = await window.EditorHarness.mountEditorHarness(root, md);
   window.benchEditorRoot = root;
   await window.benchFrame();
   const ms = performance.now() - t0;
+  const script = (window.scriptClock?.ms ?? NaN) - s0;
   // The end of the document, reached by scrolling straight there: the last block's row on screen.
   const total = window.benchEditor.api().blocks.length;
   const lastId = window.benchEditor.api().blocks[total - 1].id;
@@ -154,7 +156,13 @@ async function pageMountEditor(md) {
   await new Promise((r) => setTimeout(r, 1000));
   window.benchEditor.flushRendering();
   await window.caretInMiddleParagraph(root);
-  return { ms, allRows, blocks: total };
+  return { ms, script, allRows, blocks: total };
+}
+
+function pageUnmountEditor() {
+  window.benchEditor.unmount();
+  window.benchEditorRoot.remove();
+  return true;
 }
 
 async function pageUndoEditor() {
@@ -284,7 +292,8 @@ const ratio = (a, b) => `×${(a / b).toFixed(1)}`;
 
 function report(engine, r) {
   if (r.mount !== undefined) {
-    console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)})`);
+    console.log(`${engine}: mount of ${r.blocks} blocks to first paint ${ms(r.mount)}   (textarea ${ms(r.taMount)}, ${ratio(r.mount, r.taMount)}); of it the page's script ${ms(r.mountScript)}, the engine's own work ${ms(r.mount - r.mountScript)}`);
+    console.log(`${engine}:   the same mount again in that page, its code run once before: ${ms(r.remount)}   (textarea ${ms(r.taMount)}, ${ratio(r.remount, r.taMount)}); the page's script ${ms(r.remountScript)}, the engine's own work ${ms(r.remount - r.remountScript)}`);
     console.log(`${engine}: scrolled straight to the end, the last block on screen after ${ms(r.allRows)}   (textarea scrolled to its end ${ms(r.taEnd)}, ${ratio(r.allRows, r.taEnd)})`);
     const km = pct(r.keys, 50);
     const k95 = pct(r.keys, 95);
@@ -328,8 +337,15 @@ async function measure(run, key) {
   r.taEnd = await run(pageTextareaEnd);
   ({ times: r.taKeys, edits: r.taEdits } = await typeAll());
   r.taUndo = await run(pageUndoTextarea);
+  // The first mount runs the editor's code for the first time in this page;
+  // the second, on a fresh column, runs it again as every later open does.
+  const first = await run(pageMountEditor);
+  r.mount = first.ms;
+  r.mountScript = first.script;
+  await run(pageUnmountEditor);
   const mounted = await run(pageMountEditor);
-  r.mount = mounted.ms;
+  r.remount = mounted.ms;
+  r.remountScript = mounted.script;
   r.allRows = mounted.allRows;
   r.blocks = mounted.blocks;
   ({ times: r.keys, handlers: r.handlers, edits: r.edits, scripts: r.scripts } = await typeAll());

@@ -15,6 +15,7 @@ export interface HarnessControl {
   markdown: () => string;
   load: (markdown: string) => void;
   flushRendering: () => void;
+  unmount: () => void;
 }
 
 function Harness({
@@ -24,7 +25,7 @@ function Harness({
 }: {
   markdown: string;
   filePath: string | null;
-  expose: (c: HarnessControl) => void;
+  expose: (c: Omit<HarnessControl, 'unmount'>) => void;
 }) {
   const api = useDocumentStore();
   const apiRef = useRef(api);
@@ -53,9 +54,14 @@ export function mountEditorHarness(
   options: { filePath?: string | null } = {},
 ): Promise<HarnessControl> {
   return new Promise((resolve) => {
-    createRoot(root).render(
+    const reactRoot = createRoot(root);
+    reactRoot.render(
       <I18nProvider>
-        <Harness markdown={markdown} filePath={options.filePath ?? null} expose={resolve} />
+        <Harness
+          markdown={markdown}
+          filePath={options.filePath ?? null}
+          expose={(control) => resolve({ ...control, unmount: () => reactRoot.unmount() })}
+        />
       </I18nProvider>,
     );
   });
