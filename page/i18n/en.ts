@@ -98,6 +98,7 @@ export const enDictionary = {
   'editor.deleteImageDisk': (p: TranslationParams) => `Delete image «${p.name}»? The file will be deleted from disk.`,
   'editor.deleteImageDoc': (p: TranslationParams) => `Delete image «${p.name}» from the document?`,
   'editor.deleteImageTitle': 'Delete image',
+  'editor.typedNotPlaced': 'Typing there would change the formatting around it: its markdown is shown, type among the markers',
   'editor.removedFromTextNotDisk': "Removed from text, but couldn't delete the file from disk",
   'editor.saveFirstForImage': 'Save the file first (Ctrl+S) - the image needs to sit next to the .md',
   'editor.openRefused': "This address can't be opened",

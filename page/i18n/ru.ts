@@ -89,6 +89,7 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'editor.deleteImageDisk': (p: TranslationParams) => `Удалить картинку «${p.name}»? Файл будет удалён с диска.`,
   'editor.deleteImageDoc': (p: TranslationParams) => `Удалить картинку «${p.name}» из документа?`,
   'editor.deleteImageTitle': 'Удалить картинку',
+  'editor.typedNotPlaced': 'Текст там изменил бы оформление рядом: показана разметка, наберите его среди маркеров',
   'editor.removedFromTextNotDisk': 'Удалено из текста, но файл с диска удалить не удалось',
   'editor.saveFirstForImage': 'Сначала сохраните файл (Ctrl+S) - картинка должна лежать рядом с .md',
   'editor.openRefused': 'Этот адрес открыть нельзя',

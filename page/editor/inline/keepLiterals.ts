@@ -2,6 +2,7 @@
 // `del**ta *delta**x*`, or typing between the stars of `**a** b** c`, pairs
 // stars that showed as text. Such stars are escaped in the edited source.
 import { parseInline } from './parseInline';
+import { shownMarks, showsEdited } from './shownMarks';
 import { shownUnits } from './shownUnits';
 
 const MARKER = /[*_~`]/;
@@ -41,20 +42,29 @@ function* subsets(items: number[], size: number, first = 0): Generator<number[]>
 /**
  * `source` with [from, to) replaced by `text`, shown as `want`: as it is when it
  * shows so, else with the fewest of the marker characters it showed as text
- * escaped; null when no such escape shows `want`.
+ * escaped; one that keeps the marks of the rest before one that does not;
+ * null when no such escape shows `want`.
  */
 export function editKeepingLiterals(source: string, from: number, to: number, text: string, want: string): Kept | null {
   const literal: number[] = [];
-  for (const [a, b] of shownUnits(parseInline(source)).owns)
-    if (b === a + 1 && MARKER.test(source[a]) && (a < from || a >= to)) literal.push(a);
+  const { owns } = shownUnits(parseInline(source));
+  for (const [a, b] of owns) if (b === a + 1 && MARKER.test(source[a]) && (a < from || a >= to)) literal.push(a);
+  // The shown characters before and after the edit, which keep their marks.
+  const head = owns.filter(([, end]) => end <= from).length;
+  const tail = owns.filter(([start]) => start >= to).length;
+  const before = shownMarks(source);
+  const typed = want.slice(head, want.length - tail);
+  let textOnly: Kept | null = null;
   const distance = (i: number) => (i < from ? from - i : i - to);
   literal.sort((x, y) => distance(x) - distance(y));
   literal.length = Math.min(literal.length, NEAREST);
   for (let size = 0; size <= Math.min(MOST_ESCAPES, literal.length); size++) {
     for (const picked of subsets(literal, size)) {
       const kept = escapedEdit(source, from, to, text, new Set(picked));
-      if (shown(kept.content) === want) return kept;
+      if (shown(kept.content) !== want) continue;
+      if (showsEdited(before, head, owns.length - tail, typed, kept.content)) return kept;
+      textOnly ??= kept;
     }
   }
-  return null;
+  return textOnly;
 }

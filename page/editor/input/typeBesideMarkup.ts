@@ -1,13 +1,12 @@
 // The first key typed at a collapsed caret on a rendered face goes where it
 // shows as typed (inline/placeTyped): a space at the end of a bold span lands
-// after its closing marker, as the caret is seen after the span. Once the
-// source is on screen, its markers are seen and typing goes where the caret is.
+// after its closing marker, as the caret is seen after the span; where no
+// place or escape keeps what the rest shows, the markup is written anew.
+// Once the source is on screen, its markers are seen and typing goes where
+// the caret is.
 import { selectionSurface, sourceOffsetAt, surfaceOf } from '../surface/editingSurface';
 import { sourceOnScreen } from '../surface/blockWriter';
-import { placeTyped } from '../inline/placeTyped';
-import { editKeepingLiterals } from '../inline/keepLiterals';
-import { parseInline } from '../inline/parseInline';
-import { shownUnits } from '../inline/shownUnits';
+import { typeAsSeen } from '../inline/placeTyped';
 import type { EditorRuntime } from '../model/runtime';
 import { storeText } from './syncBlockText';
 
@@ -29,17 +28,15 @@ export function typeBesideMarkup(rt: EditorRuntime, e: InputEvent): boolean {
   const at = sourceOffsetAt(el, sel.anchorNode!, sel.anchorOffset) - prefix;
   if (at < 0) return false;
   const own = source.slice(prefix);
-  const place = placeTyped(own, at, text);
-  if (place === at) return false;
-  // Nowhere shows it as typed: stars that showed as text are escaped to stay text.
-  const units = shownUnits(parseInline(own));
-  const unit = units.owns.filter(([, end]) => end <= at).length;
-  const kept =
-    place !== null
-      ? { content: own.slice(0, place) + text + own.slice(place), caret: place + text.length }
-      : editKeepingLiterals(own, at, at, text, units.text.slice(0, unit) + text + units.text.slice(unit));
-  if (!kept) return false;
+  const kept = typeAsSeen(own, at, text);
+  if (kept && kept.content === own.slice(0, at) + text + own.slice(at)) return false;
   e.preventDefault();
+  if (!kept) {
+    // No markup shows it there: the text stays as it is, its markdown shown with the caret where the key was typed.
+    storeText(rt, id, source, { offset: prefix + at, face: 'source' });
+    rt.showToast(rt.t('editor.typedNotPlaced'), 3000);
+    return true;
+  }
   storeText(rt, id, source.slice(0, prefix) + kept.content, { offset: prefix + kept.caret, face: 'source' });
   return true;
 }
