@@ -26,7 +26,8 @@ import { BlockFeed } from './view/blockFeed';
 import { RowList, type RowHandlers, type RowWiring, type RowsState } from './view/RowList';
 import { EditorOverlays } from './view/EditorOverlays';
 import { useImagesAndDrops } from './useImagesAndDrops';
-import { exposeEditorRuntime, exposeEditorStore } from './model/automationStore';
+import { exposeEditorFaces, exposeEditorRuntime, exposeEditorStore } from './model/automationStore';
+import { surfaceOf } from './surface/editingSurface';
 import './editor.css';
 
 export interface EditorProps {
@@ -122,6 +123,7 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   useLayoutEffect(() => wiring.feed.publish(), [wiring, api.blocks]);
   useLayoutEffect(() => exposeEditorStore(api), [api]);
   useLayoutEffect(() => exposeEditorRuntime(rt), [rt]);
+  useLayoutEffect(() => exposeEditorFaces((el) => surfaceOf(el)?.state), []);
   const numbersRef = useRef(new Map<string, number>());
   const numbers = useMemo(() => {
     numbersRef.current = sameNumbering(numbersRef.current, numberOrderedItems(latest.current.props.api.blocks));

@@ -1,7 +1,8 @@
 // A page driven by WebDriver or playwright (the test harnesses, the real window
 // under automation) shows the editor's store here, where the session probe reads
-// it, and its runtime, where browser tests read the editor's state; an ordinary
-// session exposes nothing.
+// it, its runtime, where browser tests read the editor's state, and the face
+// each editable element shows (a block whose source reads as its rendered text
+// looks the same on both); an ordinary session exposes nothing.
 import type { Block } from './block';
 import type { EditorRuntime } from './runtime';
 
@@ -13,6 +14,7 @@ declare global {
   interface Window {
     __oradelEditorStore?: AutomationStore;
     __oradelEditorRuntime?: EditorRuntime;
+    __oradelEditorFace?: (el: Element) => string | undefined;
   }
 }
 
@@ -22,4 +24,8 @@ export function exposeEditorStore(store: AutomationStore): void {
 
 export function exposeEditorRuntime(rt: EditorRuntime): void {
   if (typeof navigator !== 'undefined' && navigator.webdriver) window.__oradelEditorRuntime = rt;
+}
+
+export function exposeEditorFaces(face: (el: Element) => string | undefined): void {
+  if (typeof navigator !== 'undefined' && navigator.webdriver) window.__oradelEditorFace = face;
 }

@@ -116,13 +116,20 @@ function checkRow(row: HTMLElement, block: Block, problems: string[]): void {
     return;
   }
   // The source as text is the face of the block being edited, and only of it.
-  const raw = document.activeElement === el && el.textContent === block.content;
+  const raw = showsSource(el, block);
   const shown = structure(el).replace(/<br>$/, '');
   if (!raw && shown !== fresh(renderInline(shownText(block)))) {
     problems.push(
       `${where}: shows ${JSON.stringify(shown)}, a fresh render ${JSON.stringify(fresh(renderInline(shownText(block))))}`,
     );
   }
+}
+
+// The focused element shows the source being edited; the editor tells its face,
+// since a source without markup reads as its rendered text.
+function showsSource(el: HTMLElement, block: Block): boolean {
+  if (document.activeElement !== el || el.textContent !== block.content) return false;
+  return window.__oradelEditorFace?.(el) !== 'rendered';
 }
 
 const TRIMMED: ReadonlySet<Block['type']> = new Set(['p', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'ul', 'ol', 'todo']);
@@ -214,7 +221,7 @@ export function snapshot(): Snapshot {
     const el = rowText(row);
     texts.push(el && block?.type !== 'table' ? readRendered(el).text.replace(/\n$/, '') : '');
     rendered.push(block && block.type !== 'table' ? renderedText(block) : '');
-    raw.push(!!el && !!block && block.type !== 'code' && document.activeElement === el && el.textContent === block.content);
+    raw.push(!!el && !!block && block.type !== 'code' && showsSource(el, block));
     if (block) checkRow(row, block, problems);
   }
   const markdown = blocksToMarkdown(blocks);
