@@ -66,12 +66,18 @@ export function App({ sections }: { sections: FrameSections }) {
   const closeSupport = useCallback(() => setSupportOpen(false), []);
   const toggleMarkdownMode = useCallback(() => setMarkdownMode((m) => !m), [setMarkdownMode]);
 
+  const { createNewFile } = workspace;
+  const { openFile, saveFile, saveAs } = file;
+  const onOpen = useCallback(() => start(openFile, 'openFile'), [openFile]);
+  const onSave = useCallback(() => start(saveFile, 'saveFile'), [saveFile]);
+  const onSaveAs = useCallback(() => start(saveAs, 'saveAs'), [saveAs]);
+
   useGlobalShortcuts(
     {
-      save: () => start(file.saveFile, 'saveFile'),
-      saveAs: () => start(file.saveAs, 'saveAs'),
-      open: () => start(file.openFile, 'openFile'),
-      newFile: () => workspace.createNewFile(),
+      save: onSave,
+      saveAs: onSaveAs,
+      open: onOpen,
+      newFile: createNewFile,
       toggleTerminal: () => terminal.toggle(),
       undo: () => store.undo(),
       redo: () => store.redo(),
@@ -152,12 +158,6 @@ export function App({ sections }: { sections: FrameSections }) {
     ),
     [t, fullWidth, setFullWidth, markdownMode, toggleMarkdownMode, titlebarMenu],
   );
-  const { createNewFile } = workspace;
-  const onNew = useCallback(() => createNewFile(), [createNewFile]);
-  const { openFile, saveFile, saveAs } = file;
-  const onOpen = useCallback(() => start(openFile, 'openFile'), [openFile]);
-  const onSave = useCallback(() => start(saveFile, 'saveFile'), [saveFile]);
-  const onSaveAs = useCallback(() => start(saveAs, 'saveAs'), [saveAs]);
 
   const documentArea = workspace.imageViewer ?? (
     <>
@@ -183,7 +183,7 @@ export function App({ sections }: { sections: FrameSections }) {
     <div className={className}>
       <Titlebar
         path={file.path}
-        onNew={onNew}
+        onNew={createNewFile}
         onOpen={onOpen}
         onSave={onSave}
         onSaveAs={onSaveAs}

@@ -6,7 +6,7 @@
 // escapes are written as they were.
 import { parseInline, type InlineNode } from './parseInline';
 import { marksTypedAt, shownMarks, showsEdited } from './shownMarks';
-import { shownUnits } from './shownUnits';
+import { caretPlaces, shownUnits } from './shownUnits';
 import type { Kept } from './keepLiterals';
 
 type Delimiters = Record<string, string>;
@@ -169,13 +169,7 @@ export function rewriteTyped(source: string, at: number, text: string, typedAsIs
   const parse = parseInline(source);
   if (parse.failed) return null;
   const before = shownMarks(source);
-  const { owns } = shownUnits(parse);
-  const unit = owns.filter(([, end]) => end <= at).length;
-  const next = unit < owns.length ? owns[unit][0] : source.length;
-  const previous = unit > 0 ? owns[unit - 1][1] : 0;
-  const places = [at];
-  for (let p = at + 1; p <= next; p++) places.push(p);
-  for (let p = at - 1; p >= previous; p--) places.push(p);
+  const { unit, places } = caretPlaces(shownUnits(parse), at, source.length);
   for (const place of places) {
     const typedMarks = marksTypedAt(source, place, text);
     for (const flatten of [true, false])

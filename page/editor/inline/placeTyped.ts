@@ -8,7 +8,7 @@ import { rewriteTyped } from './canonicalInline';
 import { editKeepingLiterals, type Kept } from './keepLiterals';
 import { parseInline } from './parseInline';
 import { shownMarks, showsEdited } from './shownMarks';
-import { shownUnits } from './shownUnits';
+import { caretPlaces, shownUnits } from './shownUnits';
 
 const shown = (source: string) => shownUnits(parseInline(source)).text;
 
@@ -18,17 +18,10 @@ const shown = (source: string) => shownUnits(parseInline(source)).text;
  * least as text; null when nowhere does.
  */
 export function placeTyped(source: string, at: number, text: string): number | null {
-  const { text: before, owns } = shownUnits(parseInline(source));
-  let unit = 0;
-  while (unit < owns.length && owns[unit][1] <= at) unit++;
-  const want = before.slice(0, unit) + text + before.slice(unit);
+  const units = shownUnits(parseInline(source));
+  const { unit, places } = caretPlaces(units, at, source.length);
+  const want = units.text.slice(0, unit) + text + units.text.slice(unit);
   const marks = shownMarks(source);
-  const next = unit < owns.length ? owns[unit][0] : source.length;
-  const previous = unit > 0 ? owns[unit - 1][1] : 0;
-  // The caret, then the hidden markup after it, then the hidden markup before it.
-  const places = [at];
-  for (let p = at + 1; p <= next; p++) places.push(p);
-  for (let p = at - 1; p >= previous; p--) places.push(p);
   const typed = (p: number) => source.slice(0, p) + text + source.slice(p);
   return (
     places.find((p) => showsEdited(marks, unit, unit, text, typed(p), undefined, true)) ??
@@ -43,8 +36,9 @@ export function placeTyped(source: string, at: number, text: string): number | n
  * as text links as the text then reads); null when no markup shows it so.
  */
 export function typeAsSeen(source: string, at: number, text: string): Kept | null {
-  const { text: before, owns } = shownUnits(parseInline(source));
-  const unit = owns.filter(([, end]) => end <= at).length;
+  const units = shownUnits(parseInline(source));
+  const { unit } = caretPlaces(units, at, source.length);
+  const before = units.text;
   const marks = shownMarks(source);
   const keeps = (kept: Kept | null, asIs = false): kept is Kept =>
     kept !== null && showsEdited(marks, unit, unit, text, kept.content, undefined, asIs);

@@ -162,3 +162,20 @@ export function shownUnits(parse: InlineParse): ShownUnits {
   }
   return { text, ends, owns, groups };
 }
+
+/**
+ * Where a caret at source offset `at` is seen: after shown unit `unit - 1`.
+ * `places`: `at`, then the hidden markup after it, then the hidden markup
+ * before it, every source offset the caret shows at, nearest first.
+ */
+export function caretPlaces(units: ShownUnits, at: number, sourceLength: number): { unit: number; places: number[] } {
+  const { owns } = units;
+  let unit = 0;
+  while (unit < owns.length && owns[unit][1] <= at) unit++;
+  const next = unit < owns.length ? owns[unit][0] : sourceLength;
+  const previous = unit > 0 ? owns[unit - 1][1] : 0;
+  const places = [at];
+  for (let p = at + 1; p <= next; p++) places.push(p);
+  for (let p = at - 1; p >= previous; p--) places.push(p);
+  return { unit, places };
+}
