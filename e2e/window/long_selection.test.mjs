@@ -70,8 +70,10 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
   };
 
   // Presses at `from`, moves through `via` to `edge` and holds the button there
-  // until the block under the pointer is B`min` or later (B`max` or earlier),
-  // then lets go: how fast the column scrolls is the machine's business.
+  // until the selection reaches B`min` or later (B`max` or earlier), then lets
+  // go: how fast the column scrolls is the machine's business. The selection
+  // follows the text nearest the pointer inside the column, which under the
+  // edge can be a block short of the one under the pointer.
   const holdAtEdge = async (from, via, edge, { min = null, max = null }) => {
     const pointer = (actions) =>
       driver.request('POST', `/session/${driver.session}/actions`, {
@@ -86,10 +88,13 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
     await driver.waitFor(
       () =>
         driver.execute(
-          `const [x, y, min, max] = arguments;
-           const n = Number(document.elementFromPoint(x, y)?.closest('.block')?.textContent.slice(1));
+          `const [min, max] = arguments;
+           const ranges = [...(CSS.highlights.get('editor-cross-select') ?? [])];
+           const at = (node) => (node?.nodeType === 1 ? node : node?.parentElement);
+           const block = (r) => Number(at(r?.startContainer)?.closest('.block')?.textContent.slice(1));
+           const n = block(min === null ? ranges[0] : ranges.at(-1));
            return Number.isFinite(n) && (min === null || n >= min) && (max === null || n <= max);`,
-          [edge.x, edge.y, min, max],
+          [min, max],
         ),
       'the column scrolled while the button is held',
     );
