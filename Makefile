@@ -115,7 +115,10 @@ test-main-lane:
 test-under-load: deps
 	bash tests/under_load.sh
 
+# perf splits the web process's time by thread in the workspace benchmark.
 bench: build
+	@dpkg-query -W -f='$${Status}\n' linux-perf 2>/dev/null | grep -q '^install ok installed' || \
+	  (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends linux-perf)
 	bash bench/run.sh $(CURDIR)/$(BUILD)
 
 clean:

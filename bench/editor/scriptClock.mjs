@@ -2,10 +2,15 @@
 // message-port and event-listener callback, outermost calls only. Installed
 // before the page's code starts, so that its callbacks all pass through it;
 // what a keystroke costs beyond this count is the engine's own work (its edit,
-// style, layout, paint, garbage collection). Sent to the page as source text.
+// style, layout, paint, garbage collection). Callbacks of a millisecond or
+// more are kept as [start, ms] spans (the newest few thousand), so a long
+// stall can be split into the page's part and the engine's. Promise
+// continuations run after the callback that started them and are not
+// counted. Sent to the page as source text.
 export function installScriptClock() {
   if (window.scriptClock) return;
-  const clock = (window.scriptClock = { ms: 0, depth: 0 });
+  const clock = (window.scriptClock = { ms: 0, depth: 0, spans: [] });
+  const KEPT_SPANS = 4000;
   const timed = (fn) =>
     typeof fn !== 'function'
       ? fn
@@ -22,7 +27,12 @@ export function installScriptClock() {
             return fn.apply(this, args);
           } finally {
             clock.depth--;
-            clock.ms += performance.now() - t;
+            const ms = performance.now() - t;
+            clock.ms += ms;
+            if (ms >= 1) {
+              clock.spans.push([t, ms]);
+              if (clock.spans.length > KEPT_SPANS) clock.spans.splice(0, KEPT_SPANS / 2);
+            }
           }
         };
   const raf = window.requestAnimationFrame;
@@ -54,6 +64,13 @@ export function installScriptClock() {
   EventTarget.prototype.removeEventListener = function (type, fn, options) {
     return remove.call(this, type, (typeof fn === 'function' && wrapped.get(fn)) || fn, options);
   };
+}
+
+/** The page's script, in ms, inside the span [from, from + ms] of the page's clock. */
+export function scriptWithin(spans, from, ms) {
+  let sum = 0;
+  for (const [t, d] of spans) sum += Math.max(0, Math.min(t + d, from + ms) - Math.max(t, from));
+  return sum;
 }
 
 /** A script that installs the clock in the page. */

@@ -6,8 +6,11 @@
 // only) and a reload poll that finds nothing; then typing as a person
 // types (keys 150-400 ms apart) into the largest document with the autosave and
 // the agent's report running, beside the same keys in the same window into the
-// editor alone, on the same text, with no host saving or reporting; then where
-// a save's and a report's time goes, on the page and on the GTK main thread.
+// editor alone, on the same text, with no host saving or reporting, and into
+// one bare editable paragraph (the engine's own floor): frames, main-thread
+// stalls and the page's script inside them, and the web process's processor
+// time by thread (perf); then where a save's and a report's time goes, on the
+// page and on the GTK main thread.
 // Each figure stands beside a reference taken in the same run.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,6 +18,8 @@ import path from 'node:path';
 import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from '../editor/middleCaret.mjs';
+import { scriptClockSource, scriptWithin } from '../editor/scriptClock.mjs';
+import { profileLine, profileWebProcess } from './webProcessProfile.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const ROUNDS = Number(process.env.WORKSPACE_ROUNDS ?? 5);
@@ -25,20 +30,34 @@ const PAUSED_KEYS = Number(process.env.WORKSPACE_PAUSED_KEYS ?? 60);
 
 // In the page: each key's keydown and the frame after its input, as wall-clock
 // times (the driver sends at a wall-clock time too), the page's own handling
-// of the key (keydown to the end of the input event's handlers), and the
-// longest gap between two frames while the keys go in.
+// of the key (keydown to the end of the input event's handlers), the gaps
+// between frames, and the main thread's stalls: a chain of zero-delay timers
+// runs whenever that thread is free, so a wait of more than 16 ms between two
+// of them is the thread busy (script, style, layout, paint, garbage
+// collection) for that long.
 const RECORD_KEYS = `
-  window.pausedKeys = { down: [], frame: [], handling: [], gap: 0, last: 0, on: true, t0: 0 };
+  window.pausedKeys = { down: [], frame: [], handling: [], gap: 0, missed: 0, last: 0, on: true, t0: 0, stalls: [] };
   const k = window.pausedKeys;
   addEventListener('keydown', () => { k.down.push(Date.now()); k.t0 = performance.now(); }, true);
   addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => k.frame.push(Date.now()), 0)), true);
   addEventListener('input', () => k.handling.push(performance.now() - k.t0));
   const tick = (t) => {
-    if (k.last) k.gap = Math.max(k.gap, t - k.last);
+    if (k.last) {
+      k.gap = Math.max(k.gap, t - k.last);
+      if (t - k.last > 25) k.missed++;
+    }
     k.last = t;
     if (k.on) requestAnimationFrame(tick);
   };
-  requestAnimationFrame(tick);`;
+  requestAnimationFrame(tick);
+  let free = performance.now();
+  const ping = () => {
+    const t = performance.now();
+    if (t - free > 16) k.stalls.push([free, t - free]);
+    free = t;
+    if (k.on) setTimeout(ping, 0);
+  };
+  setTimeout(ping, 0);`;
 
 // A heading that names the document, then paragraphs of about 200 bytes.
 function documentText(name, blocks, seed) {
@@ -223,8 +242,9 @@ try {
       });
     }
     await driver.waitFor(async () => (await driver.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
-    const k = await driver.execute('window.pausedKeys.on = false; return window.pausedKeys;');
-    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), handling: k.handling, gap: k.gap };
+    const k = await driver.execute('window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [] };');
+    const stalls = k.stalls.map(([from, ms]) => ({ ms, script: scriptWithin(k.spans, from, ms) }));
+    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), handling: k.handling, gap: k.gap, missed: k.missed, stalls };
   };
   const caretIn = (css) =>
     driver.executeAsync(
@@ -249,6 +269,10 @@ try {
       bundleDir,
       { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
     );
+    // The page's clock goes in before the editor alone's code, so that every
+    // callback of that editor passes through it; of the program's own page it
+    // sees the timers, frames and observers started from now on.
+    await driver.execute(scriptClockSource);
     await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.EditorHarness = EditorHarness;');
   } finally {
     rmSync(bundleDir, { recursive: true, force: true });
@@ -263,26 +287,98 @@ try {
      window.EditorHarness.mountEditorHarness(root, md).then(() => setTimeout(() => done(true), 1500));`,
     [readFileSync(big, 'utf8')],
   );
-  const show = (alone) => driver.execute(`document.getElementById('bench-alone').style.display = arguments[0] ? '' : 'none'; return true;`, [alone]);
-  const hosted = { frame: [], down: [], handling: [], gap: 0 };
-  const alone = { frame: [], down: [], handling: [], gap: 0 };
-  const add = (to, r) => {
-    to.frame.push(...r.frame);
-    to.down.push(...r.down);
-    to.handling.push(...r.handling);
-    to.gap = Math.max(to.gap, r.gap);
+  // The engine's own floor: one editable paragraph of the same text in the
+  // same window, with nothing of the page's on it, in the middle of a column
+  // as tall as the editor's, reached by the same jump: the engine's own work
+  // after a scroll falls on its keys as on the editors'.
+  await driver.execute(
+    `const [text, height] = arguments;
+     const root = document.createElement('div');
+     root.id = 'bench-bare';
+     root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000;display:none';
+     const column = document.createElement('div');
+     column.style.cssText = 'position:relative;height:' + height + 'px';
+     const p = document.createElement('p');
+     p.contentEditable = 'true';
+     p.style.cssText = 'position:absolute;left:0;right:0;top:' + height / 2 + 'px;max-width:720px;margin:0 auto;font:16px/24px sans-serif;white-space:pre-wrap;outline:none';
+     p.textContent = text;
+     column.append(p);
+     root.append(column);
+     document.body.append(root);
+     return true;`,
+    [readFileSync(big, 'utf8').split('\n\n')[1], await driver.execute(`return document.querySelector('.editor__inner').scrollHeight`)],
+  );
+  const show = (which) =>
+    driver.execute(
+      `for (const id of ['bench-alone', 'bench-bare']) document.getElementById(id).style.display = id === arguments[0] ? '' : 'none';
+       return true;`,
+      [which],
+    );
+  const caretInBare = () =>
+    driver.executeAsync(`const done = arguments[0];
+      const root = document.getElementById('bench-bare');
+      const p = root.querySelector('p');
+      root.scrollTop = p.offsetTop - root.clientHeight / 2;
+      requestAnimationFrame(() => setTimeout(() => {
+        p.focus();
+        const range = document.createRange();
+        range.selectNodeContents(p);
+        range.collapse(false);
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+        done(true);
+      }, 0));`);
+  const runs = { hosted: [], alone: [], bare: [] };
+  const typeInto = {
+    hosted: async () => {
+      await show(null);
+      await caretIn('.editor__inner');
+    },
+    alone: async () => {
+      await show('bench-alone');
+      await caretIn('#bench-alone .editor__inner');
+    },
+    bare: async () => {
+      await show('bench-bare');
+      await caretInBare();
+    },
   };
-  for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
-    await show(false);
-    await caretIn('.editor__inner');
-    // The reports and saves of what came before are over before the keys start.
-    await new Promise((r) => setTimeout(r, 1500));
-    add(hosted, await typePaused());
-    await show(true);
-    await caretIn('#bench-alone .editor__inner');
-    await new Promise((r) => setTimeout(r, 1500));
-    add(alone, await typePaused());
+  const sendKey = () =>
+    driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
+    });
+  // A few keys into each first, unmeasured: the first keys into an editor run its typing code for the first time.
+  for (const place of Object.values(typeInto)) {
+    await place();
+    for (let i = 0; i < 5; i++) await sendKey();
   }
+  for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
+    for (const [name, place] of Object.entries(typeInto)) {
+      await place();
+      // The reports and saves of what came before are over before the keys start.
+      await new Promise((r) => setTimeout(r, 1500));
+      runs[name].push(await typePaused());
+    }
+  }
+  const joined = (list) => ({
+    frame: list.flatMap((r) => r.frame),
+    down: list.flatMap((r) => r.down),
+    handling: list.flatMap((r) => r.handling),
+    gap: Math.max(...list.map((r) => r.gap)),
+    missed: list.reduce((n, r) => n + r.missed, 0),
+    stalls: list.flatMap((r) => r.stalls),
+  });
+  const hosted = joined(runs.hosted);
+  const alone = joined(runs.alone);
+  const bare = joined(runs.bare);
+  // Where the web process's time goes while a person types into the program's own editor, and into the bare paragraph.
+  const profiled = async (name) => {
+    await typeInto[name]();
+    await new Promise((r) => setTimeout(r, 1500));
+    return profileWebProcess(driver, typePaused);
+  };
+  const profiles = { hosted: await profiled('hosted'), bare: await profiled('bare') };
+  await driver.execute(`document.getElementById('bench-bare').remove(); return true;`);
   await driver.execute(`document.getElementById('bench-alone').remove(); return true;`);
   // The autosave took the keys into the file.
   await driver.waitFor(() => readFileSync(big, 'utf8').includes('x'.repeat(pauses.length)), 'the typed keys in the file', 20000);
@@ -291,11 +387,19 @@ try {
     const [rm, rp, rx] = [median(ref), pct(ref, 95), Math.max(...ref)];
     console.log(`${what}: median ${ms(m)} p95 ${ms(p)} max ${ms(x)}   (the editor alone ${ms(rm)} / ${ms(rp)} / ${ms(rx)}, ${ratio(m, rm)} / ${ratio(p, rp)})`);
   };
-  console.log(`typing with pauses, ${hosted.frame.length} keys 150-400 ms apart into ${bigBlocks} blocks, autosave and the agent's report running (goal: <= 1.1x the editor alone, no frame gap over 16 ms):`);
+  console.log(`typing with pauses, ${hosted.frame.length} keys 150-400 ms apart into ${bigBlocks} blocks, autosave and the agent's report running (goal: <= 1.1x the editor alone, no main-thread stall over 16 ms):`);
   row('  key sent to the next frame', hosted.frame, alone.frame);
   row('  key sent to its keydown in the page', hosted.down, alone.down);
   row("  the page's own handling of the key (keydown to its input event handled)", hosted.handling, alone.handling);
-  console.log(`  longest gap between two frames while typing ${ms(hosted.gap)}   (the editor alone ${ms(alone.gap)}, ${ratio(hosted.gap, alone.gap)})`);
+  console.log(`  longest gap between two frames while typing ${ms(hosted.gap)}, frames missed (gaps over 25 ms) ${hosted.missed}   (the editor alone ${ms(alone.gap)} / ${alone.missed}; a bare editable paragraph in the same window ${ms(bare.gap)} / ${bare.missed})`);
+  const stallRow = (st) => {
+    const longest = st.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0, script: 0 });
+    return { longest, count: st.length, script: st.reduce((n, x) => n + x.script, 0), total: st.reduce((n, x) => n + x.ms, 0) };
+  };
+  const [hs, as, bs] = [hosted.stalls, alone.stalls, bare.stalls].map(stallRow);
+  console.log(`  main-thread stalls over 16 ms while typing: ${hs.count}, the longest ${ms(hs.longest.ms)}   (the editor alone ${as.count} / ${ms(as.longest.ms)}; a bare editable paragraph in the same window ${bs.count} / ${ms(bs.longest.ms)})`);
+  console.log(`    the page's own script inside them (callbacks of 1 ms or more): the editor alone ${ms(as.script)} of ${ms(as.total)}, in its longest ${ms(as.longest.script)}; the program's page, its timers, frames and observers, ${ms(hs.script)} of ${ms(hs.total)}, in its longest ${ms(hs.longest.script)}; the rest is the engine's (its edit, style, layout, paint, garbage collection)`);
+  console.log(`  ${profileLine(profiles.hosted, profiles.bare, 'the bare paragraph')}`);
 
   // Where a save's and a report's time goes: the page's own part of one call
   // (the bridge's JSON and message, until the call returns its promise), and
