@@ -13,6 +13,11 @@ export async function caretInMiddleParagraph(root) {
   });
   const el = inView[inView.length >> 1];
   el.scrollIntoView({ block: 'center' });
+  window.caretAtEndOf(el);
+}
+
+/** Focuses an editable element and puts the caret after its last character. */
+export function caretAtEndOf(el) {
   el.focus();
   const range = document.createRange();
   range.selectNodeContents(el);
@@ -21,5 +26,5 @@ export async function caretInMiddleParagraph(root) {
   getSelection().addRange(range);
 }
 
-/** A script that makes it `window.caretInMiddleParagraph` in the page. */
-export const installMiddleCaret = `window.caretInMiddleParagraph = ${caretInMiddleParagraph};`;
+/** A script that makes them `window.caretInMiddleParagraph` and `window.caretAtEndOf` in the page. */
+export const installMiddleCaret = `window.caretInMiddleParagraph = ${caretInMiddleParagraph}; window.caretAtEndOf = ${caretAtEndOf};`;

@@ -320,12 +320,7 @@ try {
       const p = root.querySelector('p');
       root.scrollTop = p.offsetTop - root.clientHeight / 2;
       requestAnimationFrame(() => setTimeout(() => {
-        p.focus();
-        const range = document.createRange();
-        range.selectNodeContents(p);
-        range.collapse(false);
-        getSelection().removeAllRanges();
-        getSelection().addRange(range);
+        window.caretAtEndOf(p);
         done(true);
       }, 0));`);
   const runs = { hosted: [], alone: [], bare: [] };
