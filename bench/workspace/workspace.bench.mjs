@@ -265,6 +265,7 @@ try {
         'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
         'editor/markdown/markdownWriter.ts': ['documentMarkdown'],
         'host/textEdit.ts': ['textEdit'],
+        'editor/markdown/documentEdit.ts': ['documentEdit'],
       },
       bundleDir,
       { name: 'harness.js', platform: 'browser', format: 'iife', globalName: 'EditorHarness' },
@@ -426,12 +427,13 @@ try {
       }
     })().then(() => done(sync.sort((a, b) => a - b)[5]), (e) => done('failed: ' + e));`;
   // The page's own work of a save or report after one key, before the bridge:
-  // the document's markdown (each unchanged block's text is kept, so only the
-  // typed block is written anew and the texts joined), the change against the
-  // last saved text, and the JSON of a whole save, for comparison.
+  // the change read from the two block lists, as the page sends it; for
+  // comparison the same change from two whole texts (the document's markdown,
+  // each unchanged block's text kept and the texts joined, then the two texts
+  // compared), and the JSON of a whole save.
   const pageParts = await driver.execute(
     `const [text] = arguments;
-     const { markdownToBlocks, documentMarkdown, textEdit } = window.EditorHarness;
+     const { markdownToBlocks, documentMarkdown, textEdit, documentEdit } = window.EditorHarness;
      // Timed over ten saves at once: the engine's clock is coarse.
      const lists = [markdownToBlocks(text)];
      for (let i = 1; i <= 10; i++) lists.push(lists[i - 1].map((b, j) => (j === 2000 + i * 37 ? { ...b, content: b.content + 'x' } : b)));
@@ -445,7 +447,10 @@ try {
      t = performance.now();
      for (let i = 1; i <= 10; i++) JSON.stringify({ path: '/x.md', revision: i, text: texts[i] });
      const json = (performance.now() - t) / 10;
-     return { serialize, diff, json };`,
+     t = performance.now();
+     for (let i = 1; i <= 10; i++) documentEdit(lists[i - 1], lists[i]);
+     const fromLists = (performance.now() - t) / 10;
+     return { serialize, diff, json, fromLists };`,
     [text],
   );
   const quiet = await gtkStall(repeated('ide_port', '{}'));
@@ -461,7 +466,7 @@ try {
   );
   console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB save (only where the host holds no text of the file: a new name, after a failed write; opening and typing save only what changed): the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
   console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB report (the first of a document; typing then reports only what changed): the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during such reports ${ms(reportParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
-  console.log(`  where a save or report after one key goes on the page: the document's markdown ${ms(pageParts.serialize)}, its change against the last saved text ${ms(pageParts.diff)}   (the JSON of a whole save ${ms(pageParts.json)})`);
+  console.log(`  where a save or report after one key goes on the page: its change read from the block lists ${ms(pageParts.fromLists)}   (from two whole texts: the document's markdown ${ms(pageParts.serialize)} and the change against the last saved text ${ms(pageParts.diff)}; the JSON of a whole save ${ms(pageParts.json)})`);
   console.log(`  of one save as the editor sends it after a key (its change only): the page's part of the call ${ms(editSaveParts.page)}; the GTK main thread's longest stall during such saves ${ms(editSaveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
 } finally {
   await driver.stop();

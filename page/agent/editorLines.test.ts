@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { flattenBlocks } from '../editor/model/blockTree';
 import { DocumentStore } from '../editor/model/documentStore';
 import { markdownToBlocks, markdownToBlocksWithLines } from '../editor/markdown/markdownReader';
+import { contentText } from '../editor/markdown/documentEdit';
 import { blocksToMarkdown } from '../editor/markdown/markdownWriter';
 import { editorReport } from './editorReport';
 import { blockLineMap, linesOfBlocks, selectionLines, type BlockPoint } from './editorLines';
@@ -139,7 +140,7 @@ describe('lines of the selected blocks only', () => {
     s.observe();
     const report = editorReport(s.blocks, null, null, selected(endId));
     const lines = blocksToMarkdown(s.blocks).split('\n');
-    expect(report.markdown).toBe(lines.join('\n'));
+    expect(contentText(report.document)).toBe(lines.join('\n'));
     expect(report.selectionStartLine).toBe(lines.lastIndexOf('end') + 1);
     expect(report.selectionStartLine).toBe(blockLineMap(s.blocks).get(endId)!.first);
   });
@@ -162,7 +163,7 @@ describe('the lines of a file not yet written by the page', () => {
     expect(text.split('\n')[5]).toBe('target words here');
     expect(editorReport(blocks, '/d/soft.md', null, selection, lines).selectionStartLine).toBe(6);
     const written = editorReport(blocks, '/d/soft.md', null, selection, null);
-    expect(written.markdown.split('\n')[written.selectionStartLine! - 1]).toBe('target words here');
+    expect(contentText(written.document).split('\n')[written.selectionStartLine! - 1]).toBe('target words here');
     expect(written.selectionStartLine).toBe(7);
   });
 

@@ -1,12 +1,15 @@
-// The editor state as the endpoint stores it: the document as markdown, the
-// selection with its lines in that markdown, and the workspace folder.
+// The editor state as the endpoint stores it: the document (its block list,
+// written as markdown where the endpoint needs the whole text), the selection
+// with its lines in that markdown, and the workspace folder.
+import type { DocumentContent } from '../editor/markdown/documentEdit';
 import type { Block } from '../editor/model/block';
-import { documentMarkdown } from '../editor/markdown/markdownWriter';
 import type { EditorStateReport } from '../host/commands';
 import type { SourceLines } from '../editor/markdown/markdownReader';
 import { fileLinesOfBlocks, linesOfBlocks, selectionLines } from './editorLines';
 import { workspaceFolderOf } from './prompt';
 import type { AgentSelection } from './selectionListeners';
+
+export type EditorState = Omit<EditorStateReport, 'markdown'> & { document: DocumentContent };
 
 export function editorReport(
   blocks: Block[],
@@ -15,8 +18,8 @@ export function editorReport(
   selection: AgentSelection | null,
   /** The lines of the blocks in the file while it holds the text first read. */
   fileLines: ReadonlyMap<string, SourceLines> | null = null,
-): EditorStateReport {
-  const report: EditorStateReport = { markdown: documentMarkdown(blocks) };
+): EditorState {
+  const report: EditorState = { document: blocks };
   if (path !== null) report.filePath = path;
   if (selection) {
     report.selectionText = selection.text;

@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { markdownToBlocks } from '../editor/markdown/markdownReader';
+import { documentMarkdown } from '../editor/markdown/markdownWriter';
 import type { EditorStateUpdate } from '../host/commands';
 import { ReportEdits } from './reportEdits';
 
@@ -39,21 +41,37 @@ describe('reports of what changed', () => {
   it('sends the whole text first, then only the changes, and the whole again after a refusal or a failure', async () => {
     const e = endpoint();
     const r = new ReportEdits(e.send);
-    await r.report({ markdown: 'alpha beta', filePath: '/a.md' });
-    await r.report({ markdown: 'alpha Xbeta', filePath: '/a.md', selectionText: 'X' });
+    await r.report({ document: 'alpha beta', filePath: '/a.md' });
+    await r.report({ document: 'alpha Xbeta', filePath: '/a.md', selectionText: 'X' });
     expect(e.seen[1]).toMatchObject({ editFrom: 6, editTo: 6, editText: 'X', selectionText: 'X', baseRevision: 1, revision: 2 });
     expect(e.text()).toBe('alpha Xbeta');
     e.refuse();
-    await r.report({ markdown: 'alpha XYbeta' });
+    await r.report({ document: 'alpha XYbeta' });
     expect(e.text()).toBe('alpha XYbeta');
     e.fail(1);
-    await r.report({ markdown: 'alpha XYZbeta' });
+    await r.report({ document: 'alpha XYZbeta' });
     expect(e.text()).toBe('alpha XYZbeta');
     e.fail(2);
-    await expect(r.report({ markdown: 'alpha XYZ beta' })).rejects.toThrow('bridge gone');
-    await r.report({ markdown: 'alpha XYZ beta.' });
-    await r.report({ markdown: 'alpha XYZ beta!' });
+    await expect(r.report({ document: 'alpha XYZ beta' })).rejects.toThrow('bridge gone');
+    await r.report({ document: 'alpha XYZ beta.' });
+    await r.report({ document: 'alpha XYZ beta!' });
     expect(kinds(e.seen)).toEqual(['whole', 'edit', 'edit', 'whole', 'edit', 'whole', 'edit', 'whole', 'whole', 'edit']);
     expect(e.text()).toBe('alpha XYZ beta!');
+  });
+
+  it("reads the change from the block lists, and the endpoint's text stays the list's markdown", async () => {
+    const e = endpoint();
+    const r = new ReportEdits(e.send);
+    const first = markdownToBlocks(Array.from({ length: 400 }, (_, i) => `Paragraph ${i}.`).join('\n\n'));
+    const typed = first.map((b, i) => (i === 200 ? { ...b, content: b.content + 'x' } : b));
+    const removed = typed.filter((_, i) => i !== 10);
+    await r.report({ document: first });
+    await r.report({ document: typed });
+    expect(e.seen[1]).toMatchObject({ editText: 'x' });
+    e.refuse();
+    await r.report({ document: removed });
+    await r.report({ document: [...removed, first[3]] });
+    expect(kinds(e.seen)).toEqual(['whole', 'edit', 'edit', 'whole', 'edit']);
+    expect(e.text()).toBe(documentMarkdown([...removed, first[3]]));
   });
 });

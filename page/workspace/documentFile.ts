@@ -14,6 +14,7 @@
 //   without the user's answer.
 import type { Block } from '../editor/model/block';
 import { markdownToBlocksWithLines, type SourceLines } from '../editor/markdown/markdownReader';
+import { contentText, documentEdit, isNoEdit, type DocumentContent } from '../editor/markdown/documentEdit';
 import { documentMarkdown } from '../editor/markdown/markdownWriter';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
@@ -94,7 +95,9 @@ async function getMtime(path: string): Promise<number | null> {
 export class DocumentFile {
   private state: DocumentFileState = { path: null, folder: null, saveFailed: false };
   private listeners = new Set<() => void>();
-  private lastText = '';
+  // The file's text as last read or written: after the autosave writes a block
+  // list, that list, whose text is built only where it is asked for.
+  private last: DocumentContent = '';
   private lastMtime: number | null = null;
   private blocks: Block[];
   private handed: Block[] | null = null;
@@ -165,6 +168,21 @@ export class DocumentFile {
     return documentMarkdown(this.blocks);
   }
 
+  private get lastText(): string {
+    return contentText(this.last);
+  }
+
+  private set lastText(text: string) {
+    this.last = text;
+  }
+
+  // True when the list's text is the file's as last read or written; after a
+  // write of a list, only the blocks that differ from it are written to tell.
+  private matchesLast(blocks: readonly Block[]): boolean {
+    if (typeof this.last === 'string') return documentMarkdown(blocks) === this.last;
+    return blocks === this.last || isNoEdit(documentEdit(this.last, blocks));
+  }
+
   // Edits that the last write could not put into the file.
   private get unwritten(): boolean {
     return this.state.saveFailed && this.edited && this.markdown() !== this.lastText;
@@ -219,9 +237,9 @@ export class DocumentFile {
     });
   }
 
-  private async writeDocument(path: string, text: string): Promise<boolean> {
+  private async writeDocument(path: string, content: DocumentContent): Promise<boolean> {
     try {
-      await this.writes.write(path, text);
+      await this.writes.write(path, content);
     } catch (e) {
       console.error('[documentFile] write failed:', e);
       // Whatever a failed write left behind is ours, not a change from outside.
@@ -230,7 +248,7 @@ export class DocumentFile {
       return false;
     }
     if (this.state.path === path) {
-      this.lastText = text;
+      this.last = content;
       this.readLines = null;
       this.lastMtime = await getMtime(path);
       // The file now holds an edit: undoing back to the list first read must be written too.
@@ -251,7 +269,7 @@ export class DocumentFile {
     return this.enqueue(async () => {
       const path = this.state.path;
       if (!path || generation !== this.generation || !this.edited) return 'skipped';
-      if (this.markdown() === this.lastText) return 'unchanged';
+      if (this.matchesLast(this.blocks)) return 'unchanged';
       const mtime = await getMtime(path);
       if (mtime !== null && mtime !== this.lastMtime) {
         const outside = await this.readQuietly(path);
@@ -263,10 +281,10 @@ export class DocumentFile {
         }
         if (outside !== null) this.lastMtime = mtime;
       }
-      // Computed at the moment of writing: the newest edits go out.
-      const text = this.markdown();
-      if (text === this.lastText) return 'unchanged';
-      return (await this.writeDocument(path, text)) ? 'written' : 'failed';
+      // Taken at the moment of writing: the newest edits go out.
+      const blocks = this.blocks;
+      if (this.matchesLast(blocks)) return 'unchanged';
+      return (await this.writeDocument(path, blocks)) ? 'written' : 'failed';
     });
   }
 

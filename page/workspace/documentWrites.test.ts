@@ -1,4 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { contentText, type DocumentContent } from '../editor/markdown/documentEdit';
+import { markdownToBlocks } from '../editor/markdown/markdownReader';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentWrites } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
@@ -12,10 +14,14 @@ beforeEach(() => {
 afterEach(() => FakeBridge.uninstall());
 
 const long = Array.from({ length: 2000 }, (_, i) => `paragraph ${i} with **bold** and \u{1F600}`).join('\n\n');
+// The store's lists: a changed block is a new object, every other block is shared.
+const list = markdownToBlocks(long);
+const typedList = list.map((b, i) => (i === 1000 ? { ...b, content: b.content + 'x' } : b));
+const shorterList = typedList.filter((_, i) => i !== 3);
 
 type Step =
   | { opens: string }
-  | { write: string; path?: string; sent: 'whole' | 'edit'; rejects?: RegExp }
+  | { write: DocumentContent; path?: string; sent: 'whole' | 'edit'; rejects?: RegExp }
   | { host: 'forgets' | 'fails next' | 'works again' };
 
 // After every write the file holds exactly the text written; what crossed the
@@ -32,6 +38,19 @@ describe('document saves by what changed', () => {
         { write: 'pasted\n\n' + long.replace('paragraph 1000', 'paragraph 100'), sent: 'edit' },
         { write: '', sent: 'edit' },
         { write: 'again', sent: 'edit' },
+      ],
+    ],
+    [
+      'block lists after the text read at opening, and after the host lost its text',
+      [
+        { opens: long },
+        { write: list, sent: 'edit' },
+        { write: typedList, sent: 'edit' },
+        { host: 'forgets' },
+        { write: shorterList, sent: 'edit' },
+        { write: typedList, sent: 'edit' },
+        { write: 'as text', sent: 'edit' },
+        { write: list, sent: 'edit' },
       ],
     ],
     [
@@ -94,7 +113,7 @@ describe('document saves by what changed', () => {
       if (step.rejects) await expect(result).rejects.toMatch(step.rejects);
       else {
         await result;
-        written.set(path, step.write);
+        written.set(path, contentText(step.write));
       }
       for (const [p, text] of written) expect(files.text(p)).toBe(text);
       const calls = files.bridge.calls.filter((c) => c.cmd === 'write_document').slice(before);

@@ -4,11 +4,13 @@
 // text (a failed write, another file, a restart) it refuses the edit and the
 // whole text follows. Saves go one at a time (the file's write queue); a read
 // or save that crosses another only costs a refused edit, as the revisions differ.
+// A save of the document's block list after a save of a list reads its edit
+// from the two lists; its whole text is built only when the host needs it.
+import { contentText, editBetween, type DocumentContent } from '../editor/markdown/documentEdit';
 import { commands } from '../host/commands';
-import { textEdit } from '../host/textEdit';
 
 export class DocumentWrites {
-  private taken: { path: string; text: string; revision: number } | null = null;
+  private taken: { path: string; content: DocumentContent; revision: number } | null = null;
   private revision = 0;
 
   /** The file's text as the document opens. */
@@ -16,17 +18,17 @@ export class DocumentWrites {
     const revision = ++this.revision;
     this.taken = null;
     const text = await commands.readDocument(path, revision);
-    this.taken = { path, text, revision };
+    this.taken = { path, content: text, revision };
     return text;
   }
 
-  /** Puts text into the file at path; rejects with the host's error. */
-  async write(path: string, text: string): Promise<void> {
+  /** Puts the document (its text, or its block list's) into the file at path; rejects with the host's error. */
+  async write(path: string, content: DocumentContent): Promise<void> {
     const revision = ++this.revision;
     const taken = this.taken;
     this.taken = null;
     if (taken && taken.path === path) {
-      const edit = textEdit(taken.text, text);
+      const edit = editBetween(taken.content, content);
       try {
         await commands.writeDocument({
           path,
@@ -36,13 +38,13 @@ export class DocumentWrites {
           editTo: edit.to,
           editText: edit.text,
         });
-        this.taken = { path, text, revision };
+        this.taken = { path, content, revision };
         return;
       } catch {
         // Refused, or the write failed: the whole text decides.
       }
     }
-    await commands.writeDocument({ path, revision, text });
-    this.taken = { path, text, revision };
+    await commands.writeDocument({ path, revision, text: contentText(content) });
+    this.taken = { path, content, revision };
   }
 }
