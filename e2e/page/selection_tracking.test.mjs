@@ -18,7 +18,7 @@ const PAGE = `<!doctype html><meta charset="utf-8">
 <div class="editor"><div class="editor__inner" id="inner"></div></div>
 <div class="selection-popup" style="position: fixed; right: 10px; top: 10px; width: 80px; height: 30px; background: #333"></div>
 <script type="module">
-  import { installSelectionListeners, editorReport, markdownToBlocks } from '/agent.mjs';
+  import { installSelectionListeners, editorReport, markdownToBlocks, documentMarkdown } from '/agent.mjs';
   const blocks = markdownToBlocks(${JSON.stringify(DOC)});
   const tags = { p: 'p', code: 'pre', table: 'div' };
   const inner = document.getElementById('inner');
@@ -49,7 +49,7 @@ const PAGE = `<!doctype html><meta charset="utf-8">
     clearSelection: () => { window.state.selection = null; window.log.push('clear'); },
   });
   window.report = () => editorReport(blocks, '/docs/n.md', null, window.state.selection);
-  window.markdown = () => editorReport(blocks, null, null, null).markdown;
+  window.markdown = () => documentMarkdown(blocks);
   window.ready = true;
 </script>`;
 
@@ -94,6 +94,7 @@ describe('selection tracking on the editor markup', () => {
         'agent/selectionListeners.ts': ['installSelectionListeners'],
         'agent/editorReport.ts': ['editorReport'],
         'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
+        'editor/markdown/markdownWriter.ts': ['documentMarkdown'],
       },
       dir,
       { name: 'agent.mjs', platform: 'browser' },
