@@ -7,26 +7,12 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { childPids } from '../../e2e/window/webdriver.mjs';
 
 const HZ = 2000;
 
-function descendants(pid) {
-  const out = [];
-  const walk = (p) => {
-    let kids = [];
-    try {
-      kids = readFileSync(`/proc/${p}/task/${p}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number);
-    } catch {
-      return;
-    }
-    for (const k of kids) {
-      out.push(k);
-      walk(k);
-    }
-  };
-  walk(pid);
-  return out;
-}
+// Every process below pid, children first.
+const descendants = (pid) => childPids(pid).flatMap((kid) => [kid, ...descendants(kid)]);
 
 const commOf = (pid) => {
   try {

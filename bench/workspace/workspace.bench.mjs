@@ -231,15 +231,17 @@ try {
   const ROUNDS_OF_KEYS = 3;
   let seed = 11;
   const pauses = Array.from({ length: Math.ceil(PAUSED_KEYS / ROUNDS_OF_KEYS) }, () => 150 + ((seed = (seed * 1103515245 + 12345) % 2147483648) % 251));
+  const sendKey = () =>
+    driver.request('POST', `/session/${driver.session}/actions`, {
+      actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
+    });
   const typePaused = async () => {
     await driver.execute(RECORD_KEYS);
     const sent = [];
     for (const pause of pauses) {
       await new Promise((r) => setTimeout(r, pause));
       sent.push(Date.now());
-      await driver.request('POST', `/session/${driver.session}/actions`, {
-        actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
-      });
+      await sendKey();
     }
     await driver.waitFor(async () => (await driver.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
     const k = await driver.execute('window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [] };');
@@ -339,10 +341,6 @@ try {
       await caretInBare();
     },
   };
-  const sendKey = () =>
-    driver.request('POST', `/session/${driver.session}/actions`, {
-      actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
-    });
   // A few keys into each first, unmeasured: the first keys into an editor run its typing code for the first time.
   for (const place of Object.values(typeInto)) {
     await place();
