@@ -32,7 +32,7 @@ async function loadCore() {
 // A deterministic mix of every block type, about 100 bytes per block.
 function generate(newBlock, count) {
   let seed = 42;
-  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const rand = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
   const words = ['alpha', 'beta', '**bold**', '`code`', '[link](http://x.org)', 'gamma', 'delta', 'epsilon', '#tag', '2.', 'x|y'];
   const sentence = (n) => Array.from({ length: n }, () => words[Math.floor(rand() * words.length)]).join(' ');
   const blocks = [];

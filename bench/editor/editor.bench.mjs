@@ -31,7 +31,7 @@ async function loadCore(dir) {
 // A deterministic mix of block types and inline markup, about 200 bytes per block.
 function generate({ newBlock, blocksToMarkdown }, count) {
   let seed = 7;
-  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const rand = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
   const words = ['alpha', 'beta', '**bold words**', '`code span`', '[a link](https://example.org/x)', 'gamma', 'delta',
     '*emphasis*', 'epsilon', '~~gone~~', 'zeta', 'eta', 'theta', 'iota', 'kappa', 'lambda'];
   const sentence = (n) => Array.from({ length: n }, () => words[Math.floor(rand() * words.length)]).join(' ');

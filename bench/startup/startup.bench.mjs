@@ -80,7 +80,7 @@ async function once(program, withDocument) {
 function writeLargeDocument(dir) {
   const words = ['alpha', 'beta', '**bold**', '`code`', 'gamma', 'delta', 'epsilon', '[link](http://x.org)'];
   let s = 3;
-  const word = () => words[(s = (s * 1103515245 + 12345) % 2147483648) % words.length];
+  const word = () => words[(s = (s * 48271) % 2147483647) % words.length];
   const out = ['# large'];
   for (let i = 0; i < 5000; i++) out.push(Array.from({ length: 34 }, word).join(' '));
   const file = path.join(dir, 'large.md');

@@ -54,7 +54,7 @@ describe('the edit between two block lists', () => {
 
   it('holds over long random sessions of edits, from an empty list too', () => {
     let seed = 7;
-    const rand = (n: number) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    const rand = (n: number) => (seed = (seed * 48271) % 2147483647) % n;
     const names = Object.keys(editsOf);
     let list: Block[] = [];
     for (let step = 0; step < 600; step++) {
