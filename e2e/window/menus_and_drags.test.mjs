@@ -61,11 +61,17 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
 
   const rowSelector = (n) => `.editor__inner > .block-row:nth-child(${n + 2})`;
 
-  it('the grip menu of a table offers only Delete block', async () => {
+  it('the grip menu of a table offers only Delete block, just below its grip', async () => {
     await hover(driver, `${rowSelector(0)} .block`);
     await driver.click(`${rowSelector(0)} .block-row__btn--grip`);
     await driver.waitFor(async () => driver.execute("return document.querySelector('.block-menu') !== null"), 'the grip menu');
     assert.deepEqual(await driver.execute(`return [...document.querySelectorAll('.block-menu [role="menuitem"]')].map((e) => e.textContent)`), ['Delete block']);
+    // The menu stands at window coordinates, whatever box around the document contains its layout.
+    const [grip, menu] = await driver.execute(`return [arguments[0], '.block-menu'].map((css) => {
+      const r = document.querySelector(css).getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, left: r.left };
+    });`, [`${rowSelector(0)} .block-row__btn--grip`]);
+    assert.ok(menu.top >= grip.top && menu.top <= grip.bottom + 40 && Math.abs(menu.left - grip.left) <= 60, `menu ${JSON.stringify(menu)}, grip ${JSON.stringify(grip)}`);
     await keys(driver, '\uE00C');
     assert.equal(await driver.execute("return document.querySelector('.block-menu')"), null);
   });

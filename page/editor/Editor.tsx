@@ -1,6 +1,7 @@
 // The block editor: the store's blocks as a column of rows, and the handlers
 // that turn keys, typing, clicks, pastes and drags into store operations.
 import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
+import { createPortal } from 'react-dom';
 import { useT } from '../i18n';
 import type { BlockType } from './model/block';
 import { EditorContext, type EditorContextValue } from './surface/EditorContext';
@@ -201,7 +202,9 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
             wiring={wiring}
           />
         </div>
-        <EditorOverlays rt={rt} ui={ui} />
+        {/* The overlays stand at viewport coordinates; the document's scroller
+            contains its layout, so they live outside it. */}
+        {createPortal(<EditorOverlays rt={rt} ui={ui} />, document.body)}
       </div>
     </EditorContext.Provider>
   );
