@@ -66,10 +66,22 @@ export function installScriptClock() {
   };
 }
 
-/** The page's script, in ms, inside the span [from, from + ms] of the page's clock. */
+/**
+ * The page's script, in ms, inside the span [from, from + ms] of the page's
+ * clock; spans that overlap (a key's whole handling and a callback inside it)
+ * count once.
+ */
 export function scriptWithin(spans, from, ms) {
+  const inside = spans
+    .map(([t, d]) => [Math.max(t, from), Math.min(t + d, from + ms)])
+    .filter(([a, b]) => b > a)
+    .sort((x, y) => x[0] - y[0]);
   let sum = 0;
-  for (const [t, d] of spans) sum += Math.max(0, Math.min(t + d, from + ms) - Math.max(t, from));
+  let reached = from;
+  for (const [a, b] of inside) {
+    if (b > reached) sum += b - Math.max(a, reached);
+    reached = Math.max(reached, b);
+  }
   return sum;
 }
 

@@ -7,10 +7,11 @@
 // types (keys 150-400 ms apart) into the largest document with the autosave and
 // the agent's report running, beside the same keys in the same window into the
 // editor alone, on the same text, with no host saving or reporting, and into
-// one bare editable paragraph (the engine's own floor): frames, main-thread
-// stalls and the page's script inside them, and the web process's processor
-// time by thread (perf); then where a save's and a report's time goes, on the
-// page and on the GTK main thread.
+// one bare editable paragraph, in the program's window and, at the end, in a
+// minimal WebKitGTK window (the engine's own floor): frames, the engine's
+// rendering after each key, main-thread stalls and the page's script inside
+// them, and the web process's processor time by thread (perf); then where a
+// save's and a report's time goes, on the page and on the GTK main thread.
 // Each figure stands beside a reference taken in the same run.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -30,17 +31,27 @@ const PAUSED_KEYS = Number(process.env.WORKSPACE_PAUSED_KEYS ?? 60);
 
 // In the page: each key's keydown and the frame after its input, as wall-clock
 // times (the driver sends at a wall-clock time too), the page's own handling
-// of the key (keydown to the end of the input event's handlers), the gaps
-// between frames, and the main thread's stalls: a chain of zero-delay timers
-// runs whenever that thread is free, so a wait of more than 16 ms between two
-// of them is the thread busy (script, style, layout, paint, garbage
-// collection) for that long.
+// of the key (keydown to the end of the input event's handlers, kept as spans
+// too: they hold the handlers and renders of code that started before the
+// page's clock), the engine's rendering of the frame after it (from the key's
+// frame callback to the first task after that frame: style, layout, paint),
+// the gaps between frames, and the main thread's stalls: a chain of
+// zero-delay timers runs whenever that thread is free, so a wait of more than
+// 16 ms between two of them is the thread busy (script, style, layout, paint,
+// garbage collection) for that long.
 const RECORD_KEYS = `
-  window.pausedKeys = { down: [], frame: [], handling: [], gap: 0, missed: 0, last: 0, on: true, t0: 0, stalls: [] };
+  window.pausedKeys = { down: [], frame: [], handling: [], handled: [], render: [], gap: 0, missed: 0, last: 0, on: true, t0: 0, stalls: [] };
   const k = window.pausedKeys;
   addEventListener('keydown', () => { k.down.push(Date.now()); k.t0 = performance.now(); }, true);
-  addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => k.frame.push(Date.now()), 0)), true);
-  addEventListener('input', () => k.handling.push(performance.now() - k.t0));
+  addEventListener('input', () => requestAnimationFrame(() => {
+    const r = performance.now();
+    setTimeout(() => { k.render.push(performance.now() - r); k.frame.push(Date.now()); }, 0);
+  }), true);
+  addEventListener('input', () => {
+    const now = performance.now();
+    k.handling.push(now - k.t0);
+    k.handled.push([k.t0, now - k.t0]);
+  });
   const tick = (t) => {
     if (k.last) {
       k.gap = Math.max(k.gap, t - k.last);
@@ -63,11 +74,87 @@ const RECORD_KEYS = `
 function documentText(name, blocks, seed) {
   const words = ['alpha', 'beta', '**bold**', '`code`', 'gamma', 'delta', 'epsilon', '[link](http://x.org)'];
   let s = seed;
-  const word = () => words[(s = (s * 1103515245 + 12345) % 2147483648) % words.length];
+  const word = () => words[(s = (s * 48271) % 2147483647) % words.length];
   const out = [`# ${name}`];
   for (let i = 1; i < blocks; i++) out.push(Array.from({ length: 34 }, word).join(' '));
   return out.join('\n\n');
 }
+
+// Typing as a person types: the same pauses, rounds and keys everywhere.
+const ROUNDS_OF_KEYS = 3;
+let seed = 11;
+const pauses = Array.from({ length: Math.ceil(PAUSED_KEYS / ROUNDS_OF_KEYS) }, () => 150 + ((seed = (seed * 48271) % 2147483647) % 251));
+const sendKey = (to) =>
+  to.request('POST', `/session/${to.session}/actions`, {
+    actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
+  });
+const typePaused = async (to) => {
+  await to.execute(RECORD_KEYS);
+  const sent = [];
+  for (const pause of pauses) {
+    await new Promise((r) => setTimeout(r, pause));
+    sent.push(Date.now());
+    await sendKey(to);
+  }
+  await to.waitFor(async () => (await to.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
+  const k = await to.execute('window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [] };');
+  const spans = [...k.spans, ...k.handled];
+  const stalls = k.stalls.map(([from, ms]) => ({ ms, script: scriptWithin(spans, from, ms) }));
+  return {
+    frame: k.frame.map((t, i) => t - sent[i]),
+    down: k.down.map((t, i) => t - sent[i]),
+    handling: k.handling,
+    render: k.render,
+    gap: k.gap,
+    missed: k.missed,
+    stalls,
+  };
+};
+
+// The caret at the end of the bare paragraph, scrolled to the middle of the screen.
+const caretInBare = (to) =>
+  to.executeAsync(`const done = arguments[0];
+    const root = document.getElementById('bench-bare');
+    const p = root.querySelector('p');
+    root.scrollTop = p.offsetTop - root.clientHeight / 2;
+    requestAnimationFrame(() => setTimeout(() => {
+      window.caretAtEndOf(p);
+      done(true);
+    }, 0));`);
+// Rounds of typePaused as one.
+const joined = (list) => ({
+  frame: list.flatMap((r) => r.frame),
+  down: list.flatMap((r) => r.down),
+  handling: list.flatMap((r) => r.handling),
+  render: list.flatMap((r) => r.render),
+  gap: Math.max(...list.map((r) => r.gap)),
+  missed: list.reduce((n, r) => n + r.missed, 0),
+  stalls: list.flatMap((r) => r.stalls),
+});
+const stallRow = (st) => {
+  const longest = st.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0, script: 0 });
+  return { longest, count: st.length, script: st.reduce((n, x) => n + x.script, 0), total: st.reduce((n, x) => n + x.ms, 0) };
+};
+const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
+const ratio = (a, b) => `×${(a / b).toFixed(2)}`;
+
+// One editable paragraph of `text` in the middle of a column `height` tall, in
+// a scrolling layer over the page (hidden until shown, when `hidden`).
+const BARE_PARAGRAPH = `
+  const [text, height, hidden] = arguments;
+  const root = document.createElement('div');
+  root.id = 'bench-bare';
+  root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000' + (hidden ? ';display:none' : '');
+  const column = document.createElement('div');
+  column.style.cssText = 'position:relative;height:' + height + 'px';
+  const p = document.createElement('p');
+  p.contentEditable = 'true';
+  p.style.cssText = 'position:absolute;left:0;right:0;top:' + height / 2 + 'px;max-width:720px;margin:0 auto;font:16px/24px sans-serif;white-space:pre-wrap;outline:none';
+  p.textContent = text;
+  column.append(p);
+  root.append(column);
+  document.body.append(root);
+  return true;`;
 
 if (!bin || !existsSync(bin)) {
   console.log(`workspace: no program at ${bin}`);
@@ -82,6 +169,8 @@ const files = SIZES.map((n) => {
   writeFileSync(two, documentText(`two-${n}`, n, 2));
   return { n, one, two };
 });
+// What the minimal window is given to type into, once the editor has shown its column.
+let floorTyping = null;
 const driver = await Driver.start(home.env);
 try {
   await driver.newSession(bin, ['--automation']);
@@ -143,8 +232,6 @@ try {
       [cmd, args],
     );
 
-  const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
-  const ratio = (a, b) => `×${(a / b).toFixed(2)}`;
   console.log('goal: open and tab switch to first frame <= 2x the textarea');
   // The references first, while no document is open.
   const areasOf = new Map();
@@ -228,26 +315,6 @@ try {
   // running) and the editor alone over it, so a busy moment of the machine
   // falls on both.
   const { n: bigBlocks } = files[files.length - 1];
-  const ROUNDS_OF_KEYS = 3;
-  let seed = 11;
-  const pauses = Array.from({ length: Math.ceil(PAUSED_KEYS / ROUNDS_OF_KEYS) }, () => 150 + ((seed = (seed * 1103515245 + 12345) % 2147483648) % 251));
-  const sendKey = () =>
-    driver.request('POST', `/session/${driver.session}/actions`, {
-      actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
-    });
-  const typePaused = async () => {
-    await driver.execute(RECORD_KEYS);
-    const sent = [];
-    for (const pause of pauses) {
-      await new Promise((r) => setTimeout(r, pause));
-      sent.push(Date.now());
-      await sendKey();
-    }
-    await driver.waitFor(async () => (await driver.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
-    const k = await driver.execute('window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [] };');
-    const stalls = k.stalls.map(([from, ms]) => ({ ms, script: scriptWithin(k.spans, from, ms) }));
-    return { frame: k.frame.map((t, i) => t - sent[i]), down: k.down.map((t, i) => t - sent[i]), handling: k.handling, gap: k.gap, missed: k.missed, stalls };
-  };
   const caretIn = (css) =>
     driver.executeAsync(
       `const [css, done] = arguments;
@@ -290,42 +357,20 @@ try {
      window.EditorHarness.mountEditorHarness(root, md).then(() => setTimeout(() => done(true), 1500));`,
     [readFileSync(big, 'utf8')],
   );
-  // The engine's own floor: one editable paragraph of the same text in the
-  // same window, with nothing of the page's on it, in the middle of a column
-  // as tall as the editor's, reached by the same jump: the engine's own work
-  // after a scroll falls on its keys as on the editors'.
-  await driver.execute(
-    `const [text, height] = arguments;
-     const root = document.createElement('div');
-     root.id = 'bench-bare';
-     root.style.cssText = 'position:fixed;inset:0;overflow:auto;background:#fff;z-index:10000;display:none';
-     const column = document.createElement('div');
-     column.style.cssText = 'position:relative;height:' + height + 'px';
-     const p = document.createElement('p');
-     p.contentEditable = 'true';
-     p.style.cssText = 'position:absolute;left:0;right:0;top:' + height / 2 + 'px;max-width:720px;margin:0 auto;font:16px/24px sans-serif;white-space:pre-wrap;outline:none';
-     p.textContent = text;
-     column.append(p);
-     root.append(column);
-     document.body.append(root);
-     return true;`,
-    [readFileSync(big, 'utf8').split('\n\n')[1], await driver.execute(`return document.querySelector('.editor__inner').scrollHeight`)],
-  );
+  // The engine's floor in the program's page: one editable paragraph of the
+  // same text in the same window, with nothing of the page's on it, in the
+  // middle of a column as tall as the editor's, reached by the same jump: the
+  // engine's own work after a scroll falls on its keys as on the editors'.
+  const bareText = text.split('\n\n')[1];
+  const columnHeight = await driver.execute(`return document.querySelector('.editor__inner').scrollHeight`);
+  floorTyping = { text: bareText, height: columnHeight };
+  await driver.execute(BARE_PARAGRAPH, [bareText, columnHeight, true]);
   const show = (which) =>
     driver.execute(
       `for (const id of ['bench-alone', 'bench-bare']) document.getElementById(id).style.display = id === arguments[0] ? '' : 'none';
        return true;`,
       [which],
     );
-  const caretInBare = () =>
-    driver.executeAsync(`const done = arguments[0];
-      const root = document.getElementById('bench-bare');
-      const p = root.querySelector('p');
-      root.scrollTop = p.offsetTop - root.clientHeight / 2;
-      requestAnimationFrame(() => setTimeout(() => {
-        window.caretAtEndOf(p);
-        done(true);
-      }, 0));`);
   const runs = { hosted: [], alone: [], bare: [] };
   const typeInto = {
     hosted: async () => {
@@ -338,30 +383,22 @@ try {
     },
     bare: async () => {
       await show('bench-bare');
-      await caretInBare();
+      await caretInBare(driver);
     },
   };
   // A few keys into each first, unmeasured: the first keys into an editor run its typing code for the first time.
   for (const place of Object.values(typeInto)) {
     await place();
-    for (let i = 0; i < 5; i++) await sendKey();
+    for (let i = 0; i < 5; i++) await sendKey(driver);
   }
   for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
     for (const [name, place] of Object.entries(typeInto)) {
       await place();
       // The reports and saves of what came before are over before the keys start.
       await new Promise((r) => setTimeout(r, 1500));
-      runs[name].push(await typePaused());
+      runs[name].push(await typePaused(driver));
     }
   }
-  const joined = (list) => ({
-    frame: list.flatMap((r) => r.frame),
-    down: list.flatMap((r) => r.down),
-    handling: list.flatMap((r) => r.handling),
-    gap: Math.max(...list.map((r) => r.gap)),
-    missed: list.reduce((n, r) => n + r.missed, 0),
-    stalls: list.flatMap((r) => r.stalls),
-  });
   const hosted = joined(runs.hosted);
   const alone = joined(runs.alone);
   const bare = joined(runs.bare);
@@ -369,7 +406,7 @@ try {
   const profiled = async (name) => {
     await typeInto[name]();
     await new Promise((r) => setTimeout(r, 1500));
-    return profileWebProcess(driver, typePaused);
+    return profileWebProcess(driver, () => typePaused(driver));
   };
   const profiles = { hosted: await profiled('hosted'), bare: await profiled('bare') };
   await driver.execute(`document.getElementById('bench-bare').remove(); return true;`);
@@ -385,14 +422,12 @@ try {
   row('  key sent to the next frame', hosted.frame, alone.frame);
   row('  key sent to its keydown in the page', hosted.down, alone.down);
   row("  the page's own handling of the key (keydown to its input event handled)", hosted.handling, alone.handling);
+  console.log(`  the engine's rendering of the frame after a key (its frame callback to the first task after it): median ${ms(median(hosted.render))} p90 ${ms(pct(hosted.render, 90))}   (the editor alone ${ms(median(alone.render))} / ${ms(pct(alone.render, 90))}; a bare editable paragraph in the same window ${ms(median(bare.render))} / ${ms(pct(bare.render, 90))})`);
   console.log(`  longest gap between two frames while typing ${ms(hosted.gap)}, frames missed (gaps over 25 ms) ${hosted.missed}   (the editor alone ${ms(alone.gap)} / ${alone.missed}; a bare editable paragraph in the same window ${ms(bare.gap)} / ${bare.missed})`);
-  const stallRow = (st) => {
-    const longest = st.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0, script: 0 });
-    return { longest, count: st.length, script: st.reduce((n, x) => n + x.script, 0), total: st.reduce((n, x) => n + x.ms, 0) };
-  };
   const [hs, as, bs] = [hosted.stalls, alone.stalls, bare.stalls].map(stallRow);
+  floorTyping.hosted = `key sent to the next frame ${ms(median(hosted.frame))} / ${ms(pct(hosted.frame, 95))}, rendering ${ms(median(hosted.render))} / ${ms(pct(hosted.render, 90))}, stalls ${hs.count} / ${ms(hs.longest.ms)}`;
   console.log(`  main-thread stalls over 16 ms while typing: ${hs.count}, the longest ${ms(hs.longest.ms)}   (the editor alone ${as.count} / ${ms(as.longest.ms)}; a bare editable paragraph in the same window ${bs.count} / ${ms(bs.longest.ms)})`);
-  console.log(`    the page's own script inside them (callbacks of 1 ms or more): the editor alone ${ms(as.script)} of ${ms(as.total)}, in its longest ${ms(as.longest.script)}; the program's page, its timers, frames and observers, ${ms(hs.script)} of ${ms(hs.total)}, in its longest ${ms(hs.longest.script)}; the rest is the engine's (its edit, style, layout, paint, garbage collection)`);
+  console.log(`    the page's own script inside them (callbacks of 1 ms or more, and each key's handling from keydown to its input event handled): the editor alone ${ms(as.script)} of ${ms(as.total)}, in its longest ${ms(as.longest.script)}; the program's page ${ms(hs.script)} of ${ms(hs.total)}, in its longest ${ms(hs.longest.script)}; the rest is the engine's (its edit, style, layout, paint, garbage collection)`);
   console.log(`  ${profileLine(profiles.hosted, profiles.bare, 'the bare paragraph')}`);
 
   // Where a save's and a report's time goes: the page's own part of one call
@@ -470,3 +505,35 @@ try {
   await driver.stop();
   home.cleanup();
 }
+
+// The engine's own floor: the same keys into the same paragraph in the least
+// WebKitGTK window there is (bench/startup/floor_window.cpp), the program closed.
+const floorBin = path.join(process.env.ORADEL_BUILD ?? path.dirname(bin), 'bench/startup/startup_floor_window');
+if (floorTyping?.hosted && existsSync(floorBin)) {
+  const floorHome = isolatedEnv();
+  const floor = await Driver.start(floorHome.env);
+  try {
+    await floor.newSession(floorBin, ['--automation']);
+    await floor.waitFor(async () => (await floor.title()) === 'floor', 'the floor window');
+    await floor.execute(installMiddleCaret);
+    await floor.execute(BARE_PARAGRAPH, [floorTyping.text, floorTyping.height, false]);
+    await caretInBare(floor);
+    for (let i = 0; i < 5; i++) await sendKey(floor);
+    const rounds = [];
+    for (let round = 0; round < ROUNDS_OF_KEYS; round++) {
+      await caretInBare(floor);
+      await new Promise((r) => setTimeout(r, 1500));
+      rounds.push(await typePaused(floor));
+    }
+    const f = joined(rounds);
+    const fs = stallRow(f.stalls);
+    console.log(
+      `typing with pauses into the same paragraph in a minimal WebKitGTK window (the paragraph alone, the program closed: the engine's own floor): ` +
+        `key sent to the next frame ${ms(median(f.frame))} / ${ms(pct(f.frame, 95))}, rendering ${ms(median(f.render))} / ${ms(pct(f.render, 90))}, ` +
+        `main-thread stalls over 16 ms ${fs.count} / ${ms(fs.longest.ms)}   (the program's page, median / p95, p90, count / longest: ${floorTyping.hosted})`,
+    );
+  } finally {
+    await floor.stop();
+    floorHome.cleanup();
+  }
+} else console.log(`typing into a minimal WebKitGTK window: no floor window at ${floorBin}`);
