@@ -123,6 +123,17 @@ describe('row geometry', () => {
     expect(g.height(newBlock('p', 'x <img src="a.png"> y'))).toBeCloseTo(800, 6);
   });
 
+  it('counts the lines a row shows: a link address takes none, the other markers keep their room', () => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    g.setWidth(720); // 90 characters a line
+    g.measure(newBlock('p', 'x'.repeat(80)), 24);
+    const address = `https://example.org/${'a'.repeat(100)}`;
+    expect(g.height(newBlock('p', `${'x'.repeat(70)} [a link](${address})`))).toBeCloseTo(24, 6);
+    expect(g.height(newBlock('p', `${'x'.repeat(70)} ![a](${address})`))).toBeCloseTo(24, 6);
+    expect(g.height(newBlock('p', `${'x'.repeat(86)} **b**`))).toBeCloseTo(48, 6);
+    expect(g.height(newBlock('p', 'x'.repeat(180)))).toBeCloseTo(48, 6);
+  });
+
   it('answers no margins until the column can be read, then reads them once', () => {
     let reads = 0;
     let ready = false;

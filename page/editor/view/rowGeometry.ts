@@ -35,6 +35,14 @@ function kindOf(block: Block): string {
   return IMAGE.test(block.content) ? `${block.type} image` : block.type;
 }
 
+// Lines follow what a row shows: a link's address takes no room, and how much
+// of a row addresses take differs row by row. Other markers stay counted, for
+// the room their faces take (bold is wider, code is padded).
+const LINK_ADDRESS = /\]\([^)\n]*\)/g;
+function shownLength(text: string): number {
+  return text.replace(LINK_ADDRESS, '').length;
+}
+
 function linesOf(block: Block, charsPerLine: number): number {
   if (block.type === 'divider') return 1;
   if (block.type === 'table') return Math.max(1, block.rows?.length ?? 1);
@@ -44,7 +52,7 @@ function linesOf(block: Block, charsPerLine: number): number {
     return n;
   }
   let n = block.type === 'toggle' && !block.collapsed ? 1 + countBlocks(block.children) : 0;
-  for (const part of block.content.split('\n')) n += Math.max(1, Math.ceil(part.length / charsPerLine));
+  for (const part of block.content.split('\n')) n += Math.max(1, Math.ceil(shownLength(part) / charsPerLine));
   return n;
 }
 
