@@ -185,7 +185,7 @@ export class DocumentFile {
 
   // Edits that the last write could not put into the file.
   private get unwritten(): boolean {
-    return this.state.saveFailed && this.edited && this.markdown() !== this.lastText;
+    return this.state.saveFailed && this.edited && !this.matchesLast(this.blocks);
   }
 
   // Brings a text in as the document at path: nothing is written.
@@ -400,7 +400,7 @@ export class DocumentFile {
     if (this.untitledWithText && this.blocks !== this.discarded) {
       if (!(await this.settleUntitled())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
-    } else if (this.edited && this.blocks !== this.discarded && this.state.path && this.markdown() !== this.lastText) {
+    } else if (this.edited && this.blocks !== this.discarded && this.state.path && !this.matchesLast(this.blocks)) {
       if (!(await this.prepareToLeave())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
     }
