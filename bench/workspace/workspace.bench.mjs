@@ -20,7 +20,7 @@ import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from '../editor/middleCaret.mjs';
 import { scriptClockSource, scriptWithin } from '../editor/scriptClock.mjs';
-import { profileLine, profileWebProcess } from './webProcessProfile.mjs';
+import { profileLine, profileWebProcess, stallLine } from './webProcessProfile.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const ROUNDS = Number(process.env.WORKSPACE_ROUNDS ?? 5);
@@ -97,9 +97,11 @@ const typePaused = async (to) => {
     await sendKey(to);
   }
   await to.waitFor(async () => (await to.execute('return window.pausedKeys.frame.length')) >= sent.length, 'every key on screen', 30000);
-  const k = await to.execute('window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [] };');
+  const k = await to.execute(
+    'window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [], timeOrigin: performance.timeOrigin };',
+  );
   const spans = [...k.spans, ...k.handled];
-  const stalls = k.stalls.map(([from, ms]) => ({ ms, script: scriptWithin(spans, from, ms) }));
+  const stalls = k.stalls.map(([from, ms]) => ({ from, ms, script: scriptWithin(spans, from, ms) }));
   return {
     frame: k.frame.map((t, i) => t - sent[i]),
     down: k.down.map((t, i) => t - sent[i]),
@@ -108,6 +110,7 @@ const typePaused = async (to) => {
     gap: k.gap,
     missed: k.missed,
     stalls,
+    timeOrigin: k.timeOrigin,
   };
 };
 
@@ -429,6 +432,7 @@ try {
   console.log(`  main-thread stalls over 16 ms while typing: ${hs.count}, the longest ${ms(hs.longest.ms)}   (the editor alone ${as.count} / ${ms(as.longest.ms)}; a bare editable paragraph in the same window ${bs.count} / ${ms(bs.longest.ms)})`);
   console.log(`    the page's own script inside them (callbacks of 1 ms or more, and each key's handling from keydown to its input event handled): the editor alone ${ms(as.script)} of ${ms(as.total)}, in its longest ${ms(as.longest.script)}; the program's page ${ms(hs.script)} of ${ms(hs.total)}, in its longest ${ms(hs.longest.script)}; the rest is the engine's (its edit, style, layout, paint, garbage collection)`);
   console.log(`  ${profileLine(profiles.hosted, profiles.bare, 'the bare paragraph')}`);
+  console.log(`  ${stallLine(profiles.hosted, profiles.bare, 'the bare paragraph')}`);
 
   // Where a save's and a report's time goes: the page's own part of one call
   // (the bridge's JSON and message, until the call returns its promise), and
