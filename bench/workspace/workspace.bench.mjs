@@ -38,13 +38,18 @@ const PAUSED_KEYS = Number(process.env.WORKSPACE_PAUSED_KEYS ?? 60);
 // the gaps between frames, and the main thread's stalls: a chain of
 // zero-delay timers runs whenever that thread is free, so a wait of more than
 // 16 ms between two of them is the thread busy (script, style, layout, paint,
-// garbage collection) for that long.
+// garbage collection) for that long. Whether a key made the typed block
+// taller (a new line, or the block's source shown for its first edit): the
+// engine then repaints everything below it.
 const RECORD_KEYS = `
-  window.pausedKeys = { down: [], frame: [], handling: [], handled: [], render: [], gap: 0, missed: 0, last: 0, on: true, t0: 0, stalls: [] };
+  window.pausedKeys = { down: [], frame: [], handling: [], handled: [], render: [], gap: 0, missed: 0, last: 0, on: true, t0: 0, stalls: [], taller: [] };
   const k = window.pausedKeys;
-  addEventListener('keydown', () => { k.down.push(Date.now()); k.t0 = performance.now(); }, true);
+  const typedHeight = () => document.activeElement?.getBoundingClientRect().height ?? 0;
+  let before = 0;
+  addEventListener('keydown', () => { k.down.push(Date.now()); k.t0 = performance.now(); before = typedHeight(); }, true);
   addEventListener('input', () => requestAnimationFrame(() => {
     const r = performance.now();
+    k.taller.push([k.t0, typedHeight() > before + 1]);
     setTimeout(() => { k.render.push(performance.now() - r); k.frame.push(Date.now()); }, 0);
   }), true);
   addEventListener('input', () => {
@@ -101,7 +106,12 @@ const typePaused = async (to) => {
     'window.pausedKeys.on = false; return { ...window.pausedKeys, spans: window.scriptClock?.spans ?? [], timeOrigin: performance.timeOrigin };',
   );
   const spans = [...k.spans, ...k.handled];
-  const stalls = k.stalls.map(([from, ms]) => ({ from, ms, script: scriptWithin(spans, from, ms) }));
+  // A stall that starts within a key's first 100 ms is that key's.
+  const keyOf = (from) => k.taller.findLast(([t0]) => t0 <= from + 1 && from < t0 + 100);
+  const stalls = k.stalls.map(([from, ms]) => {
+    const key = keyOf(from);
+    return { from, ms, script: scriptWithin(spans, from, ms), after: key ? (key[1] ? 'taller' : 'key') : 'between' };
+  });
   return {
     frame: k.frame.map((t, i) => t - sent[i]),
     down: k.down.map((t, i) => t - sent[i]),
@@ -137,6 +147,14 @@ const joined = (list) => ({
 const stallRow = (st) => {
   const longest = st.reduce((a, b) => (b.ms > a.ms ? b : a), { ms: 0, script: 0 });
   return { longest, count: st.length, script: st.reduce((n, x) => n + x.script, 0), total: st.reduce((n, x) => n + x.ms, 0) };
+};
+// The stalls after keys that made the typed block taller, after other keys, and between keys.
+const stallsByKey = (st) => {
+  const part = (after) => {
+    const of = st.filter((x) => x.after === after);
+    return `${of.length} / ${ms(of.reduce((n, x) => n + x.ms, 0))}`;
+  };
+  return `${part('taller')}, ${part('key')}, ${part('between')}`;
 };
 const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
 const ratio = (a, b) => `×${(a / b).toFixed(2)}`;
@@ -431,6 +449,9 @@ try {
   floorTyping.hosted = `key sent to the next frame ${ms(median(hosted.frame))} / ${ms(pct(hosted.frame, 95))}, rendering ${ms(median(hosted.render))} / ${ms(pct(hosted.render, 90))}, stalls ${hs.count} / ${ms(hs.longest.ms)}`;
   console.log(`  main-thread stalls over 16 ms while typing: ${hs.count}, the longest ${ms(hs.longest.ms)}   (the editor alone ${as.count} / ${ms(as.longest.ms)}; a bare editable paragraph in the same window ${bs.count} / ${ms(bs.longest.ms)})`);
   console.log(`    the page's own script inside them (callbacks of 1 ms or more, and each key's handling from keydown to its input event handled): the editor alone ${ms(as.script)} of ${ms(as.total)}, in its longest ${ms(as.longest.script)}; the program's page ${ms(hs.script)} of ${ms(hs.total)}, in its longest ${ms(hs.longest.script)}; the rest is the engine's (its edit, style, layout, paint, garbage collection)`);
+  console.log(
+    `    of them, after keys that made the typed block taller (the engine repaints everything below it), after other keys, and between keys: ${stallsByKey(hosted.stalls)}   (the editor alone ${stallsByKey(alone.stalls)})`,
+  );
   console.log(`  ${profileLine(profiles.hosted, profiles.bare, 'the bare paragraph')}`);
   console.log(`  ${stallLine(profiles.hosted, profiles.bare, 'the bare paragraph')}`);
 
