@@ -8,6 +8,7 @@
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { Driver, childPids, isolatedEnv } from '../../e2e/window/webdriver.mjs';
+import { paragraphDocument } from '../paragraphDocument.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const floor = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'bench/startup/startup_floor_window');
@@ -78,13 +79,8 @@ async function once(program, withDocument) {
 
 // About 1 MB: a heading, then 5,000 paragraphs of about 200 bytes.
 function writeLargeDocument(dir) {
-  const words = ['alpha', 'beta', '**bold**', '`code`', 'gamma', 'delta', 'epsilon', '[link](http://x.org)'];
-  let s = 3;
-  const word = () => words[(s = (s * 48271) % 2147483647) % words.length];
-  const out = ['# large'];
-  for (let i = 0; i < 5000; i++) out.push(Array.from({ length: 34 }, word).join(' '));
   const file = path.join(dir, 'large.md');
-  writeFileSync(file, out.join('\n\n') + '\n');
+  writeFileSync(file, paragraphDocument('large', 5001, 3) + '\n');
   return file;
 }
 

@@ -98,7 +98,7 @@ function samplesWithStacks(data) {
 // Main-thread ms inside the stalls by what it was doing, and the part of the
 // stalls it was not on the processor at all (waiting on another process or thread).
 function stallBreakdown(samples, stalls, timeOrigin) {
-  const windows = stalls.map((s) => [timeOrigin + s.from, timeOrigin + s.from + s.ms]).sort((a, b) => a[0] - b[0]);
+  const windows = stalls.map((s) => [timeOrigin + s.from, timeOrigin + s.from + s.ms]);
   const work = new Map();
   let sampled = 0;
   for (const s of samples) {
@@ -145,12 +145,13 @@ export async function profileWebProcess(driver, typeKeys) {
     for (const r of [all, main]) {
       if (r.perf.exitCode === null) continue;
       for (const other of [all, main]) other.perf.kill('SIGINT');
+      await Promise.all([all.ended, main.ended]);
       return { error: `perf could not record (${r.error()})` };
     }
     const { frame, stalls, timeOrigin } = await typeKeys();
     for (const r of [all, main]) r.perf.kill('SIGINT');
     await Promise.all([all.ended, main.ended]);
-    if (!readdirSync(dir).includes('perf.data')) return { error: 'perf wrote nothing' };
+    if (!['perf.data', 'main.data'].every((f) => readdirSync(dir).includes(f))) return { error: 'perf wrote nothing' };
     const rows = samplesByThreadAndLibrary(data);
     const perKey = (sums) => new Map([...sums].map(([k, n]) => [k, ((n / HZ) * 1000) / frame.length]));
     return {

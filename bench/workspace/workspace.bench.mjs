@@ -21,6 +21,7 @@ import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from '../editor/middleCaret.mjs';
 import { scriptClockSource, scriptWithin } from '../editor/scriptClock.mjs';
 import { profileLine, profileWebProcess, stallLine } from './webProcessProfile.mjs';
+import { paragraphDocument } from '../paragraphDocument.mjs';
 
 const bin = process.env.ORADEL_BIN;
 const ROUNDS = Number(process.env.WORKSPACE_ROUNDS ?? 5);
@@ -74,16 +75,6 @@ const RECORD_KEYS = `
     if (k.on) setTimeout(ping, 0);
   };
   setTimeout(ping, 0);`;
-
-// A heading that names the document, then paragraphs of about 200 bytes.
-function documentText(name, blocks, seed) {
-  const words = ['alpha', 'beta', '**bold**', '`code`', 'gamma', 'delta', 'epsilon', '[link](http://x.org)'];
-  let s = seed;
-  const word = () => words[(s = (s * 48271) % 2147483647) % words.length];
-  const out = [`# ${name}`];
-  for (let i = 1; i < blocks; i++) out.push(Array.from({ length: 34 }, word).join(' '));
-  return out.join('\n\n');
-}
 
 // Typing as a person types: the same pauses, rounds and keys everywhere.
 const ROUNDS_OF_KEYS = 3;
@@ -186,8 +177,8 @@ const home = isolatedEnv();
 const files = SIZES.map((n) => {
   const one = path.join(home.root, `one-${n}.md`);
   const two = path.join(home.root, `two-${n}.md`);
-  writeFileSync(one, documentText(`one-${n}`, n, 1));
-  writeFileSync(two, documentText(`two-${n}`, n, 2));
+  writeFileSync(one, paragraphDocument(`one-${n}`, n, 1));
+  writeFileSync(two, paragraphDocument(`two-${n}`, n, 2));
   return { n, one, two };
 });
 // What the minimal window is given to type into, once the editor has shown its column.
