@@ -29,8 +29,12 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     const std::string b = (dir.path() / "b.md").string();
     const std::string unwritable = (dir.path() / "missing" / "c.md").string();
     std::ofstream(a) << "on disk";
-    DocumentWrites writes(
-        [](const fs::path& path, std::string_view text) { return os::write_file(path, text, os::WriteOptions{}); });
+    // Writes whatever the file holds: the versions are another test's matter.
+    DocumentWrites writes([](const fs::path& path, std::string_view text, const os::SaveOptions&) -> Result<std::string> {
+        if (auto wrote = os::write_file(path, text, os::WriteOptions{}); !wrote) return fail(wrote.error());
+        return std::string("written");
+    });
+    const os::SaveOptions options;
 
     enum Kind { reading, whole, edit };
     struct Step {
@@ -72,11 +76,14 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
         if (step.kind == reading) {
             const auto text = writes.read(step.path, step.revision);
             result = text ? Result<void>() : Result<void>(fail(text.error()));
-            if (text) { EXPECT_EQ(text.value(), step.a_after) << step.what; }
+            if (text) { EXPECT_EQ(text.value().text, step.a_after) << step.what; }
         } else if (step.kind == whole) {
-            result = writes.write_whole(step.path, step.text, step.revision);
+            const auto version = writes.write_whole(step.path, step.text, step.revision, options);
+            result = version ? Result<void>() : Result<void>(fail(version.error()));
         } else {
-            result = writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision);
+            const auto version =
+                writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision, options);
+            result = version ? Result<void>() : Result<void>(fail(version.error()));
         }
         if (!step.error) {
             EXPECT_TRUE(result.ok()) << step.what << ": " << result.error();
