@@ -86,8 +86,11 @@ Result<std::string> write_in_place(int fd, const fs::path& path, std::string_vie
     if (auto copied = write_recovery_copy(options.recovery_folder, path, bytes); !copied)
         return fail("the recovery copy could not be written: " + failure(copied.error(), false).text);
     at_step(options, SaveStep::comparing);
-    struct stat st {};
-    if (options.expected && (::fstat(fd, &st) != 0 || version_token(st) != *options.expected)) {
+    // The file opened must be the expected version and still the one the
+    // path names: a file renamed over it leaves ours under its other names only.
+    struct stat st {}, named {};
+    if (::fstat(fd, &st) != 0 || ::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino || (options.expected && version_token(st) != *options.expected)) {
         (void)discard_recovery_copy(options.recovery_folder, path);
         return fail(kFileChanged);
     }
@@ -123,7 +126,10 @@ Result<std::string> save_in_place(const fs::path& path, std::string_view bytes, 
     if (written) {
         (void)discard_recovery_copy(options.recovery_folder, path);
     } else if (must_be_new) {
-        ::unlink(path.c_str());
+        // Ours only while the path still names it.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            ::unlink(path.c_str());
         (void)discard_recovery_copy(options.recovery_folder, path);
     }
     return written;
