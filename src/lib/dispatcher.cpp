@@ -133,7 +133,8 @@ void read_document(Call& call) {
     TRY_ARG(revision, call.args.u32("revision"));
     auto read = call.states.get<workspace::DocumentWrites>().read(path, revision);
     if (!read) return call.inv.reply->reject(read.error());
-    call.inv.reply->resolve(json{{"text", read.value().text}, {"version", read.value().version}, {"utf8", read.value().utf8}});
+    call.inv.reply->resolve(
+        json{{"text", read.value().text}, {"version", read.value().version}, {"utf8", read.value().utf8}});
 }
 
 // The text an interrupted save of "path" was writing, or null.

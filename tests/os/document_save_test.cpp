@@ -101,14 +101,14 @@ TEST(DocumentSave, AWriteByAnotherProgramBeforeTheReplaceIsNeverOverwritten) {
             if (way == Way::new_file && std::string(other.what) != "nobody") continue;
             Fixture f;
             const auto expected = f.prepare(way, "old text");
-            SaveOptions options{expected, f.recovery, [&](SaveStep step) {
-                                    if (step == SaveStep::comparing) {
-                                        other.act(f.doc);
-                                        EXPECT_EQ(f.copy(), way == Way::rename ? std::nullopt
-                                                                               : std::optional<std::string>("new text"))
-                                            << what << ": the recovery copy is whole before the compare";
-                                    }
-                                }};
+            SaveOptions options{
+                expected, f.recovery, [&](SaveStep step) {
+                    if (step == SaveStep::comparing) {
+                        other.act(f.doc);
+                        EXPECT_EQ(f.copy(), way == Way::rename ? std::nullopt : std::optional<std::string>("new text"))
+                            << what << ": the recovery copy is whole before the compare";
+                    }
+                }};
             const auto saved = save_document(f.doc, "new text", options);
             const bool nobody = std::string(other.what) == "nobody";
             if (nobody) {
@@ -273,7 +273,8 @@ TEST(DocumentSave, LeftoversGoOnlyWhenNoLiveSaveHoldsThem) {
     const fs::path doc = dir.path() / "a.md";
     spit(doc, "a");
     const std::vector<std::string> kept = {
-        ".a.md.abcdef.saving.bak", ".b.md.abcdef.saving", ".a.md.abc.saving", "a.md.abcdef.saving", ".a.md.ab-def.saving",
+        ".a.md.abcdef.saving.bak", ".b.md.abcdef.saving", ".a.md.abc.saving",
+        "a.md.abcdef.saving",      ".a.md.ab-def.saving",
     };
     for (const auto& name : kept) spit(dir.path() / name, "x");
     spit(dir.path() / ".a.md.Zq09xY.saving", "left by a crash");
@@ -350,7 +351,8 @@ TEST(DocumentSave, AFailedSaveSaysWhy) {
             fs::permissions(base.path(), fs::perms::all);
             fs::permissions(recovery, fs::perms::all);
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) say("skip: cannot become nobody");
-            const auto saved = save_document(dir / c.file, std::string(c.size, 'n'), {expected, recovery / "nobody's", {}});
+            const auto saved =
+                save_document(dir / c.file, std::string(c.size, 'n'), {expected, recovery / "nobody's", {}});
             say(saved ? "saved" : saved.error());
         }
         ::close(pipe_fds[1]);

@@ -30,10 +30,11 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     const std::string unwritable = (dir.path() / "missing" / "c.md").string();
     std::ofstream(a) << "on disk";
     // Writes whatever the file holds: the versions are another test's matter.
-    DocumentWrites writes([](const fs::path& path, std::string_view text, const os::SaveOptions&) -> Result<std::string> {
-        if (auto wrote = os::write_file(path, text, os::WriteOptions{}); !wrote) return fail(wrote.error());
-        return std::string("written");
-    });
+    DocumentWrites writes(
+        [](const fs::path& path, std::string_view text, const os::SaveOptions&) -> Result<std::string> {
+            if (auto wrote = os::write_file(path, text, os::WriteOptions{}); !wrote) return fail(wrote.error());
+            return std::string("written");
+        });
     const os::SaveOptions options;
 
     enum Kind { reading, whole, edit };
@@ -95,7 +96,6 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     }
     EXPECT_FALSE(fs::exists(b)) << "a refused edit creates nothing";
 }
-
 
 // What a read tells the page: the text, its version, and whether the bytes
 // were UTF-8 (else they read with U+FFFD, and edits have no base to apply

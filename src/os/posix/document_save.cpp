@@ -28,15 +28,22 @@ int error_number(const std::string& text) {
 // What the user is told after "the file could not be written".
 std::string reason(int err, bool file_exists) {
     switch (err) {
-        case EROFS: return "the disk is read-only";
+        case EROFS:
+            return "the disk is read-only";
         case ENOSPC:
-        case EDQUOT: return "no space left on the disk";
+        case EDQUOT:
+            return "no space left on the disk";
         case ENOENT:
-        case ENOTDIR: return "the folder does not exist";
-        case EACCES: return file_exists ? "the file is read-only" : "the folder is read-only";
-        case EPERM: return "permission denied";
-        case EISDIR: return "a folder has that name";
-        default: return os_error_text(err);
+        case ENOTDIR:
+            return "the folder does not exist";
+        case EACCES:
+            return file_exists ? "the file is read-only" : "the folder is read-only";
+        case EPERM:
+            return "permission denied";
+        case EISDIR:
+            return "a folder has that name";
+        default:
+            return os_error_text(err);
     }
 }
 
@@ -61,8 +68,7 @@ void at_step(const SaveOptions& options, SaveStep step) {
     if (options.step) options.step(step);
 }
 
-Result<std::string> save_by_rename(const ReplaceableFile& target, std::string_view bytes,
-                                   const SaveOptions& options) {
+Result<std::string> save_by_rename(const ReplaceableFile& target, std::string_view bytes, const SaveOptions& options) {
     // Hidden and not named like a document, so no listing shows it.
     auto file = FileReplacement::begin(target.file, "." + target.file.filename().string() + ".", ".saving");
     if (!file) return failure(file.error(), true);
@@ -88,7 +94,8 @@ Result<std::string> write_in_place(int fd, const fs::path& path, std::string_vie
     at_step(options, SaveStep::comparing);
     // The file opened must be the expected version and still the one the
     // path names: a file renamed over it leaves ours under its other names only.
-    struct stat st {}, named {};
+    struct stat st {
+    }, named{};
     if (::fstat(fd, &st) != 0 || ::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
         named.st_ino != st.st_ino || (options.expected && version_token(st) != *options.expected)) {
         (void)discard_recovery_copy(options.recovery_folder, path);

@@ -49,8 +49,9 @@ Result<std::optional<std::string>> read_recovery_copy(const fs::path& folder, co
     const fs::path copy = recovery_copy_path(folder, path);
     if (!path_exists(copy)) return std::optional<std::string>();
     std::string content;
-    auto read = read_file_chunks(
-        copy, [&](const std::uint8_t* bytes, std::size_t size) { content.append(reinterpret_cast<const char*>(bytes), size); });
+    auto read = read_file_chunks(copy, [&](const std::uint8_t* bytes, std::size_t size) {
+        content.append(reinterpret_cast<const char*>(bytes), size);
+    });
     if (!read) return fail(read.error());
     const std::string owner = path.string();
     if (content.size() <= owner.size() || content.compare(0, owner.size(), owner) != 0 || content[owner.size()] != '\0')

@@ -37,7 +37,8 @@ Result<FileReplacement> FileReplacement::begin(const fs::path& target, std::stri
         std::string name = pattern;
         int fd = ::mkostemps(name.data(), static_cast<int>(name_end.size()), O_CLOEXEC);
         if (fd < 0) return fail(os_error_text(errno));
-        struct stat mine {}, named {};
+        struct stat mine {
+        }, named{};
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(name.c_str(), &named) == 0 &&
             mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
             return FileReplacement(target, fs::path(name), fd);

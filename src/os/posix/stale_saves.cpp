@@ -31,7 +31,8 @@ bool names_a_save_of(std::string_view entry, const std::string& document_name) {
 void remove_if_unlocked(int folder_fd, const char* name) {
     UniqueFd fd(::openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) return;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) return;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
     if (::fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return;
