@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { contentText, type DocumentContent } from '../editor/markdown/documentEdit';
 import { markdownToBlocks } from '../editor/markdown/markdownReader';
 import { FakeBridge } from '../host/testing/fakeBridge';
-import { DocumentWrites, FileChangedError } from './documentWrites';
+import { DocumentWrites, FileChangedError, NotUtf8Error } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
 
 let files: FakeFiles;
@@ -140,7 +140,7 @@ describe('document saves by what changed', () => {
 // the other program's text.
 describe('document saves replace only the version they name', () => {
   type VStep =
-    | { opens: string; utf8?: false }
+    | { opens: string }
     | { outside: string | 'removed' }
     | { write: string; path?: string; expects: 'last answer' | 'none' | 'current'; sent?: 'whole' | 'edit'; changed?: true }
     | { acceptGone: true };
@@ -178,13 +178,6 @@ describe('document saves replace only the version they name', () => {
       'a path never read here (a save under a chosen name) replaces what is there now',
       [{ opens: 'ours' }, { write: 'copy', path: '/d/b.md', expects: 'current', sent: 'whole' }],
     ],
-    [
-      'text that was not UTF-8 is no base for an edit',
-      [
-        { opens: 'caf\uFFFD', utf8: false },
-        { write: 'caf\uFFFD!', expects: 'last answer', sent: 'whole' },
-      ],
-    ],
   ];
   it.each(cases)('%s', async (_name, steps) => {
     const writes = new DocumentWrites();
@@ -192,9 +185,9 @@ describe('document saves replace only the version they name', () => {
     let last: string | null = null;
     for (const step of steps) {
       if ('opens' in step) {
-        files.put('/d/a.md', step.opens, { notUtf8: step.utf8 === false });
+        files.put('/d/a.md', step.opens);
         const read = await writes.read('/d/a.md');
-        expect(read).toEqual({ text: step.opens, version: files.version('/d/a.md'), utf8: step.utf8 !== false });
+        expect(read).toEqual({ text: step.opens, version: files.version('/d/a.md'), utf8: true });
         last = read.version;
       } else if ('outside' in step) {
         if (step.outside === 'removed') files.files.delete('/d/a.md');
@@ -226,4 +219,21 @@ describe('document saves replace only the version they name', () => {
       }
     }
   });
+});
+
+// A file read as not UTF-8 shows U+FFFD where its bytes were; that text is
+// never written back over it, until a read finds it UTF-8 (or it is gone).
+it('a file that was not UTF-8 is not written over with its replaced text', async () => {
+  const writes = new DocumentWrites();
+  files.put('/d/a.md', 'caf\uFFFD', { notUtf8: true });
+  expect(await writes.read('/d/a.md')).toMatchObject({ text: 'caf\uFFFD', utf8: false });
+  await expect(writes.write('/d/a.md', 'caf\uFFFD!')).rejects.toBeInstanceOf(NotUtf8Error);
+  expect(files.count('write_document')).toBe(0);
+  await writes.write('/d/copy.md', 'caf\uFFFD!');
+  expect(files.text('/d/copy.md')).toBe('caf\uFFFD!');
+  files.put('/d/a.md', 'café');
+  await writes.read('/d/a.md');
+  await writes.write('/d/a.md', 'café!');
+  expect(files.text('/d/a.md')).toBe('café!');
+  expect(files.bridge.calls.filter((c) => c.cmd === 'write_document').at(-1)!.args).toHaveProperty('editText', '!');
 });

@@ -20,11 +20,21 @@ export class FileChangedError extends Error {
   }
 }
 
+/** The file's bytes were not UTF-8 when read: writing its text (with U+FFFD) back would destroy it. */
+export class NotUtf8Error extends Error {
+  constructor(readonly path: string) {
+    super(`the file is not UTF-8 and is not changed: ${path}`);
+    this.name = 'NotUtf8Error';
+  }
+}
+
 export class DocumentWrites {
   private taken: { path: string; content: DocumentContent; revision: number } | null = null;
   private revision = 0;
   // The version of each file as last read or written here; null: known to be gone.
   private versions = new Map<string, string | null>();
+  // Files whose last read was not UTF-8.
+  private lossy = new Set<string>();
 
   /** The file's text as the document opens; text that was not UTF-8 is no base for edits. */
   async read(path: string): Promise<DocumentRead> {
@@ -32,7 +42,12 @@ export class DocumentWrites {
     this.taken = null;
     const read = await commands.readDocument(path, revision);
     this.versions.set(path, read.version);
-    if (read.utf8) this.taken = { path, content: read.text, revision };
+    if (read.utf8) {
+      this.lossy.delete(path);
+      this.taken = { path, content: read.text, revision };
+    } else {
+      this.lossy.add(path);
+    }
     return read;
   }
 
@@ -44,14 +59,17 @@ export class DocumentWrites {
   /** The file at path is gone and the user has been shown so: the next write creates it. */
   acceptGone(path: string): void {
     this.versions.set(path, null);
+    this.lossy.delete(path);
   }
 
   /**
    * Puts the document (its text, or its block list's) into the file at path. A path never read or
    * written here replaces what is there now (a save under a name the user chose). Rejects with
-   * FileChangedError when the file changed, else with the host's error.
+   * FileChangedError when the file changed, NotUtf8Error for a file read as not UTF-8, else with
+   * the host's error.
    */
   async write(path: string, content: DocumentContent): Promise<void> {
+    if (this.lossy.has(path)) throw new NotUtf8Error(path);
     const revision = ++this.revision;
     const taken = this.taken;
     this.taken = null;

@@ -47,10 +47,14 @@ struct SaveOptions {
     std::function<void(SaveStep)> step;
 };
 
-// Puts bytes into the file at path and answers the version this write made.
-// Fails with kFileChanged, replacing nothing, when the file is not the
-// expected version; otherwise a failure names the reason in plain words
-// (save_failure_reason).
+// Puts bytes into the file at path and answers the version this write made
+// (from the written file itself, never a later look at the path). Fails with
+// kFileChanged, replacing nothing, when the file is not the expected version
+// (also: gone, or there when it should be new). Otherwise a failure is the
+// reason in plain words: "the file is read-only", "the folder is read-only",
+// "the disk is read-only", "no space left on the disk", "the folder does not
+// exist", "permission denied", "a folder has that name", "the recovery copy
+// could not be written: " + one of these, or else the system's text.
 Result<std::string> save_document(const std::filesystem::path& path, std::string_view bytes,
                                   const SaveOptions& options);
 
