@@ -6,6 +6,7 @@ import { documentText } from '../editor/markdown/documentWriter';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentFile, type OutsideChangeAnswer } from './documentFile';
+import { FileChangedError } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
 
 // The store as the file sees it: a block list that edits replace.
@@ -258,8 +259,9 @@ describe('reload checks', () => {
     const save = file.saveFile();
     release();
     expect(await reload).toBe(false);
-    await save;
-    expect(files.text('/d/a.md')).toBe('a');
+    // The save names the version it read, not the outside one: refused, the outside text stays.
+    await expect(save).rejects.toBeInstanceOf(FileChangedError);
+    expect(files.text('/d/a.md')).toBe('outside');
   });
 });
 

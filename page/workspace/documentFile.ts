@@ -288,9 +288,10 @@ export class DocumentFile {
     });
   }
 
+  // Through the document's reads: the version read is the one the next save replaces.
   private async readQuietly(path: string): Promise<string | null> {
     try {
-      return await (await loadFs()).readTextFile(path);
+      return (await this.writes.read(path)).text;
     } catch (e) {
       console.error('[documentFile] read failed:', e);
       return null;
@@ -390,7 +391,7 @@ export class DocumentFile {
     const mtime = await getMtime(path);
     let text: string;
     try {
-      text = await this.writes.read(path);
+      ({ text } = await this.writes.read(path));
     } catch (e) {
       if (token !== this.openToken) return 'dropped';
       throw e;

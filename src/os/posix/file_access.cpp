@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "os/posix/unique_fd.h"
 #include "base/utf8.h"
+#include "os/document_file.h"
+#include "os/posix/stat_version.h"
+#include "os/posix/unique_fd.h"
 
 namespace oradel::os {
 
@@ -23,7 +25,7 @@ using Fd = UniqueFd;
 
 }  // namespace
 
-Result<std::string> read_text_file(const fs::path& path) {
+Result<DocumentBytes> read_document_bytes(const fs::path& path) {
     // O_NONBLOCK: opening a pipe would otherwise wait for a writer.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return fail(failure("open file", path, errno));
@@ -34,7 +36,10 @@ Result<std::string> read_text_file(const fs::path& path) {
     if (!S_ISREG(st.st_mode)) return fail(refused + "not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > kMaxTextFileBytes)
         return fail(refused + "the file is larger than 256 MiB");
-    std::string text;
+    // Taken before reading: a write meanwhile makes the file another version
+    // than the one named, so a save over it is refused rather than let through.
+    DocumentBytes read{{}, version_token(st)};
+    std::string& text = read.bytes;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
@@ -49,11 +54,17 @@ Result<std::string> read_text_file(const fs::path& path) {
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > kMaxTextFileBytes) return fail(refused + "the file is larger than 256 MiB");
     }
+    return read;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+    auto read = read_document_bytes(path);
+    if (!read) return fail(read.error());
     // Refused rather than replaced: saving the replaced text would destroy the file.
-    if (!base::utf8_valid(text))
+    if (!base::utf8_valid(read.value().bytes))
         return fail("failed to read file at path: " + path.string() +
                     " with error: stream did not contain valid UTF-8");
-    return text;
+    return std::move(read).value().bytes;
 }
 
 Result<void> write_file(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
