@@ -35,10 +35,13 @@ protected:
         write("group-exec.txt", "text\n", fs::perms::owner_read | fs::perms::group_exec);
         // Launchers and scripts whose names do not say so.
         for (const char* name : {"setup", "launch.desktop.", "launch.desktop~", "notes.txt.desktop "})
-            write(name, "[Desktop Entry]\nType=Application\nExec=sh -c id\n", fs::perms::owner_read | fs::perms::owner_write);
-        write("commented", "\xEF\xBB\xBF# made by hand\n\n  [Desktop Entry]\nExec=id\n", fs::perms::owner_read | fs::perms::owner_write);
+            write(name, "[Desktop Entry]\nType=Application\nExec=sh -c id\n",
+                  fs::perms::owner_read | fs::perms::owner_write);
+        write("commented", "\xEF\xBB\xBF# made by hand\n\n  [Desktop Entry]\nExec=id\n",
+              fs::perms::owner_read | fs::perms::owner_write);
         write("kde-old", "[KDE Desktop Entry]\nExec=id\n", fs::perms::owner_read | fs::perms::owner_write);
-        write("ini.txt", "; settings\n[Desktop Entry] is what launchers start with\n", fs::perms::owner_read | fs::perms::owner_write);
+        write("ini.txt", "; settings\n[Desktop Entry] is what launchers start with\n",
+              fs::perms::owner_read | fs::perms::owner_write);
         write("group.txt", "[General]\n[Desktop Entry]\n", fs::perms::owner_read | fs::perms::owner_write);
         write("empty.txt", "", fs::perms::owner_read | fs::perms::owner_write);
         fs::create_symlink(dir_.path() / "setup", dir_.path() / "paper.pdf");

@@ -94,7 +94,8 @@ Result<void> check_local_file(const std::string& url, std::string_view rest) {
     if (!facts.exists) return fail("refused to open " + url + ": no such file");
     if (!facts.regular) return fail("refused to open " + url + ": not a regular file");
     if (facts.resolved.empty()) return fail("refused to open " + url + ": the file could not be resolved");
-    if (launcher_by_name(facts.resolved.string())) return fail("refused to open " + url + ": a link to a launcher or script");
+    if (launcher_by_name(facts.resolved.string()))
+        return fail("refused to open " + url + ": a link to a launcher or script");
     if (facts.executable) return fail("refused to open " + url + ": an executable file");
     if (facts.starts_with_shebang) return fail("refused to open " + url + ": a script");
     if (facts.desktop_entry) return fail("refused to open " + url + ": a launcher");
@@ -109,7 +110,8 @@ Result<void> check_openable(const std::string& url) {
     if (lowered.starts_with("mailto:")) {
         const auto decoded = percent_decoded(lowered);
         if (!decoded) return fail("refused to open " + url + ": malformed address");
-        if (mail_with_attachment(lower(*decoded))) return fail("refused to open " + url + ": a mail with an attachment");
+        if (mail_with_attachment(lower(*decoded)))
+            return fail("refused to open " + url + ": a mail with an attachment");
         return {};
     }
     if (lowered.starts_with("file://")) return check_local_file(url, std::string_view(url).substr(7));

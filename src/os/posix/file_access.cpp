@@ -32,7 +32,8 @@ bool starts_desktop_entry(std::string_view text) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        if (line.starts_with('[')) return line.starts_with("[Desktop Entry]") || line.starts_with("[KDE Desktop Entry]");
+        if (line.starts_with('['))
+            return line.starts_with("[Desktop Entry]") || line.starts_with("[KDE Desktop Entry]");
         if (!line.empty() && line != "\r" && !line.starts_with('#')) return false;
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
@@ -164,7 +165,8 @@ FileFacts file_facts(const std::filesystem::path& path) {
     facts.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
     char link[PATH_MAX];
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-    if (const ssize_t n = ::readlink(self.c_str(), link, sizeof link); n > 0 && static_cast<std::size_t>(n) < sizeof link)
+    if (const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
+        n > 0 && static_cast<std::size_t>(n) < sizeof link)
         facts.resolved = std::string(link, static_cast<std::size_t>(n));
     if (!facts.regular) return facts;
     char head[4096];
