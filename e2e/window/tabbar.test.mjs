@@ -44,7 +44,7 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     );
     // While the page reloads a script may meet the old page's unload: that is "not yet".
     const allTabs = () =>
-      driver.execute("return document.querySelectorAll('.tabbar__tab').length === 25").catch(() => false);
+      driver.execute('return document.querySelectorAll(".tabbar__tab").length === arguments[0]', [paths.length]).catch(() => false);
     await driver.waitFor(allTabs, 'all tabs');
   });
 

@@ -47,6 +47,8 @@ export const commands = {
   renameFile: (oldPath: string, newPath: string) => invoke<null>('rename_file', { oldPath, newPath }),
   openUrl: (url: string) => invoke<null>('open_url', { url }),
   fileMtime: (path: string) => invoke<number>('file_mtime', { path }),
+  // Makes the document folder's "attachments"; a link or a non-folder there is named, not used.
+  prepareAttachmentsFolder: (folder: string) => invoke<'link' | 'notFolder' | null>('prepare_attachments_folder', { folder }),
   readDocument: (path: string, revision: number) => invoke<string>('read_document', { path, revision }),
   writeDocument: (save: DocumentSave) => invoke<null>('write_document', { ...save }),
   takeInitialFile: () => invoke<string | null>('take_initial_file'),

@@ -3,7 +3,6 @@
 // controls (ESC, BEL, DEL, C1, line breaks) hide, move or split what follows,
 // so each is shown as a visible mark; the elements showing names also isolate
 // them (dir="auto") from the text around them.
-// eslint-disable-next-line no-control-regex
 const HIDDEN_CONTROLS = /[\u0000-\u001F\u007F-\u009F\u061C\u200E\u200F\u2028\u2029\u202A-\u202E\u2066-\u2069]/g;
 
 export function shownName(name: string): string {

@@ -95,6 +95,13 @@ void file_mtime(Call& call) {
     answer(*call.inv.reply, workspace::file_mtime(path));
 }
 
+void prepare_attachments_folder(Call& call) {
+    TRY_ARG(folder, call.args.text("folder"));
+    auto refusal = workspace::prepare_attachments_folder(folder);
+    if (!refusal) return call.inv.reply->reject(refusal.error());
+    call.inv.reply->resolve(optional_text_json(refusal.value()));
+}
+
 // The open document's save: its whole text "text", or only what changed since
 // the save of revision "baseRevision": the UTF-16 range [editFrom, editTo) of
 // that text replaced by editText. The answer to a stale edit asks for the whole.
@@ -253,6 +260,7 @@ constexpr std::array kCommands{
     Command{"rename_file", Kind::sync, rename_file},
     Command{"open_url", Kind::sync, open_url},
     Command{"file_mtime", Kind::sync, file_mtime},
+    Command{"prepare_attachments_folder", Kind::sync, prepare_attachments_folder},
     Command{"read_document", Kind::task, read_document},
     Command{"write_document", Kind::task, write_document},
     Command{"open_external_terminal", Kind::sync, open_external_terminal},
