@@ -10,17 +10,11 @@ import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { WebSocketServer } from 'ws';
 import { launchChromium } from './chromium.mjs';
 import { pageRoot } from './bundlePage.mjs';
+import { elsewhere, tryToSendOut } from './outbound.mjs';
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-// A 3 x 2 PNG, served from the other address.
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAF0lEQVR4nGP4z8DAAMFcInIaRjZuAVEAM1kEwOQkmMsAAAAASUVORK5CYII=',
-  'base64',
-);
-
 const vite = () => import(pathToFileURL(createRequire(join(pageRoot(), 'package.json')).resolve('vite')).href);
 
 // The page's own build (its configuration included) into dir, served as files.
@@ -55,24 +49,6 @@ async function developmentPage() {
   });
   await server.listen();
   return { url: `http://127.0.0.1:${server.httpServer.address().port}/`, close: () => server.close() };
-}
-
-// Another address: it answers images and notes every other request and socket.
-async function elsewhere() {
-  const heard = [];
-  const server = createServer((req, res) => {
-    if (req.url.startsWith('/pic.png')) {
-      res.writeHead(200, { 'content-type': 'image/png', 'access-control-allow-origin': '*' });
-      res.end(PNG);
-      return;
-    }
-    heard.push(`${req.method} ${req.url}`);
-    res.writeHead(200, { 'access-control-allow-origin': '*' });
-    res.end('ok');
-  });
-  new WebSocketServer({ server }).on('connection', (_s, req) => heard.push(`socket ${req.url}`));
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { origin: `http://127.0.0.1:${server.address().port}`, heard, close: () => server.close() };
 }
 
 for (const [name, serve] of [
@@ -148,66 +124,7 @@ for (const [name, serve] of [
 
     it('sends nothing to another address: fetch, beacon, request, socket, event source, frame and form', async () => {
       violations.length = 0;
-      const outcome = await page.evaluate(async (to) => {
-        const settled = (p) => p.then(() => 'sent', () => 'refused');
-        const xhr = () =>
-          new Promise((done) => {
-            const r = new XMLHttpRequest();
-            r.onload = () => done('sent');
-            r.onerror = () => done('refused');
-            try {
-              r.open('POST', `${to}/xhr`);
-              r.send('secret');
-            } catch {
-              done('refused');
-            }
-          });
-        const socket = () =>
-          new Promise((done) => {
-            try {
-              const ws = new WebSocket(to.replace('http', 'ws') + '/socket');
-              ws.onopen = () => done('sent');
-              ws.onerror = () => done('refused');
-            } catch {
-              done('refused');
-            }
-          });
-        const events = () =>
-          new Promise((done) => {
-            const es = new EventSource(`${to}/events`);
-            es.onopen = () => done('sent');
-            es.onerror = () => done('refused');
-          });
-        // A beacon is queued whatever the policy says; the other address tells.
-        try {
-          navigator.sendBeacon(`${to}/beacon`, 'secret');
-        } catch {
-          // refused outright
-        }
-        const frame = document.createElement('iframe');
-        frame.src = `${to}/frame`;
-        document.body.appendChild(frame);
-        const form = document.createElement('form');
-        form.method = 'POST';
-        form.action = `${to}/form`;
-        form.target = '_blank';
-        document.body.appendChild(form);
-        try {
-          form.submit();
-        } catch {
-          // refused outright
-        }
-        const answers = {
-          fetch: await settled(fetch(`${to}/fetch?secret`, { mode: 'no-cors', method: 'POST', body: 'secret' })),
-          xhr: await xhr(),
-          socket: await socket(),
-          events: await events(),
-        };
-        await new Promise((r) => setTimeout(r, 1000));
-        frame.remove();
-        form.remove();
-        return answers;
-      }, other.origin);
+      const outcome = await page.evaluate(tryToSendOut, other.origin);
       assert.deepEqual(outcome, { fetch: 'refused', xhr: 'refused', socket: 'refused', events: 'refused' });
       await new Promise((r) => setTimeout(r, 500));
       assert.deepEqual(other.heard, [], 'the other address heard nothing');

@@ -3,21 +3,13 @@
 // dropped image is stored nowhere, the document keeps its text and a notice
 // says why.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { dropOnSecondRow, missingTool, ownClipboardImage, pasteIntoFirstBlock } from './imageInput.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
-const tool = (name) => (process.env.ORADEL_BUILD ? path.join(process.env.ORADEL_BUILD, name) : '');
-const clipboardTool = tool('oradel_clipboard_image');
-const pressKeys = tool('oradel_press_keys');
-const missing = [bin, clipboardTool, pressKeys].find((p) => !p || !existsSync(p));
-const PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAF0lEQVR4nGP4z8DAAMFcInIaRjZuAVEAM1kEwOQkmMsAAAAASUVORK5CYII=',
-  'base64',
-);
 // In either language the page may start in.
 const NOTICE = {
   link: ['Image not saved: "attachments" beside the document is a link to another place',
@@ -26,7 +18,7 @@ const NOTICE = {
     'Картинка не сохранена: «attachments» рядом с документом - не папка'],
 };
 
-describe('an attachments link in the real window', { skip: missing !== undefined ? `no program at ${missing}` : false }, () => {
+describe('an attachments link in the real window', { skip: missingTool !== undefined ? `no program at ${missingTool}` : false }, () => {
   let home;
   let driver;
   let repo;
@@ -43,13 +35,7 @@ describe('an attachments link in the real window', { skip: missing !== undefined
     symlinkSync('../elsewhere', path.join(repo, 'attachments'));
     file = path.join(repo, 'notes.md');
     writeFileSync(file, 'hello\n\nlast');
-    const shot = path.join(home.root, 'shot.png');
-    writeFileSync(shot, PNG);
-    owner = spawn(clipboardTool, [shot], { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
-    await new Promise((resolve, reject) => {
-      owner.stdout.on('data', (d) => String(d).includes('ready') && resolve());
-      owner.once('exit', (code) => reject(new Error(`clipboard tool ended with ${code}`)));
-    });
+    owner = await ownClipboardImage(home);
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', file]);
     await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor .block').length")) === 2, 'two blocks');
@@ -65,12 +51,7 @@ describe('an attachments link in the real window', { skip: missing !== undefined
   const stored = () => [...readdirSync(elsewhere), ...readdirSync(repo)].sort();
 
   it('Ctrl+V of a screenshot writes nothing through the link and says why', async () => {
-    await driver.execute(`const el = document.querySelector('.editor .block');
-      el.focus();
-      getSelection().selectAllChildren(el);
-      getSelection().collapseToEnd();`);
-    const pressed = spawnSync(pressKeys, [String(driver.programPid()), 'Control+v'], { env: home.env, encoding: 'utf8' });
-    assert.equal(pressed.status, 0, pressed.stderr);
+    await pasteIntoFirstBlock(driver, home);
     assert.equal(await driver.waitFor(async () => NOTICE.link.includes(await toast()) && 'shown', 'the notice'), 'shown');
     assert.deepEqual(readdirSync(elsewhere), []);
     assert.deepEqual(stored(), ['attachments', 'notes.md']);
@@ -81,18 +62,7 @@ describe('an attachments link in the real window', { skip: missing !== undefined
   it('a dropped file is not stored when "attachments" is a file', async () => {
     rmSync(path.join(repo, 'attachments'));
     writeFileSync(path.join(repo, 'attachments'), 'not a folder');
-    await driver.execute(
-      `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
-       const row = document.querySelectorAll('.editor__inner > .block-row')[1];
-       const r = row.getBoundingClientRect();
-       const dt = new DataTransfer();
-       dt.items.add(new File([bytes], 'dropped.png', { type: 'image/png' }));
-       const init = { dataTransfer: dt, clientX: r.left + 40, clientY: r.bottom - 2, bubbles: true, cancelable: true };
-       const el = document.elementFromPoint(init.clientX, init.clientY);
-       el.dispatchEvent(new DragEvent('dragover', init));
-       el.dispatchEvent(new DragEvent('drop', init));`,
-      [PNG.toString('base64')],
-    );
+    await dropOnSecondRow(driver);
     assert.equal(await driver.waitFor(async () => NOTICE.notFolder.includes(await toast()) && 'shown', 'the notice'), 'shown');
     assert.equal(readFileSync(path.join(repo, 'attachments'), 'utf8'), 'not a folder');
     assert.deepEqual(stored(), ['attachments', 'notes.md']);

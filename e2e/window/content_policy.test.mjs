@@ -3,41 +3,25 @@
 // page has still works: images through the asset address, from the web and
 // inline, its fonts and styles, the terminal, the editor, copying an image.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { WebSocketServer } from 'ws';
+import { elsewhere, PNG_BASE64, tryToSendOut } from '../page/outbound.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
-const PNG_BASE64 =
-  'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAF0lEQVR4nGP4z8DAAMFcInIaRjZuAVEAM1kEwOQkmMsAAAAASUVORK5CYII=';
 const PNG = Buffer.from(PNG_BASE64, 'base64');
 
 describe('the page policy in the real window', { skip: !bin || !existsSync(bin) ? 'no program' : false }, () => {
   let home;
   let driver;
   let other;
-  const heard = [];
+  let heard;
   let origin;
 
   before(async () => {
-    // Another address: it answers images (for the document's web image) and
-    // notes every other request and socket.
-    other = createServer((req, res) => {
-      if (req.url.startsWith('/pic.png')) {
-        res.writeHead(200, { 'content-type': 'image/png', 'access-control-allow-origin': '*' });
-        res.end(PNG);
-        return;
-      }
-      heard.push(`${req.method} ${req.url}`);
-      res.writeHead(200, { 'access-control-allow-origin': '*' });
-      res.end('ok');
-    });
-    new WebSocketServer({ server: other }).on('connection', (_s, req) => heard.push(`socket ${req.url}`));
-    await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
-    origin = `http://127.0.0.1:${other.address().port}`;
+    other = await elsewhere();
+    ({ origin, heard } = other);
 
     home = isolatedEnv();
     const docs = path.join(home.root, 'docs');
@@ -67,58 +51,7 @@ describe('the page policy in the real window', { skip: !bin || !existsSync(bin) 
   const otherReports = async () => (await violations()).filter((v) => !v.includes(origin.replace('http://', '')));
 
   it('sends nothing to another address: fetch, beacon, request, socket, event source, frame and form', async () => {
-    const outcome = await driver.executeAsync(
-      `const [to, done] = arguments;
-      const settled = (p) => p.then(() => 'sent', () => 'refused');
-      const xhr = () => new Promise((answer) => {
-        const r = new XMLHttpRequest();
-        r.onload = () => answer('sent');
-        r.onerror = () => answer('refused');
-        try { r.open('POST', to + '/xhr'); r.send('secret'); } catch { answer('refused'); }
-      });
-      const socket = () => new Promise((answer) => {
-        try {
-          const ws = new WebSocket(to.replace('http', 'ws') + '/socket');
-          ws.onopen = () => answer('sent');
-          ws.onerror = () => answer('refused');
-        } catch { answer('refused'); }
-      });
-      const events = () => new Promise((answer) => {
-        try {
-          const es = new EventSource(to + '/events');
-          es.onopen = () => answer('sent');
-          es.onerror = () => answer('refused');
-        } catch { answer('refused'); }
-      });
-      (async () => {
-        // A beacon is queued whatever the policy says; the other address tells.
-        try { navigator.sendBeacon(to + '/beacon', 'secret'); } catch {}
-        const frame = document.createElement('iframe');
-        frame.src = to + '/frame';
-        document.body.appendChild(frame);
-        const form = document.createElement('form');
-        form.method = 'POST';
-        form.action = to + '/form';
-        document.body.appendChild(form);
-        const sink = document.createElement('iframe');
-        sink.name = 'sink';
-        document.body.appendChild(sink);
-        form.target = 'sink';
-        try { form.submit(); } catch {}
-        const answers = {
-          fetch: await settled(fetch(to + '/fetch?secret', { mode: 'no-cors', method: 'POST', body: 'secret' })),
-          xhr: await xhr(),
-          socket: await socket(),
-          events: await events(),
-        };
-        await new Promise((r) => setTimeout(r, 1000));
-        frame.remove();
-        sink.remove();
-        form.remove();
-        done(answers);
-      })();`,
-      [origin],
-    );
+    const outcome = await driver.executeAsync(`(${tryToSendOut})(arguments[0]).then(arguments[1])`, [origin]);
     assert.deepEqual(outcome, { fetch: 'refused', xhr: 'refused', socket: 'refused', events: 'refused' });
     await new Promise((r) => setTimeout(r, 500));
     assert.deepEqual(heard, [], 'the other address heard nothing');
