@@ -63,6 +63,8 @@ export const commands = {
   renameFile: (oldPath: string, newPath: string) => invoke<null>('rename_file', { oldPath, newPath }),
   openUrl: (url: string) => invoke<null>('open_url', { url }),
   fileMtime: (path: string) => invoke<number>('file_mtime', { path }),
+  // Makes the document folder's "attachments"; a link or a non-folder there is named, not used.
+  prepareAttachmentsFolder: (folder: string) => invoke<'link' | 'notFolder' | null>('prepare_attachments_folder', { folder }),
   /** The version of the file at path now; null when nothing is there. */
   documentVersion: (path: string) => invoke<string | null>('document_version', { path }),
   readDocument: (path: string, revision: number) => invoke<DocumentRead>('read_document', { path, revision }),

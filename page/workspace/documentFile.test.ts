@@ -1,3 +1,4 @@
+import { AttachmentsRefused } from '../shared/attachmentsRefused';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Block } from '../editor/model/block';
 import { markdownToBlocks } from '../editor/markdown/markdownReader';
@@ -556,6 +557,17 @@ describe('new files and images are created, never written over', () => {
     const second = await file.saveImageBlob(new Blob([new Uint8Array([9])], { type }));
     expect(second).toBe(result.replace(/\.(\w+)$/, '-1.$1'));
     expect(files.files.get(stored)?.bytes).toEqual(new Uint8Array([1, 2, 3]));
+  });
+
+  it.each(['link', 'notFolder'] as const)('saveImageBlob stores nothing when "attachments" is a %s', async (refusal) => {
+    files.put('/d/n.md', '');
+    await open('/d/n.md');
+    files.attachmentsRefusals.set('/d', refusal);
+    const before = [...files.files.keys()];
+    await expect(file.saveImageBlob(new Blob([new Uint8Array([1])], { type: 'image/png' }))).rejects.toEqual(
+      new AttachmentsRefused(refusal),
+    );
+    expect([...files.files.keys()]).toEqual(before);
   });
 });
 

@@ -23,6 +23,8 @@ import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
 import { DocumentWrites } from './documentWrites';
 import { attachmentExtension, convertToPng } from './images';
+import { prepareAttachmentsFolder } from './attachmentsFolder';
+import { AttachmentsRefused } from '../shared/attachmentsRefused';
 import { attachmentBase, baseName, cleanFileName, folderPart, joinPath, separatorOf, timeStamp } from './paths';
 import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
@@ -593,7 +595,7 @@ export class DocumentFile {
       const fs = await loadFs();
       const sep = separatorOf(path);
       const folder = folderPart(path) + sep + 'attachments';
-      await fs.mkdir(folder, { recursive: true });
+      await prepareAttachmentsFolder(folderPart(path));
       const base = attachmentBase(path);
       const stamp = timeStamp(this.hooks.now?.() ?? new Date());
       let ext = attachmentExtension(blob.type);
@@ -613,6 +615,7 @@ export class DocumentFile {
       if (!made) throw new Error('every candidate name is taken');
       return 'attachments/' + baseName(made);
     } catch (e) {
+      if (e instanceof AttachmentsRefused) throw e;
       console.error('[saveImageBlob] failed:', e);
       return null;
     }

@@ -105,6 +105,13 @@ void document_version(Call& call) {
 
 std::filesystem::path recovery_folder(const Call& call) { return call.app.local_data_dir() / "recovery"; }
 
+void prepare_attachments_folder(Call& call) {
+    TRY_ARG(folder, call.args.text("folder"));
+    auto refusal = workspace::prepare_attachments_folder(folder);
+    if (!refusal) return call.inv.reply->reject(refusal.error());
+    call.inv.reply->resolve(optional_text_json(refusal.value()));
+}
+
 // The open document's save: its whole text "text", or only what changed since
 // the save of revision "baseRevision": the UTF-16 range [editFrom, editTo) of
 // that text replaced by editText. "expectedVersion" is the version it replaces
@@ -288,6 +295,7 @@ constexpr std::array kCommands{
     Command{"document_version", Kind::sync, document_version},
     Command{"document_recovery", Kind::task, document_recovery},
     Command{"discard_document_recovery", Kind::task, discard_document_recovery},
+    Command{"prepare_attachments_folder", Kind::sync, prepare_attachments_folder},
     Command{"read_document", Kind::task, read_document},
     Command{"write_document", Kind::task, write_document},
     Command{"open_external_terminal", Kind::sync, open_external_terminal},

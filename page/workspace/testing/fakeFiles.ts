@@ -1,7 +1,7 @@
 // An in-memory file system behind the fake bridge: the file plug-in, the
-// dialogs, file_mtime, rename_file and the document's commands (whose
-// versions are the files' times: every write gives a new one), with a write
-// log and ways to fail or hold any call.
+// dialogs, file_mtime, rename_file, the attachments folder and the document's
+// commands (whose versions are the files' times: every write gives a new one),
+// with a write log and ways to fail or hold any call.
 import { FakeBridge } from '../../host/testing/fakeBridge';
 
 export interface FakeFile {
@@ -31,6 +31,8 @@ export class FakeFiles {
   dialogSave: (string | null)[] = [];
   messageAnswers: string[] = [];
   messages: unknown[] = [];
+  /** What the host finds at "attachments" in a document folder, when not a folder of its own. */
+  attachmentsRefusals = new Map<string, 'link' | 'notFolder'>();
   /** Calls that wait for a release before they answer. */
   private holds: Hold[] = [];
   readonly bridge: FakeBridge;
@@ -103,6 +105,13 @@ export class FakeFiles {
     b.answer('plugin:fs|exists', (args) => this.files.has(pathOf(args)) || this.folders.has(pathOf(args)));
     b.answer('plugin:fs|mkdir', (args) => {
       this.folders.add(pathOf(args));
+      return null;
+    });
+    b.answer('prepare_attachments_folder', (args) => {
+      const folder = String(args.folder);
+      const refusal = this.attachmentsRefusals.get(folder);
+      if (refusal) return refusal;
+      this.folders.add(folder + (folder.includes('\\') ? '\\' : '/') + 'attachments');
       return null;
     });
     b.answer('file_mtime', (args) =>

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +25,23 @@ std::string failure(const char* what, const fs::path& path, int err) {
 }
 
 using Fd = UniqueFd;
+
+// A desktop entry file: past a byte-order mark, blank lines and "#" comments,
+// its first group is "[Desktop Entry]" (or KDE's older "[KDE Desktop Entry]").
+bool starts_desktop_entry(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.starts_with('['))
+            return line.starts_with("[Desktop Entry]") || line.starts_with("[KDE Desktop Entry]");
+        if (!line.empty() && line != "\r" && !line.starts_with('#')) return false;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -154,8 +174,18 @@ FileFacts file_facts(const std::filesystem::path& path) {
     if (::fstat(fd.get(), &st) != 0) return facts;
     facts.regular = S_ISREG(st.st_mode);
     facts.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    char head[2] = {0, 0};
-    facts.starts_with_shebang = facts.regular && ::pread(fd.get(), head, 2, 0) == 2 && head[0] == '#' && head[1] == '!';
+    char link[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
+        n > 0 && static_cast<std::size_t>(n) < sizeof link)
+        facts.resolved = std::string(link, static_cast<std::size_t>(n));
+    if (!facts.regular) return facts;
+    char head[4096];
+    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    if (got <= 0) return facts;
+    const std::string_view text(head, static_cast<std::size_t>(got));
+    facts.starts_with_shebang = text.starts_with("#!");
+    facts.desktop_entry = starts_desktop_entry(text);
     return facts;
 }
 
