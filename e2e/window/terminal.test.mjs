@@ -322,7 +322,9 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await chord(['\uE009'], 'z');
     await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC, 'Ctrl+Z after the theme button');
     await driver.click('.terminal__header-actions button[title="Dark theme"]');
+    // An old time the editor reads as the file's new version at its next look, so the save is not refused as over a changed file.
     utimesSync(docPath, new Date(2000, 0, 1), new Date(2000, 0, 1));
+    await new Promise((r) => setTimeout(r, 3000));
     await driver.click('.terminal__hbtn--label');
     await chord(['\uE009'], 's');
     await driver.waitFor(() => statSync(docPath).mtime.getFullYear() !== 2000, 'Ctrl+S after the tool button');

@@ -42,7 +42,7 @@ describe('an outside change to a file whose edits could not be written', { skip,
     const modeButton = 'button[title="Switch to markdown mode (Ctrl+Shift+M)"]';
     await driver.waitFor(() => driver.execute('return !!document.querySelector(arguments[0])', [modeButton]), 'the page');
     await driver.click(modeButton);
-    await driver.waitFor(async () => (await shownText()) === 'do not change', 'the text of the file');
+    await driver.waitFor(async () => (await shownText()) === 'do not change\n', 'the text of the file');
   });
 
   after(async () => {
@@ -59,13 +59,13 @@ describe('an outside change to a file whose edits could not be written', { skip,
     // Escape closes the question: the edits stay.
     await driver.waitFor(() => answer('Escape'), 'the question');
     await driver.waitFor(async () => !answer('Escape'), 'the question to close');
-    assert.equal(await shownText(), 'do not change!');
+    assert.equal(await shownText(), 'do not change\n!');
     assert.equal(await status(), 'Not saved: the file could not be written');
     assert.equal(readFileSync(locked, 'utf8'), 'changed outside\n');
     // Past the next polls the same change is not asked about again.
     await new Promise((r) => setTimeout(r, 3500));
     assert.equal(answer('Escape'), false, 'asked twice about one change');
-    assert.equal(await shownText(), 'do not change!');
+    assert.equal(await shownText(), 'do not change\n!');
   });
 
   it("loads the file's text only when that is chosen, and writes nothing back", async (t) => {
@@ -73,7 +73,7 @@ describe('an outside change to a file whose edits could not be written', { skip,
     changeOutside('second change\n');
     // Keep mine, the safe button, has the focus; the file's version is the one beside it.
     await driver.waitFor(() => answer('Tab', 'space'), 'the question');
-    await driver.waitFor(async () => (await shownText()) === 'second change', 'the loaded text');
+    await driver.waitFor(async () => (await shownText()) === 'second change\n', 'the loaded text');
     assert.equal(await status(), null);
     const after = { bytes: readFileSync(locked, 'utf8'), mtimeMs: statSync(locked).mtimeMs };
     await new Promise((r) => setTimeout(r, 2000));
@@ -82,7 +82,7 @@ describe('an outside change to a file whose edits could not be written', { skip,
   });
 
   it('saves the kept edits under another name, and the changed file keeps its text', async (t) => {
-    if (await shownText() !== 'second change') return t.skip('the case before did not run');
+    if (await shownText() !== 'second change\n') return t.skip('the case before did not run');
     await type('.md-editor__textarea', '?');
     await driver.waitFor(async () => (await status()) === 'Not saved: the file could not be written', 'the failed save');
     changeOutside('third change\n');
@@ -91,10 +91,10 @@ describe('an outside change to a file whose edits could not be written', { skip,
     // The save dialog offers the document's name, its stem selected.
     const mine = path.join(home.root, 'mine.md');
     await driver.waitFor(() => pressOn('Save', 'm', 'i', 'n', 'e', 'Return'), 'the save dialog');
-    await driver.waitFor(() => existsSync(mine) && readFileSync(mine, 'utf8') === 'second change?', 'the edits in mine.md');
+    await driver.waitFor(() => existsSync(mine) && readFileSync(mine, 'utf8') === 'second change\n?', 'the edits in mine.md');
     await driver.waitFor(async () => (await status()) === null, 'the failure note to go');
     assert.equal(await driver.execute("return document.querySelector('.statusbar__path').textContent"), mine);
-    assert.equal(await shownText(), 'second change?');
+    assert.equal(await shownText(), 'second change\n?');
     assert.equal(readFileSync(locked, 'utf8'), 'third change\n');
   });
 });

@@ -74,16 +74,17 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
   it('writes an edit after the pause', async () => {
     await driver.click('button[title="Switch to markdown mode (Ctrl+Shift+M)"]');
     await openFromSidebar('b.md');
-    await driver.waitFor(async () => (await shownText()) === 'Beta text', 'the text of b.md');
-    await type('.md-editor__textarea', ' and more');
-    await driver.waitFor(() => readFileSync(file('b.md'), 'utf8') === 'Beta text and more', 'the write of b.md');
+    // The text mode shows the file's own text, trailing blank lines too.
+    await driver.waitFor(async () => (await shownText()) === 'Beta text\n\n\n', 'the text of b.md');
+    await type('.md-editor__textarea', 'and more');
+    await driver.waitFor(() => readFileSync(file('b.md'), 'utf8') === 'Beta text\n\n\nand more', 'the write of b.md');
   });
 
   it('reloads a file an agent changed and writes nothing back', async () => {
-    await driver.waitFor(async () => (await shownText()) === 'Beta text and more', 'the edited text');
+    await driver.waitFor(async () => (await shownText()) === 'Beta text\n\n\nand more', 'the edited text');
     const theirs = 'Written by the agent\r\n\r\n* kept as is\r\n';
     writeFileSync(file('b.md'), theirs);
-    await driver.waitFor(async () => (await shownText()) === 'Written by the agent\n\n* kept as is', 'the reload');
+    await driver.waitFor(async () => (await shownText()) === 'Written by the agent\n\n* kept as is\n', 'the reload');
     const after = snapshot(file('b.md'));
     await new Promise((r) => setTimeout(r, 2500));
     assert.deepEqual(snapshot(file('b.md')), after);
@@ -94,7 +95,7 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     if (!makeReadOnly(readOnly())) return t.skip('no immutable flag on this file system');
     const before = snapshot(readOnly());
     await openFromSidebar('locked.md');
-    await driver.waitFor(async () => (await shownText()) === 'do not change', 'the locked text');
+    await driver.waitFor(async () => (await shownText()) === 'do not change\n', 'the locked text');
     await type('.md-editor__textarea', '!');
     await driver.waitFor(
       () => driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? null"),
@@ -102,7 +103,7 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     );
     assert.equal(await driver.execute("return document.querySelector('.statusbar__status').textContent"), 'Not saved: the file could not be written');
     await new Promise((r) => setTimeout(r, 2000));
-    assert.equal(await shownText(), 'do not change!');
+    assert.equal(await shownText(), 'do not change\n!');
     assert.deepEqual(snapshot(readOnly()), before);
     makeWritable(readOnly());
   });
@@ -110,7 +111,7 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
   it('writes the kept edit once the file can be written again, when the document is left', async () => {
     const edited = (await activeTab()) === readOnly();
     await openFromSidebar('c.md');
-    if (edited) assert.equal(readFileSync(readOnly(), 'utf8'), 'do not change!');
+    if (edited) assert.equal(readFileSync(readOnly(), 'utf8'), 'do not change\n!');
   });
 
   it('keeps the text typed right before the window is closed', async () => {
@@ -120,7 +121,7 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
     await driver.waitFor(async () => (await shownText())?.endsWith(' last words'), 'the typed words');
     execFileSync(closeTool, [String(pid)], { env: home.env });
     await driver.waitFor(() => hasEnded(pid), 'the program to end');
-    assert.match(readFileSync(file('c.md'), 'utf8'), /^1\. first\n\n\d\. second last words$/);
+    assert.equal(readFileSync(file('c.md'), 'utf8'), '1. first\n2. second\n last words');
   });
 
   it('restores the same tabs on the next start', async () => {

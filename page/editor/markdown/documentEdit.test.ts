@@ -71,6 +71,7 @@ describe('the edit between two block lists', () => {
     const reading = readDocument(FILE);
     for (const source of [null, reading.source] as (DocumentSource | null)[]) {
       let list: Block[] = [];
+      const history: Block[][] = [];
       for (let step = 0; step < 600; step++) {
         const before = documentText({ blocks: list, source });
         const next = list.length === 0 ? reading.blocks : editsOf[names[rand(names.length)]](list, rand(list.length));
@@ -78,6 +79,14 @@ describe('the edit between two block lists', () => {
         expect(apply(before, edit), `step ${step}`).toBe(documentText({ blocks: next, source }));
         // The plan made from the last one is the one made from nothing.
         expect(documentText({ blocks: next, source }), `step ${step}`).toBe(documentTextAnew({ blocks: next, source }));
+        // A save may come several edits after the last one.
+        const back = history[history.length - 1 - rand(Math.min(history.length, 12))];
+        if (back) {
+          const was = documentTextAnew({ blocks: back, source });
+          const far = documentEdit({ blocks: back, source }, { blocks: next, source });
+          expect(apply(was, far), `step ${step}, from further back`).toBe(documentTextAnew({ blocks: next, source }));
+        }
+        history.push(next);
         list = next;
       }
     }
