@@ -238,15 +238,17 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC, 'the undone edit written');
   });
 
-  it('Ctrl+S and Ctrl+O reach a program reading the terminal raw, and nothing is saved', async () => {
+  it('Ctrl+S, Ctrl+O and Ctrl+V reach a program reading the terminal raw; nothing is saved nor pasted', async () => {
     const out = path.join(stubDir, 'raw-keys');
     utimesSync(docPath, new Date(2000, 0, 1), new Date(2000, 0, 1));
-    await type(`sh -c 'stty raw -echo; echo raw-$((5+5)); dd bs=1 count=2 2>/dev/null | od -An -tx1 > "${out}"; stty sane'\uE007`);
+    await type(`sh -c 'stty raw -echo; echo raw-$((5+5)); dd bs=1 count=3 2>/dev/null | od -An -tx1 > "${out}"; stty sane'\uE007`);
     await waitScreen('raw-10');
+    await setClipboard('not-for-the-program');
     await type('\uE009s\uE000');
     await type('\uE009o\uE000');
+    await chord(['\uE009'], 'v');
     await driver.waitFor(() => existsSync(out) && readFileSync(out, 'utf8').trim() !== '', 'the bytes the program read');
-    assert.equal(readFileSync(out, 'utf8').trim(), '13 0f');
+    assert.equal(readFileSync(out, 'utf8').trim(), '13 0f 16');
     assert.equal(statSync(docPath).mtime.getFullYear(), 2000);
     await type('echo still-$((2+3))\uE007');
     await waitScreen('still-5');
@@ -254,7 +256,6 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
 
   it('a paste cannot end the bracketed paste nor run a line, on every paste path', async () => {
     const paths = [
-      ['Ctrl+V', () => chord(['\uE009'], 'v')],
       ['Ctrl+Shift+V', () => chord(['\uE009', '\uE008'], 'v')],
       ['Shift+Insert', () => chord(['\uE008'], '\uE016')],
       ['the context menu', async () => {

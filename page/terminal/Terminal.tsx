@@ -1,6 +1,7 @@
 // The terminal panel: a header (title, folder, tools, theme, restart,
 // collapse) over the emulator, which runs the chosen tool in the one pty session.
 import { FitAddon } from '@xterm/addon-fit';
+import { Unicode11Addon } from '@xterm/addon-unicode11';
 import { Terminal as Emulator } from '@xterm/xterm';
 import '@xterm/xterm/css/xterm.css';
 import '@fontsource/jetbrains-mono/400.css';
@@ -137,9 +138,14 @@ export const Terminal = memo(function Terminal({
       fontSize: 13,
       lineHeight: 1.3,
       theme: TERMINAL_THEMES[storedTheme()],
+      // The Unicode version switch is still a proposed interface of the emulator.
+      allowProposedApi: true,
     });
     const fit = new FitAddon();
     term.loadAddon(fit);
+    // Emoji and other wide characters take two cells, as the shell and programs count them.
+    term.loadAddon(new Unicode11Addon());
+    term.unicode.activeVersion = '11';
     term.open(host);
     termRef.current = term;
     fitRef.current = fit;

@@ -1,7 +1,9 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,44 @@ TEST(PseudoTerminal, CloseEndsTheOutputAndReapEndsAProgramThatWouldNotStop) {
     ASSERT_TRUE(n.ok());
     EXPECT_EQ(n.value(), 0u);
     terminal->reap();  // returns only once the program is gone
+}
+
+TEST(PseudoTerminal, OtherProgramsNameWhatTheStartedProgramRunsTheForegroundFirst) {
+    struct Row {
+        const char* script;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        // A shell waiting for input runs nothing else.
+        {"echo READY; read line", {}},
+        // With job control: a background job in a group of its own, cat in the foreground.
+        {"set -m; sleep 30 & echo READY; cat", {"cat", "sleep"}},
+        {"sleep 30 & sleep 31 & echo READY; wait", {"sleep"}},
+    };
+    for (const auto& row : rows) {
+        auto started = start_on_pseudo_terminal(sh(row.script), {});
+        ASSERT_TRUE(started.ok()) << started.error();
+        auto terminal = started.value();
+        char buffer[256];
+        std::string seen;
+        while (seen.find("READY") == std::string::npos) {
+            auto n = terminal->read(buffer, sizeof buffer);
+            ASSERT_TRUE(n.ok() && n.value() > 0);
+            seen.append(buffer, n.value());
+        }
+        // The last program starts after the line is written.
+        std::vector<std::string> names;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            names = terminal->other_programs();
+        } while (names != row.names && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(names, row.names) << row.script;
+        terminal->terminate();
+        terminal->close();
+        terminal->reap();
+        EXPECT_EQ(terminal->other_programs(), std::vector<std::string>{}) << row.script;
+    }
 }
 
 }  // namespace
