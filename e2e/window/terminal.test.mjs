@@ -1,7 +1,7 @@
 // The terminal panel and the agent integration in the real window, on the
 // real pty: a login shell, /bin/sh and a stub agent program first on PATH.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -9,6 +9,7 @@ import { connectClient } from './endpoint.mjs';
 import { childPids, Driver, isolatedEnv } from './webdriver.mjs';
 
 const binary = process.env.ORADEL_BIN;
+const keysTool = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_press_keys');
 const DOC_NAME = `it's "a" $(touch pwned); x.md`;
 const DOC = ['first paragraph', 'second paragraph', '```sh\ntrue\necho PWNED > x\n```', 'third'].join('\n\n');
 const RAN = ['x', 'echo', 'pwned', 'true'];
@@ -24,7 +25,7 @@ printf 'stub agent ready\\n\\033[?2004h'
 exec cat > "$STUB_DIR/input"
 `;
 
-describe('terminal panel and agent reporting in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : false }, () => {
+describe('terminal panel and agent reporting in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : !keysTool || !existsSync(keysTool) ? 'no X tools built' : false }, () => {
   let home;
   let driver;
   let docs;
@@ -216,6 +217,13 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     }, 'a smaller stty size after the window shrank');
   });
 
+  it('gives an emoji two cells, as the shell counts it: the cursor report after it says column 3', async () => {
+    // Printed from the line's start, then the terminal is asked where the cursor stands.
+    await type(`clear; printf '\\360\\237\\230\\200\\033[6n'; IFS='[;' read -rsd R _ row col; echo; echo "col-$col-end"\uE007`);
+    await waitScreen('-end');
+    assert.match(await screen(), /col-3-end/);
+  });
+
   it('Ctrl+Z in the terminal suspends the running program and leaves the document and its file alone', async () => {
     await driver.click('.editor .block');
     await keys([press('\uE010'), ' typed']);
@@ -393,6 +401,40 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     }
   });
 
+  it('a prompt button over a running program asks first: Cancel (the default) keeps it, End starts the agent', async () => {
+    const question = 'End the running program?';
+    const input = path.join(stubDir, 'input');
+    const answer = (keys) =>
+      driver.waitFor(() => spawnSync(keysTool, [String(driver.programPid()), '--title', question, ...keys], { env: home.env }).status === 0, 'the question');
+    await driver.click('.terminal__hbtn--label');
+    await clickText('.terminal__menu-item', 'bash');
+    await runUntilSeen('clear; sleep 300 & echo job-$((2+5))', 'job-7');
+    await type('vim notes.txt\uE007');
+    await driver.waitFor(() => runs('vim'), 'vim to run');
+    await type('iunsaved words\uE00C');
+    await waitScreen('unsaved words');
+    rmSync(input, { force: true });
+    for (const [keys, ends] of [[['Return'], false], [['Tab', 'Return'], true]]) {
+      await selectInBlock(2, 0, null);
+      await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
+      await clickText('.selection-popup__btn', 'To Claude');
+      await answer(keys);
+      if (!ends) {
+        await new Promise((r) => setTimeout(r, 1000));
+        assert.ok(runs('vim') && runs('sleep'), 'vim and the job live on');
+        assert.equal(await driver.execute(`return document.querySelector('.terminal__hbtn--label').textContent`), 'bash');
+        assert.equal(existsSync(input), false, 'no agent started');
+        await waitScreen('unsaved words');
+      } else {
+        await driver.waitFor(() => existsSync(input) && readFileSync(input, 'utf8').includes('echo PWNED'), 'the prompt in the agent');
+        await driver.waitFor(() => !runs('vim') && !runs('sleep'), 'vim and the job ended');
+      }
+    }
+    // An idle shell is replaced without a question, as the test before shows for every tool.
+    rmSync(path.join(docs, 'notes.txt'), { force: true });
+    rmSync(path.join(docs, '.notes.txt.swp'), { force: true });
+  });
+
   it('when the agent cannot start, nothing is typed and the panel says why', async () => {
     await driver.click('.terminal__hbtn--label');
     await clickText('.terminal__menu-item', 'bash');
@@ -480,9 +522,10 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       await driver.request('DELETE', `${s()}/actions`);
       const dragged = await driver.execute(`const h = CSS.highlights.get('editor-cross-select'); return h ? [...h].map((r) => r.toString()).join('') : null`);
       assert.match(dragged ?? '', /^paragraphsecond /, 'the highlight covers the drag across the blocks');
-      const text = dragged.trim();
+      // The two blocks with the break the file has between them, as copy gives them.
+      const text = 'paragraph\n\nsecond';
       await clickText('.selection-popup__btn', 'To Claude');
-      const prompt = `> From file "${DOC_NAME}" (block p):\n> ${text}\n\n`;
+      const prompt = `> From file "${DOC_NAME}" (block p):\n> ${text.split('\n').join('\n> ')}\n\n`;
       const expected = '\x1b[200~' + prompt.replace(/\n/g, '\r') + '\x1b[201~';
       const input = path.join(stubDir, 'input');
       await driver.waitFor(() => existsSync(input) && readFileSync(input, 'latin1').length >= Buffer.byteLength(expected), 'the paste in the agent');

@@ -14,6 +14,7 @@ import { isHosted } from '../host/core';
 import { useT } from '../i18n';
 import { useInWindow } from '../shared/placeInWindow';
 import { useDismiss } from '../shared/useDismiss';
+import { mayEndSession } from './endSessionQuestion';
 import { TerminalAdapter } from './terminalAdapter';
 import { TerminalContextMenu, type MenuPoint } from './TerminalContextMenu';
 import {
@@ -277,12 +278,17 @@ export const Terminal = memo(function Terminal({
   const sendToAgent = useCallback((text: string) => {
     termRef.current?.focus();
     const adapter = adapterRef.current;
-    const { shell, onShellChange } = latest.current;
+    const { shell, tools } = latest.current;
     if (isAgentTool(shell) && adapter?.agentRunning) return adapter.sendPrompt(text);
-    promptsForAgent.current.push(text);
-    // A session of an agent that has ended runs a shell now: start the agent again.
-    if (!isAgentTool(shell)) onShellChange(DEFAULT_AGENT);
-    else setRestartCount((n) => n + 1);
+    const agent = isAgentTool(shell) ? shell : DEFAULT_AGENT;
+    void mayEndSession(tRef.current, toolOf(tools, agent).label).then((ok) => {
+      if (!ok) return;
+      promptsForAgent.current.push(text);
+      // A session of an agent that has ended runs a shell now: start the agent again.
+      if (!isAgentTool(latest.current.shell)) latest.current.onShellChange(DEFAULT_AGENT);
+      else setRestartCount((n) => n + 1);
+      termRef.current?.focus();
+    });
   }, []);
 
   useImperativeHandle(
