@@ -344,7 +344,8 @@ try {
       {
         'editor/testing/EditorHarness.tsx': ['mountEditorHarness'],
         'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
-        'editor/markdown/markdownWriter.ts': ['documentMarkdown'],
+        'editor/markdown/documentSource.ts': ['readDocument'],
+        'editor/markdown/documentWriter.ts': ['documentText'],
         'host/textEdit.ts': ['textEdit'],
         'editor/markdown/documentEdit.ts': ['documentEdit'],
       },
@@ -482,13 +483,15 @@ try {
   // compared), and the JSON of a whole save.
   const pageParts = await driver.execute(
     `const [text] = arguments;
-     const { markdownToBlocks, documentMarkdown, textEdit, documentEdit } = window.EditorHarness;
+     const { readDocument, documentText, textEdit, documentEdit } = window.EditorHarness;
      // Timed over ten saves at once: the engine's clock is coarse.
-     const lists = [markdownToBlocks(text)];
-     for (let i = 1; i <= 10; i++) lists.push(lists[i - 1].map((b, j) => (j === 2000 + i * 37 ? { ...b, content: b.content + 'x' } : b)));
-     const texts = [documentMarkdown(lists[0])];
+     const { blocks, source } = readDocument(text);
+     const lists = [{ blocks, source }];
+     for (let i = 1; i <= 10; i++)
+       lists.push({ blocks: lists[i - 1].blocks.map((b, j) => (j === 2000 + i * 37 ? { ...b, content: b.content + 'x' } : b)), source });
+     const texts = [documentText(lists[0])];
      let t = performance.now();
-     for (let i = 1; i <= 10; i++) texts.push(documentMarkdown(lists[i]));
+     for (let i = 1; i <= 10; i++) texts.push(documentText({ blocks: lists[i].blocks.slice(), source }));
      const serialize = (performance.now() - t) / 10;
      t = performance.now();
      for (let i = 1; i <= 10; i++) textEdit(texts[i - 1], texts[i]);

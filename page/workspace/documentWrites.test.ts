@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { contentText, type DocumentContent } from '../editor/markdown/documentEdit';
-import { markdownToBlocks } from '../editor/markdown/markdownReader';
+import { readDocument } from '../editor/markdown/documentSource';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentWrites } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
@@ -15,9 +15,10 @@ afterEach(() => FakeBridge.uninstall());
 
 const long = Array.from({ length: 2000 }, (_, i) => `paragraph ${i} with **bold** and \u{1F600}`).join('\n\n');
 // The store's lists: a changed block is a new object, every other block is shared.
-const list = markdownToBlocks(long);
-const typedList = list.map((b, i) => (i === 1000 ? { ...b, content: b.content + 'x' } : b));
-const shorterList = typedList.filter((_, i) => i !== 3);
+const { blocks, source } = readDocument(long);
+const list = { blocks, source };
+const typedList = { blocks: blocks.map((b, i) => (i === 1000 ? { ...b, content: b.content + 'x' } : b)), source };
+const shorterList = { blocks: typedList.blocks.filter((_, i) => i !== 3), source };
 
 type Step =
   | { opens: string }
