@@ -12,17 +12,27 @@ import { Driver, isolatedEnv } from './webdriver.mjs';
 const binary = process.env.ORADEL_BIN;
 const DOC = '# Title\n\nAlpha one\n\nBeta two\n\n```\ncode\n```';
 
-// A new window on the document, with a client of its endpoint.
-async function openDocument() {
-  const home = isolatedEnv();
-  const docPath = path.join(home.root, 'cross.md');
-  writeFileSync(docPath, DOC);
-  const driver = await Driver.start(home.env);
-  await driver.newSession(binary, ['--automation', docPath]);
-  await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1200, height: 800 });
-  await driver.waitFor(async () => (await driver.execute(`return document.querySelectorAll('.editor .block').length`)) === 4, 'the document');
-  await driver.waitFor(() => existsSync(path.join(home.root, '.claude', 'ide')), 'the endpoint');
-  return { home, driver, docPath, client: await connectClient(home, driver) };
+// A new window on the document for the tests of a suite, with a client of its endpoint.
+function windowOnDocument() {
+  const w = {};
+  before(async () => {
+    w.home = isolatedEnv();
+    w.docPath = path.join(w.home.root, 'cross.md');
+    writeFileSync(w.docPath, DOC);
+    w.driver = await Driver.start(w.home.env);
+    const { driver } = w;
+    await driver.newSession(binary, ['--automation', w.docPath]);
+    await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1200, height: 800 });
+    await driver.waitFor(async () => (await driver.execute(`return document.querySelectorAll('.editor .block').length`)) === 4, 'the document');
+    await driver.waitFor(() => existsSync(path.join(w.home.root, '.claude', 'ide')), 'the endpoint');
+    w.client = await connectClient(w.home, driver);
+  });
+  after(async () => {
+    w.client?.close();
+    await w.driver?.stop();
+    w.home?.cleanup();
+  });
+  return w;
 }
 
 // `above`: pixels above the first line where the press lands, in the margin between rows;
@@ -88,44 +98,32 @@ async function drag({ driver, client, docPath }, { above = 0, steps = 0, first =
 }
 
 describe('a selection across blocks in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : false }, () => {
-  let home;
-  let driver;
-  let docPath;
-  let client;
-
-  before(async () => {
-    ({ home, driver, docPath, client } = await openDocument());
-  });
-
-  after(async () => {
-    client?.close();
-    await driver?.stop();
-    home?.cleanup();
-  });
+  const w = windowOnDocument();
 
   // Where the focus is when the drag begins, and whether the terminal panel is open.
   const cases = [
     ['the panel closed, nothing focused', async () => {}],
-    ['the panel closed, a block focused', async () => driver.click('.editor h1.block')],
-    ['the panel open after a command, the terminal focused', async () => {
+    ['the panel closed, a block focused', async (driver) => driver.click('.editor h1.block')],
+    ['the panel open after a command, the terminal focused', async (driver) => {
       await chord(driver, CTRL, '`');
       const textarea = await driver.waitFor(() => driver.execute(`return document.querySelector('.terminal .xterm-helper-textarea')`), 'the terminal');
       await driver.request('POST', `/session/${driver.session}/element/${Object.values(textarea)[0]}/value`, { text: 'echo ran-$((40+2))\uE007' });
       await driver.waitFor(async () => (await driver.execute(`return document.querySelector('.terminal .xterm-rows')?.innerText ?? ''`)).includes('ran-42'), 'the command run');
     }],
-    ['the panel open, a block focused', async () => driver.click('.editor h1.block')],
+    ['the panel open, a block focused', async (driver) => driver.click('.editor h1.block')],
     ['the press a little above the first line', async () => {}, 5],
   ];
   for (const [k, [label, setUp, above]] of cases.entries()) {
     it(`a drag from the start of one paragraph to the end of the next selects both, for the eye and for the agent (${label})`, async () => {
+      const { driver, client } = w;
       if (k > 0) {
         // The last case's selection ends first, so this one is news to the agent.
         const seen = client.inbox.length;
         await driver.click('.editor h1.block');
         await driver.waitFor(() => client.inbox.slice(seen).some((m) => m.method === 'selection_changed' && m.params.text === ''), 'the last selection gone');
       }
-      await setUp();
-      await drag({ driver, client, docPath }, { above });
+      await setUp(driver);
+      await drag(w, { above });
     });
   }
 });
@@ -133,22 +131,10 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
 // The whole road from the window's start: the panel opened, a command run in
 // it, the panel collapsed to its bar and shown again from the bar, then the drag.
 describe('a drag across blocks after the terminal panel was collapsed and shown again', { skip: !binary || !existsSync(binary) ? 'no program built' : false }, () => {
-  let home;
-  let driver;
-  let docPath;
-  let client;
-
-  before(async () => {
-    ({ home, driver, docPath, client } = await openDocument());
-  });
-
-  after(async () => {
-    client?.close();
-    await driver?.stop();
-    home?.cleanup();
-  });
+  const w = windowOnDocument();
 
   it('selects both blocks, for the eye and for the agent', async () => {
+    const { driver } = w;
     await chord(driver, CTRL, '`');
     await driver.waitFor(() => driver.execute(`return document.querySelector('.terminal')?.dataset.session === 'running'`), 'the session');
     await driver.click('.terminal .xterm-screen');
@@ -161,6 +147,6 @@ describe('a drag across blocks after the terminal panel was collapsed and shown 
     const bar = await driver.execute(`const b = document.querySelector('.terminal-minbar__main').getBoundingClientRect();
       return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`);
     const click = [{ type: 'pointerMove', x: bar.x, y: bar.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }, { type: 'pause', duration: 300 }];
-    await drag({ driver, client, docPath }, { steps: 6, first: click });
+    await drag(w, { steps: 6, first: click });
   });
 });

@@ -5,6 +5,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { clickText as clickOn } from './elements.mjs';
 import { connectClient } from './endpoint.mjs';
 import { childPids, Driver, isolatedEnv } from './webdriver.mjs';
 
@@ -56,17 +57,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       .catch(async (e) => {
         throw new Error(`${e.message}\n--- screen ---\n${await screen()}`);
       });
-  const clickText = async (css, text) => {
-    await driver.execute(
-      `const [css, text] = arguments;
-       const el = [...document.querySelectorAll(css)].find((e) => e.textContent.trim() === text);
-       if (!el) throw new Error('no ' + css + ' ' + text);
-       el.setAttribute('data-test-click', '1');`,
-      [css, text],
-    );
-    await driver.click('[data-test-click="1"]');
-    await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
-  };
+  const clickText = (css, text) => clickOn(driver, css, text);
   const leftovers = () => RAN.filter((f) => existsSync(path.join(docs, f)));
   // A program of that name among the program's descendants (the terminal's jobs).
   const runs = (name, pid = driver.programPid()) =>

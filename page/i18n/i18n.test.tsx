@@ -26,7 +26,7 @@ describe('tables', () => {
     expect(keys).toHaveLength(178);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(22);
     expect(Object.keys(ruDictionary)).toEqual(keys);
-    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(16);
+    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(18);
     expect(Object.values(ruDictionary).every((v) => (typeof v === 'string' ? v !== '' : true))).toBe(true);
     expect(LANGUAGES).toEqual([
       { id: 'en', label: 'English' },

@@ -30,6 +30,18 @@ std::string read_to_end(PseudoTerminal& terminal) {
     }
 }
 
+// Reads output until it holds the text; false at an end of output or an error before it.
+bool read_until(PseudoTerminal& terminal, const std::string& text) {
+    std::string seen;
+    char buffer[256];
+    while (seen.find(text) == std::string::npos) {
+        auto n = terminal.read(buffer, sizeof buffer);
+        if (!n || n.value() == 0) return false;
+        seen.append(buffer, n.value());
+    }
+    return true;
+}
+
 TEST(PseudoTerminal, StartFailuresComeBackAsErrorTexts) {
     struct Row {
         std::string program, cwd, error;
@@ -91,13 +103,8 @@ TEST(PseudoTerminal, CloseEndsTheOutputAndReapEndsAProgramThatWouldNotStop) {
     auto started = start_on_pseudo_terminal(sh("trap '' HUP; echo READY; while :; do sleep 1; done"), {});
     ASSERT_TRUE(started.ok()) << started.error();
     auto terminal = started.value();
+    ASSERT_TRUE(read_until(*terminal, "READY"));
     char buffer[64];
-    std::string seen;
-    while (seen.find("READY") == std::string::npos) {
-        auto n = terminal->read(buffer, sizeof buffer);
-        ASSERT_TRUE(n.ok() && n.value() > 0);
-        seen.append(buffer, n.value());
-    }
     std::thread closer([terminal] { terminal->close(); });
     closer.join();
     auto n = terminal->read(buffer, sizeof buffer);
@@ -122,13 +129,7 @@ TEST(PseudoTerminal, OtherProgramsNameWhatTheStartedProgramRunsTheForegroundFirs
         auto started = start_on_pseudo_terminal(sh(row.script), {});
         ASSERT_TRUE(started.ok()) << started.error();
         auto terminal = started.value();
-        char buffer[256];
-        std::string seen;
-        while (seen.find("READY") == std::string::npos) {
-            auto n = terminal->read(buffer, sizeof buffer);
-            ASSERT_TRUE(n.ok() && n.value() > 0);
-            seen.append(buffer, n.value());
-        }
+        ASSERT_TRUE(read_until(*terminal, "READY")) << row.script;
         // The last program starts after the line is written.
         std::vector<std::string> names;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
