@@ -20,7 +20,7 @@ export interface FrameFileApi {
   saveAs(): Promise<void>;
   /** Creates and opens a new document; answers its path (null when none). */
   newFile(): Promise<string | null>;
-  /** Stores one image next to the document; answers its relative path or null. */
+  /** Stores one image next to the document; answers its relative path or null, rejects with AttachmentsRefused. */
   saveImageBlob(blob: Blob): Promise<string | null>;
 }
 

@@ -1,3 +1,4 @@
+import { AttachmentsRefused } from '../shared/attachmentsRefused';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Block } from '../editor/model/block';
 import { markdownToBlocks } from '../editor/markdown/markdownReader';
@@ -6,6 +7,7 @@ import { documentText } from '../editor/markdown/documentWriter';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentFile, type OutsideChangeAnswer } from './documentFile';
+import { FileChangedError } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
 
 // The store as the file sees it: a block list that edits replace.
@@ -258,8 +260,9 @@ describe('reload checks', () => {
     const save = file.saveFile();
     release();
     expect(await reload).toBe(false);
-    await save;
-    expect(files.text('/d/a.md')).toBe('a');
+    // The save names the version it read, not the outside one: refused, the outside text stays.
+    await expect(save).rejects.toBeInstanceOf(FileChangedError);
+    expect(files.text('/d/a.md')).toBe('outside');
   });
 });
 
@@ -554,6 +557,17 @@ describe('new files and images are created, never written over', () => {
     const second = await file.saveImageBlob(new Blob([new Uint8Array([9])], { type }));
     expect(second).toBe(result.replace(/\.(\w+)$/, '-1.$1'));
     expect(files.files.get(stored)?.bytes).toEqual(new Uint8Array([1, 2, 3]));
+  });
+
+  it.each(['link', 'notFolder'] as const)('saveImageBlob stores nothing when "attachments" is a %s', async (refusal) => {
+    files.put('/d/n.md', '');
+    await open('/d/n.md');
+    files.attachmentsRefusals.set('/d', refusal);
+    const before = [...files.files.keys()];
+    await expect(file.saveImageBlob(new Blob([new Uint8Array([1])], { type: 'image/png' }))).rejects.toEqual(
+      new AttachmentsRefused(refusal),
+    );
+    expect([...files.files.keys()]).toEqual(before);
   });
 });
 

@@ -23,6 +23,8 @@ import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
 import { DocumentWrites } from './documentWrites';
 import { attachmentExtension, convertToPng } from './images';
+import { prepareAttachmentsFolder } from './attachmentsFolder';
+import { AttachmentsRefused } from '../shared/attachmentsRefused';
 import { attachmentBase, baseName, cleanFileName, folderPart, joinPath, separatorOf, timeStamp } from './paths';
 import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
@@ -288,9 +290,10 @@ export class DocumentFile {
     });
   }
 
+  // Through the document's reads: the version read is the one the next save replaces.
   private async readQuietly(path: string): Promise<string | null> {
     try {
-      return await (await loadFs()).readTextFile(path);
+      return (await this.writes.read(path)).text;
     } catch (e) {
       console.error('[documentFile] read failed:', e);
       return null;
@@ -390,7 +393,7 @@ export class DocumentFile {
     const mtime = await getMtime(path);
     let text: string;
     try {
-      text = await this.writes.read(path);
+      ({ text } = await this.writes.read(path));
     } catch (e) {
       if (token !== this.openToken) return 'dropped';
       throw e;
@@ -592,7 +595,7 @@ export class DocumentFile {
       const fs = await loadFs();
       const sep = separatorOf(path);
       const folder = folderPart(path) + sep + 'attachments';
-      await fs.mkdir(folder, { recursive: true });
+      await prepareAttachmentsFolder(folderPart(path));
       const base = attachmentBase(path);
       const stamp = timeStamp(this.hooks.now?.() ?? new Date());
       let ext = attachmentExtension(blob.type);
@@ -612,6 +615,7 @@ export class DocumentFile {
       if (!made) throw new Error('every candidate name is taken');
       return 'attachments/' + baseName(made);
     } catch (e) {
+      if (e instanceof AttachmentsRefused) throw e;
       console.error('[saveImageBlob] failed:', e);
       return null;
     }
