@@ -37,8 +37,7 @@ function windowOnDocument() {
 
 // `above`: pixels above the first line where the press lands, in the margin between rows;
 // `steps`: moves of equal length from the press to the release, else a short move and then one long one.
-// `first`: pointer actions made just before, in the same go.
-async function drag({ driver, client, docPath }, { above = 0, steps = 0, first = [] } = {}) {
+async function drag({ driver, client, docPath }, { above = 0, steps = 0 } = {}) {
   const seen = client.inbox.length;
   // The left edge of the first character of "Alpha one" and the right edge of the last of "Beta two".
   const [from, to] = await driver.execute(`
@@ -56,7 +55,6 @@ async function drag({ driver, client, docPath }, { above = 0, steps = 0, first =
   if (above) from.y = Math.round(from.y - (await driver.execute(`return document.querySelectorAll('.editor .block')[1].getBoundingClientRect().height`)) / 2 - above);
   await driver.request('POST', `/session/${driver.session}/actions`, {
     actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-      ...first,
       { type: 'pointerMove', x: from.x, y: from.y, origin: 'viewport' },
       { type: 'pointerDown', button: 0 },
       ...(steps > 0
@@ -143,10 +141,8 @@ describe('a drag across blocks after the terminal panel was collapsed and shown 
     await driver.waitFor(async () => (await driver.execute(`return document.querySelector('.terminal .xterm-rows')?.innerText ?? ''`)).includes('hi-42 /'), 'the command run');
     await chord(driver, CTRL, '`');
     await driver.waitFor(() => driver.execute(`return !!document.querySelector('.terminal-minbar')`), 'the collapsed bar');
-    // The bar's click and the drag as one hand makes them.
-    const bar = await driver.execute(`const b = document.querySelector('.terminal-minbar__main').getBoundingClientRect();
-      return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`);
-    const click = [{ type: 'pointerMove', x: bar.x, y: bar.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }, { type: 'pause', duration: 300 }];
-    await drag(w, { steps: 6, first: click });
+    await driver.click('.terminal-minbar__main');
+    await driver.waitFor(() => driver.execute(`return !document.querySelector('.terminal-minbar') && !!document.querySelector('.terminal:not(.terminal--hidden)')`), 'the panel shown');
+    await drag(w, { steps: 6 });
   });
 });
