@@ -123,7 +123,8 @@ describe('selection tracking on the editor markup', () => {
     assert.match(await highlight('editor-cross-select'), /^paragraphconst a = 1;\nconst b = 2;fourth$/);
     await page.mouse.up();
     const { selection, popup } = await page.evaluate(() => window.state);
-    assert.equal(selection.text, 'paragraphconst a = 1;\nconst b = 2;fourth');
+    // The selected blocks' markdown, as copy gives it.
+    assert.equal(selection.text, 'paragraph\n\n```js\nconst a = 1;\nconst b = 2;\n```\n\nfourth');
     assert.deepEqual([selection.blockType, selection.blockIndex, selection.endBlockIndex], ['p', 0, 2]);
     assert.ok(popup.y > 0 && popup.x > 0);
     const report = await page.evaluate(() => window.report());

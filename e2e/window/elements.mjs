@@ -34,3 +34,16 @@ export async function doublePress(driver, css) {
   });
   await driver.request('DELETE', `/session/${driver.session}/actions`);
 }
+
+// A click on the first element matching css whose trimmed text is `label`.
+export async function clickText(driver, css, label) {
+  await driver.execute(
+    `const [css, label] = arguments;
+     const el = [...document.querySelectorAll(css)].find((e) => e.textContent.trim() === label);
+     if (!el) throw new Error('no ' + css + ' ' + label);
+     el.setAttribute('data-test-click', '1');`,
+    [css, label],
+  );
+  await driver.click('[data-test-click="1"]');
+  await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
+}

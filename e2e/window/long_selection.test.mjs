@@ -119,21 +119,22 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
         return { x: Math.round(box.left + box.width / 2), y, above };`);
       const seen = client.inbox.length;
       await holdAtEdge(from, { x: from.x + 10, y: from.y + 60 }, edge, { min: edge.above + 5 });
-      const selections = await reported(seen, (t) => t.startsWith('B1B2B3'));
+      const selections = await reported(seen, (t) => t.startsWith('B1\n\nB2\n\nB3'));
       const last = selections[0].selection.end.line;
       const k = (last + 1) / 2;
       assert.ok(k >= edge.above + 5, `the column scrolled on while the button was held (the selection ends in B${k}, B${edge.above} stood at the edge)`);
-      const text = names(1, k).join('');
+      // The blocks' markdown, as the file holds them.
+      const text = names(1, k).join('\n\n');
       for (const selection of selections) {
         assert.equal(selection.text, text);
         assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [1, last]);
       }
       const parts = await highlighted();
       assert.equal(parts.at(-1), `B${k}`, 'the highlight reaches the block under the pointer');
-      assert.equal(parts.join(''), text.slice(text.length - parts.join('').length), 'the highlight shows the end of the same text');
+      assert.equal(parts.join('\n\n'), text.slice(text.length - parts.join('\n\n').length), 'the highlight shows the end of the same text');
       // The clipboard holds the blocks' markdown, one after another as the file holds them.
       await chord(driver, CTRL, 'c');
-      const copied = names(1, k).join('\n\n');
+      const copied = text;
       await driver.waitFor(() => clipboard() === copied, `the selected blocks' markdown on the clipboard (it holds ${JSON.stringify(clipboard().slice(0, 80))})`);
     });
   }
@@ -151,15 +152,17 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
       return { x: Math.round(tabs.left + tabs.width / 2), y, first: Number(below.textContent.slice(1)) };`);
     const seen = client.inbox.length;
     await holdAtEdge({ x: from.x + 4, y: from.y }, { x: from.x, y: from.y - 60 }, edge, { max: edge.first - 5 });
-    const selections = await reported(seen, (t) => t.endsWith('B299B300'));
+    const selections = await reported(seen, (t) => t.endsWith('B299\n\nB300'));
     const first = (selections[0].selection.start.line + 1) / 2;
     assert.ok(first <= edge.first - 5, `the column scrolled up while the button was held (the selection starts in B${first}, B${edge.first} stood at the edge)`);
     for (const selection of selections) {
       assert.equal(selection.selection.end.line, 599);
       // The blocks after the first whole, of the first the part after the pointer.
-      const rest = names(first + 1, 300).join('');
+      // (None of the first when the pointer stood at its end.)
+      const rest = names(first + 1, 300).join('\n\n');
       assert.ok(selection.text.endsWith(rest), selection.text.slice(0, 12));
-      assert.ok(`B${first}`.endsWith(selection.text.slice(0, -rest.length)), selection.text.slice(0, 12));
+      const head = selection.text.slice(0, -rest.length);
+      assert.ok(head === '' || (head.endsWith('\n\n') && `B${first}`.endsWith(head.slice(0, -2))), selection.text.slice(0, 12));
     }
   });
 
@@ -183,14 +186,15 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
       ],
     });
     await driver.request('DELETE', `/session/${driver.session}/actions`);
-    const text = '2B3B4B5B';
+    // The same text the clipboard gets: the blocks' markdown.
+    const text = '2\n\nB3\n\nB4\n\nB5\n\nB';
     for (const selection of await reported(seen, (t) => t === text)) {
       assert.equal(selection.text, text);
       assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [3, 11]);
     }
     assert.deepEqual(await highlighted(), ['2', 'B3', 'B4', 'B5', 'B']);
     await chord(driver, CTRL, 'c');
-    const copied = '2\n\nB3\n\nB4\n\nB5\n\nB';
+    const copied = text;
     await driver.waitFor(() => clipboard() === copied, `the selected blocks' markdown on the clipboard (it holds ${JSON.stringify(clipboard().slice(0, 80))})`);
   });
 });

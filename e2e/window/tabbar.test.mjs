@@ -26,6 +26,9 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     paths = Array.from({ length: 24 }, (_, i) => path.join(home.root, `a-rather-long-document-name-${i}.md`));
     for (const [name] of TRICKS) paths.push(path.join(home.root, name));
     for (const p of paths) writeFileSync(p, `# ${path.basename(p)}\n`);
+    // Last, a document long enough for the column to scroll.
+    paths.push(path.join(home.root, 'long.md'));
+    writeFileSync(paths.at(-1), Array.from({ length: 120 }, (_, i) => `line ${i}`).join('\n\n'));
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', paths[24]]);
     await driver.waitFor(() => driver.execute("return document.querySelectorAll('.tabbar__tab').length === 1"), 'the first tab');
@@ -134,5 +137,27 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
           document.querySelector('.statusbar__path').textContent.split('/').pop()];`);
       assert.deepEqual(bars, [shownAs, 'auto', 'auto', shownAs], JSON.stringify(name));
     }
+  });
+
+  it("the last tab's close button, the bar scrolled to its end over a long document, is the button's to its edges", async () => {
+    await driver.execute("[...document.querySelectorAll('.tabbar__tab')].at(-1).click()");
+    await driver.waitFor(() => driver.execute("return document.querySelector('.statusbar').textContent.includes('120 blocks')"), 'the long document');
+    await driver.execute("const bar = document.querySelector('.tabbar'); bar.scrollLeft = bar.scrollWidth;");
+    const probe = await driver.execute(`
+      const close = [...document.querySelectorAll('.tabbar__close')].at(-1);
+      const b = close.getBoundingClientRect();
+      const misses = [];
+      for (let y = Math.ceil(b.top) + 1; y < b.bottom - 1; y += 2)
+        for (let x = Math.ceil(b.left) + 1; x < b.right - 1; x += 2) {
+          const hit = document.elementFromPoint(x, y);
+          if (!close.contains(hit)) misses.push([x, y, hit ? String(hit.className) || hit.tagName : null]);
+        }
+      return { misses: misses.slice(0, 5), right: b.right, barRight: document.querySelector('.tabbar').getBoundingClientRect().right,
+        x: (b.left + b.right) / 2, y: (b.top + b.bottom) / 2, title: close.closest('.tabbar__tab').title };`);
+    assert.deepEqual(probe.misses, [], `every point of the button is its own (${probe.right} of ${probe.barRight})`);
+    // A press on its right part, where the column's scroll bar would lie.
+    await pressAt(probe.right - 4, probe.y);
+    await driver.waitFor(async () => (await geometry()).tabs.length === paths.length - 2, 'the last tab closed');
+    assert.ok(!(await geometry()).tabs.some((t) => t.title === probe.title));
   });
 });

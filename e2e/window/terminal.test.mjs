@@ -1,14 +1,16 @@
 // The terminal panel and the agent integration in the real window, on the
 // real pty: a login shell, /bin/sh and a stub agent program first on PATH.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { clickText as clickOn } from './elements.mjs';
 import { connectClient } from './endpoint.mjs';
 import { childPids, Driver, isolatedEnv } from './webdriver.mjs';
 
 const binary = process.env.ORADEL_BIN;
+const keysTool = process.env.ORADEL_BUILD && path.join(process.env.ORADEL_BUILD, 'oradel_press_keys');
 const DOC_NAME = `it's "a" $(touch pwned); x.md`;
 const DOC = ['first paragraph', 'second paragraph', '```sh\ntrue\necho PWNED > x\n```', 'third'].join('\n\n');
 const RAN = ['x', 'echo', 'pwned', 'true'];
@@ -24,7 +26,7 @@ printf 'stub agent ready\\n\\033[?2004h'
 exec cat > "$STUB_DIR/input"
 `;
 
-describe('terminal panel and agent reporting in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : false }, () => {
+describe('terminal panel and agent reporting in the real window', { skip: !binary || !existsSync(binary) ? 'no program built' : !keysTool || !existsSync(keysTool) ? 'no X tools built' : false }, () => {
   let home;
   let driver;
   let docs;
@@ -55,17 +57,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       .catch(async (e) => {
         throw new Error(`${e.message}\n--- screen ---\n${await screen()}`);
       });
-  const clickText = async (css, text) => {
-    await driver.execute(
-      `const [css, text] = arguments;
-       const el = [...document.querySelectorAll(css)].find((e) => e.textContent.trim() === text);
-       if (!el) throw new Error('no ' + css + ' ' + text);
-       el.setAttribute('data-test-click', '1');`,
-      [css, text],
-    );
-    await driver.click('[data-test-click="1"]');
-    await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
-  };
+  const clickText = (css, text) => clickOn(driver, css, text);
   const leftovers = () => RAN.filter((f) => existsSync(path.join(docs, f)));
   // A program of that name among the program's descendants (the terminal's jobs).
   const runs = (name, pid = driver.programPid()) =>
@@ -216,6 +208,13 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     }, 'a smaller stty size after the window shrank');
   });
 
+  it('gives an emoji two cells, as the shell counts it: the cursor report after it says column 3', async () => {
+    // Printed from the line's start, then the terminal is asked where the cursor stands.
+    await type(`clear; printf '\\360\\237\\230\\200\\033[6n'; IFS='[;' read -rsd R _ row col; echo; echo "col-$col-end"\uE007`);
+    await waitScreen('-end');
+    assert.match(await screen(), /col-3-end/);
+  });
+
   it('Ctrl+Z in the terminal suspends the running program and leaves the document and its file alone', async () => {
     await driver.click('.editor .block');
     await keys([press('\uE010'), ' typed']);
@@ -238,15 +237,17 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC, 'the undone edit written');
   });
 
-  it('Ctrl+S and Ctrl+O reach a program reading the terminal raw, and nothing is saved', async () => {
+  it('Ctrl+S, Ctrl+O and Ctrl+V reach a program reading the terminal raw; nothing is saved nor pasted', async () => {
     const out = path.join(stubDir, 'raw-keys');
     utimesSync(docPath, new Date(2000, 0, 1), new Date(2000, 0, 1));
-    await type(`sh -c 'stty raw -echo; echo raw-$((5+5)); dd bs=1 count=2 2>/dev/null | od -An -tx1 > "${out}"; stty sane'\uE007`);
+    await type(`sh -c 'stty raw -echo; echo raw-$((5+5)); dd bs=1 count=3 2>/dev/null | od -An -tx1 > "${out}"; stty sane'\uE007`);
     await waitScreen('raw-10');
+    await setClipboard('not-for-the-program');
     await type('\uE009s\uE000');
     await type('\uE009o\uE000');
+    await chord(['\uE009'], 'v');
     await driver.waitFor(() => existsSync(out) && readFileSync(out, 'utf8').trim() !== '', 'the bytes the program read');
-    assert.equal(readFileSync(out, 'utf8').trim(), '13 0f');
+    assert.equal(readFileSync(out, 'utf8').trim(), '13 0f 16');
     assert.equal(statSync(docPath).mtime.getFullYear(), 2000);
     await type('echo still-$((2+3))\uE007');
     await waitScreen('still-5');
@@ -254,7 +255,6 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
 
   it('a paste cannot end the bracketed paste nor run a line, on every paste path', async () => {
     const paths = [
-      ['Ctrl+V', () => chord(['\uE009'], 'v')],
       ['Ctrl+Shift+V', () => chord(['\uE009', '\uE008'], 'v')],
       ['Shift+Insert', () => chord(['\uE008'], '\uE016')],
       ['the context menu', async () => {
@@ -394,6 +394,40 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     }
   });
 
+  it('a prompt button over a running program asks first: Cancel (the default) keeps it, End starts the agent', async () => {
+    const question = 'End the running program?';
+    const input = path.join(stubDir, 'input');
+    const answer = (keys) =>
+      driver.waitFor(() => spawnSync(keysTool, [String(driver.programPid()), '--title', question, ...keys], { env: home.env }).status === 0, 'the question');
+    await driver.click('.terminal__hbtn--label');
+    await clickText('.terminal__menu-item', 'bash');
+    await runUntilSeen('clear; sleep 300 & echo job-$((2+5))', 'job-7');
+    await type('vim notes.txt\uE007');
+    await driver.waitFor(() => runs('vim'), 'vim to run');
+    await type('iunsaved words\uE00C');
+    await waitScreen('unsaved words');
+    rmSync(input, { force: true });
+    for (const [keys, ends] of [[['Return'], false], [['Tab', 'Return'], true]]) {
+      await selectInBlock(2, 0, null);
+      await driver.waitFor(async () => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the popup');
+      await clickText('.selection-popup__btn', 'To Claude');
+      await answer(keys);
+      if (!ends) {
+        await new Promise((r) => setTimeout(r, 1000));
+        assert.ok(runs('vim') && runs('sleep'), 'vim and the job live on');
+        assert.equal(await driver.execute(`return document.querySelector('.terminal__hbtn--label').textContent`), 'bash');
+        assert.equal(existsSync(input), false, 'no agent started');
+        await waitScreen('unsaved words');
+      } else {
+        await driver.waitFor(() => existsSync(input) && readFileSync(input, 'utf8').includes('echo PWNED'), 'the prompt in the agent');
+        await driver.waitFor(() => !runs('vim') && !runs('sleep'), 'vim and the job ended');
+      }
+    }
+    // An idle shell is replaced without a question, as the test before shows for every tool.
+    rmSync(path.join(docs, 'notes.txt'), { force: true });
+    rmSync(path.join(docs, '.notes.txt.swp'), { force: true });
+  });
+
   it('when the agent cannot start, nothing is typed and the panel says why', async () => {
     await driver.click('.terminal__hbtn--label');
     await clickText('.terminal__menu-item', 'bash');
@@ -481,9 +515,10 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       await driver.request('DELETE', `${s()}/actions`);
       const dragged = await driver.execute(`const h = CSS.highlights.get('editor-cross-select'); return h ? [...h].map((r) => r.toString()).join('') : null`);
       assert.match(dragged ?? '', /^paragraphsecond /, 'the highlight covers the drag across the blocks');
-      const text = dragged.trim();
+      // The two blocks with the break the file has between them, as copy gives them.
+      const text = 'paragraph\n\nsecond';
       await clickText('.selection-popup__btn', 'To Claude');
-      const prompt = `> From file "${DOC_NAME}" (block p):\n> ${text}\n\n`;
+      const prompt = `> From file "${DOC_NAME}" (block p):\n> ${text.split('\n').join('\n> ')}\n\n`;
       const expected = '\x1b[200~' + prompt.replace(/\n/g, '\r') + '\x1b[201~';
       const input = path.join(stubDir, 'input');
       await driver.waitFor(() => existsSync(input) && readFileSync(input, 'latin1').length >= Buffer.byteLength(expected), 'the paste in the agent');

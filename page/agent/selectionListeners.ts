@@ -5,6 +5,7 @@
 import type { Block } from '../editor/model/block';
 import type { BlockPoint } from './editorLines';
 import { setCrossSelection } from '../editor/input/crossSelection';
+import { selectionMarkdown } from '../editor/input/selectionMarkdown';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
 import {
   blockPointOf,
@@ -87,6 +88,18 @@ function caretPoint(): TextPoint | null {
   const sel = document.getSelection();
   if (!sel || sel.rangeCount === 0 || !sel.focusNode || !insideEditor(sel.focusNode)) return null;
   return pointAt(sel.focusNode, sel.focusOffset);
+}
+
+// A selection over several blocks reaches the agent as copy gives it: the
+// blocks' markdown with the breaks between them, not their texts run together.
+function blocksText(blocks: Block[], plain: () => string): string {
+  try {
+    const selected = selectionMarkdown(blocks);
+    if (selected?.kind === 'blocks') return selected.markdown.trim();
+  } catch {
+    // blocks the editor did not build
+  }
+  return plain().trim();
 }
 
 function popupPoint(box: DOMRect): { x: number; y: number; below: number } {
@@ -277,7 +290,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   const completed = () => {
     const sel = document.getSelection();
     if (!sel || sel.isCollapsed || sel.rangeCount === 0) return;
-    const text = sel.toString().trim();
+    let text = sel.toString().trim();
     if (!text || !insideEditor(sel.anchorNode)) {
       sink.hidePopup();
       return;
@@ -286,6 +299,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     const box = range.getBoundingClientRect();
     if (box.width === 0 && box.height === 0) return;
     const placed = place(range, sink.blocks(), true);
+    if (placed.endBlockIndex > placed.blockIndex) text = blocksText(sink.blocks(), () => text) || text;
     const endBlock = placed.endBlockIndex >= 0 ? blockList()[placed.endBlockIndex] : null;
     const blockType = (placed.startBlock ?? endBlock)?.tagName.toLowerCase() ?? 'p';
     sink.select(
@@ -312,7 +326,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     const current = crossRange();
     if (!current) return;
     const order = shownOrder(sink.blocks());
-    const text = spanText(current, order).trim();
+    const text = blocksText(sink.blocks(), () => spanText(current, order));
     if (!text) {
       endCross();
       return;

@@ -97,7 +97,7 @@ export function spanOf(a: TextPoint, b: TextPoint, order: ReturnType<typeof show
   return aFirst ? { first: a, last: b, firstIndex: ia, lastIndex: ib } : { first: b, last: a, firstIndex: ib, lastIndex: ia };
 }
 
-/** The shown text between the span's ends, nothing between blocks. */
+/** The shown text between the span's ends, a line break between blocks. */
 export function spanText(span: TextSpan, order: ReturnType<typeof shownOrder>): string {
   const parts: string[] = [];
   for (let i = span.firstIndex; i <= span.lastIndex; i++) {
@@ -106,7 +106,7 @@ export function spanText(span: TextSpan, order: ReturnType<typeof shownOrder>): 
     const to = i === span.lastIndex ? span.last.offset : text.length;
     parts.push(text.slice(from, to));
   }
-  return parts.join('');
+  return parts.join('\n');
 }
 
 /** The agent's view of a text point: the line of the block's text it lies on. */

@@ -14,7 +14,9 @@ import { StateReporter } from './stateReporter';
 
 export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
   const t = useT();
-  const [selection, setSelection] = useState<AgentSelection | null>(null);
+  // A selection belongs to the document it was made in: another one shown has none.
+  const [made, setSelection] = useState<(AgentSelection & { path: string | null }) | null>(null);
+  const selection = made && made.path === file.path ? made : null;
   const [popup, setPopup] = useState<SelectionPopupState | null>(null);
 
   const latest = useRef({ blocks: store.blocks, source: store.source, path: file.path, folder: file.folder, selection });
@@ -52,7 +54,7 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
       installSelectionListeners({
         blocks: () => latest.current.blocks,
         select: (s, p) => {
-          setSelection(s);
+          setSelection({ ...s, path: latest.current.path });
           setPopup(p);
         },
         hidePopup: () => setPopup(null),
@@ -60,6 +62,12 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
       }),
     [],
   );
+
+  // Nor does its popup stay over another document.
+  useEffect(() => {
+    setSelection(null);
+    setPopup(null);
+  }, [file.path]);
 
   const popupRef = useRef(popup);
   popupRef.current = popup;

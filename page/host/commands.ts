@@ -82,6 +82,8 @@ export const commands = {
   ptyAck: (count: number) => invoke<null>('pty_ack', { count }),
   // The file name of the login shell that the default tool runs ("bash").
   ptyDefaultShell: () => invoke<string>('pty_default_shell'),
+  // The programs the session runs besides the one it started, the foreground one first.
+  ptyOtherPrograms: () => invoke<string[]>('pty_other_programs'),
   ideSystemPrompt: () => invoke<string>('ide_system_prompt'),
   ideMcpConfigPath: () => invoke<string>('ide_mcp_config_path'),
   ideEnv: () => invoke<Record<string, string>>('ide_env'),

@@ -137,6 +137,10 @@ export const enDictionary = {
   'terminal.restart': (p: TranslationParams) => `Restart (${p.tool})`,
   'terminal.collapse': 'Collapse terminal (session keeps running)',
   'terminal.promptNotSent': (p: TranslationParams) => `[prompt not sent: ${p.tool} ended before it could read it]`,
+  'terminal.endProgramTitle': 'End the running program?',
+  'terminal.endProgramMessage': (p: TranslationParams) =>
+    `A program is running in the terminal (${p.program}). End it and start ${p.tool}?`,
+  'terminal.endProgram': (p: TranslationParams) => `End it and start ${p.tool}`,
   'terminal.copy': 'Copy',
   'terminal.paste': 'Paste',
 

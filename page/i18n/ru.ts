@@ -129,6 +129,10 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'terminal.restart': (p: TranslationParams) => `Перезапустить (${p.tool})`,
   'terminal.collapse': 'Свернуть терминал (сессия продолжит работу)',
   'terminal.promptNotSent': (p: TranslationParams) => `[запрос не отправлен: ${p.tool} завершился, не успев его прочитать]`,
+  'terminal.endProgramTitle': 'Завершить запущенную программу?',
+  'terminal.endProgramMessage': (p: TranslationParams) =>
+    `В терминале работает программа (${p.program}). Завершить её и запустить ${p.tool}?`,
+  'terminal.endProgram': (p: TranslationParams) => `Завершить и запустить ${p.tool}`,
   'terminal.copy': 'Копировать',
   'terminal.paste': 'Вставить',
 

@@ -206,7 +206,9 @@ export function App({ sections }: { sections: FrameSections }) {
         )}
         <main className="shell">
           {workspace.tabbar}
-          {!restoring && documentArea}
+          {/* The document scrolls below the tabs: the column's scroll bar, which
+              GTK lays over the content, never covers the last tab. */}
+          <div className="shell__document">{!restoring && documentArea}</div>
         </main>
       </div>
       {terminalMounted && (

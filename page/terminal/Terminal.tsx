@@ -1,6 +1,7 @@
 // The terminal panel: a header (title, folder, tools, theme, restart,
 // collapse) over the emulator, which runs the chosen tool in the one pty session.
 import { FitAddon } from '@xterm/addon-fit';
+import { Unicode11Addon } from '@xterm/addon-unicode11';
 import { Terminal as Emulator } from '@xterm/xterm';
 import '@xterm/xterm/css/xterm.css';
 import '@fontsource/jetbrains-mono/400.css';
@@ -13,6 +14,7 @@ import { isHosted } from '../host/core';
 import { useT } from '../i18n';
 import { useInWindow } from '../shared/placeInWindow';
 import { useDismiss } from '../shared/useDismiss';
+import { mayEndSession } from './endSessionQuestion';
 import { TerminalAdapter } from './terminalAdapter';
 import { TerminalContextMenu, type MenuPoint } from './TerminalContextMenu';
 import {
@@ -137,9 +139,14 @@ export const Terminal = memo(function Terminal({
       fontSize: 13,
       lineHeight: 1.3,
       theme: TERMINAL_THEMES[storedTheme()],
+      // The Unicode version switch is still a proposed interface of the emulator.
+      allowProposedApi: true,
     });
     const fit = new FitAddon();
     term.loadAddon(fit);
+    // Emoji and other wide characters take two cells, as the shell and programs count them.
+    term.loadAddon(new Unicode11Addon());
+    term.unicode.activeVersion = '11';
     term.open(host);
     termRef.current = term;
     fitRef.current = fit;
@@ -271,12 +278,17 @@ export const Terminal = memo(function Terminal({
   const sendToAgent = useCallback((text: string) => {
     termRef.current?.focus();
     const adapter = adapterRef.current;
-    const { shell, onShellChange } = latest.current;
+    const { shell, tools } = latest.current;
     if (isAgentTool(shell) && adapter?.agentRunning) return adapter.sendPrompt(text);
-    promptsForAgent.current.push(text);
-    // A session of an agent that has ended runs a shell now: start the agent again.
-    if (!isAgentTool(shell)) onShellChange(DEFAULT_AGENT);
-    else setRestartCount((n) => n + 1);
+    const agent = isAgentTool(shell) ? shell : DEFAULT_AGENT;
+    void mayEndSession(tRef.current, toolOf(tools, agent).label).then((ok) => {
+      if (!ok) return;
+      promptsForAgent.current.push(text);
+      // A session of an agent that has ended runs a shell now: start the agent again.
+      if (!isAgentTool(latest.current.shell)) latest.current.onShellChange(DEFAULT_AGENT);
+      else setRestartCount((n) => n + 1);
+      termRef.current?.focus();
+    });
   }, []);
 
   useImperativeHandle(

@@ -107,9 +107,10 @@ describe('the terminal adapter', () => {
     ['a key the frame already handled (Ctrl+S)', { key: 's', code: 'KeyS', ctrlKey: true }, true, false],
     ['an ordinary key', { key: 'a', code: 'KeyA' }, false, true],
     ['Ctrl+C', { key: 'c', code: 'KeyC', ctrlKey: true }, false, true],
-    ['Ctrl+V', { key: 'v', code: 'KeyV', ctrlKey: true }, false, false],
+    // The program's own key (quoted insert, visual block), not a paste.
+    ['Ctrl+V', { key: 'v', code: 'KeyV', ctrlKey: true }, false, true],
     ['Ctrl+Shift+V', { key: 'V', code: 'KeyV', ctrlKey: true, shiftKey: true }, false, false],
-    ['Meta+V on another layout', { key: 'v', code: 'KeyM', metaKey: true }, false, false],
+    ['Ctrl+Shift+V on another layout', { key: 'V', code: 'KeyM', ctrlKey: true, shiftKey: true }, false, false],
     ['Shift+Insert', { key: 'Insert', code: 'Insert', shiftKey: true }, false, false],
     ['Ctrl+Shift+C', { key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true }, false, false],
     ['Ctrl+Insert', { key: 'Insert', code: 'Insert', ctrlKey: true }, false, false],
@@ -121,7 +122,6 @@ describe('the terminal adapter', () => {
   const HOSTILE = 'echo A\x1b[201~\ntouch pwned\n\x03\x9b1~\tend';
   const KEPT = 'echo A[201~\ntouch pwned\n1~\tend';
   it.each([
-    ['Ctrl+V', () => term.keyHandler(key({ key: 'v', code: 'KeyV', ctrlKey: true }))],
     ['Ctrl+Shift+V', () => term.keyHandler(key({ key: 'V', code: 'KeyV', ctrlKey: true, shiftKey: true }))],
     ['Shift+Insert', () => term.keyHandler(key({ key: 'Insert', code: 'Insert', shiftKey: true }))],
     ['the menu', () => void adapter.pasteClipboard()],

@@ -34,9 +34,9 @@ export interface AdapterOptions {
 const ctrl = (event: KeyboardEvent) => event.ctrlKey || event.metaKey;
 const shiftInsert = (event: KeyboardEvent) => event.shiftKey && !ctrl(event) && event.code === 'Insert';
 
-/** Ctrl+V, Ctrl+Shift+V, Shift+Insert. */
+/** Ctrl+Shift+V and Shift+Insert, as in the desktop's terminals; Ctrl+V alone goes to the program. */
 export function isPasteKey(event: KeyboardEvent): boolean {
-  return (ctrl(event) && (event.code === 'KeyV' || event.key === 'v' || event.key === 'V')) || shiftInsert(event);
+  return (ctrl(event) && event.shiftKey && (event.code === 'KeyV' || event.key === 'V')) || shiftInsert(event);
 }
 
 /** Ctrl+Shift+C and Ctrl+Insert; Ctrl+C alone stays the program's interrupt. */

@@ -221,6 +221,10 @@ void pty_default_shell(Call& call) { call.inv.reply->resolve(json(pty::default_s
 
 void pty_kill(Call& call) { answer(*call.inv.reply, pty::pty_kill(call.states.get<pty::PtyState>())); }
 
+void pty_other_programs(Call& call) {
+    answer(*call.inv.reply, pty::pty_other_programs(call.states.get<pty::PtyState>()));
+}
+
 // --- agent integration ---
 
 void ide_system_prompt(Call& call) { call.inv.reply->resolve(json(std::string(ide::ide_system_prompt()))); }
@@ -308,6 +312,7 @@ constexpr std::array kCommands{
     Command{"pty_kill", Kind::sync, pty_kill},
     Command{"pty_ack", Kind::sync, pty_ack},
     Command{"pty_default_shell", Kind::sync, pty_default_shell},
+    Command{"pty_other_programs", Kind::sync, pty_other_programs},
     Command{"ide_system_prompt", Kind::sync, ide_system_prompt},
     Command{"ide_mcp_config_path", Kind::sync, ide_mcp_config_path},
     Command{"ide_env", Kind::sync, ide_env},

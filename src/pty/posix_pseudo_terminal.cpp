@@ -100,6 +100,11 @@ public:
         return {};
     }
 
+    std::vector<std::string> other_programs() override {
+        if (closed_.load()) return {};
+        return session_program_names(pid_, ::tcgetpgrp(master_.get()));
+    }
+
     void terminate() override {
         terminated_.store(true);
         hang_up_session(SIGHUP);

@@ -49,6 +49,10 @@ public:
     // the terminal is closed.
     virtual Writable wait_writable() = 0;
     virtual Result<void> resize(TerminalSize size) = 0;
+    // The names of the programs running on this terminal besides the one
+    // started on it, the foreground one first: empty while that program (a
+    // shell at its prompt) runs alone.
+    virtual std::vector<std::string> other_programs() { return {}; }
     // Hangs up the program and everything it started on this terminal.
     virtual void terminate() = 0;
     // Ends the output that read() sees and every wait; cannot be undone.

@@ -42,6 +42,10 @@ Result<void> pty_resize(PtyState& state, std::uint16_t cols, std::uint16_t rows)
 Result<void> pty_kill(PtyState& state);
 // The page has parsed this much more of the output (UTF-16 code units).
 Result<void> pty_ack(PtyState& state, std::size_t units);
+// The programs the session runs besides the one it started (a shell's
+// editor, build or background job), the foreground one first; empty without
+// a session.
+Result<std::vector<std::string>> pty_other_programs(PtyState& state);
 // The file name of the program the default tool runs ("bash").
 std::string default_shell_name();
 

@@ -173,6 +173,19 @@ Result<void> pty_ack(PtyState& state, std::size_t units) {
     });
 }
 
+Result<std::vector<std::string>> pty_other_programs(PtyState& state) {
+    try {
+        std::shared_ptr<PseudoTerminal> terminal;
+        {
+            auto slot = state.session->lock();
+            if (!slot) return fail(slot.error());
+            if (!*slot.value()) return std::vector<std::string>{};
+            terminal = (*slot.value())->killer;
+        }
+        return terminal->other_programs();
+    } catch (const std::exception& e) { return fail(e.what()); }
+}
+
 std::string default_shell_name() {
     const std::string shell = os::login_shell();
     return shell.substr(shell.find_last_of('/') + 1);

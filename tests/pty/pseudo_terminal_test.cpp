@@ -1,7 +1,9 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,18 @@ std::string read_to_end(PseudoTerminal& terminal) {
         if (!n || n.value() == 0) return text;
         text.append(buffer, n.value());
     }
+}
+
+// Reads output until it holds the text; false at an end of output or an error before it.
+bool read_until(PseudoTerminal& terminal, const std::string& text) {
+    std::string seen;
+    char buffer[256];
+    while (seen.find(text) == std::string::npos) {
+        auto n = terminal.read(buffer, sizeof buffer);
+        if (!n || n.value() == 0) return false;
+        seen.append(buffer, n.value());
+    }
+    return true;
 }
 
 TEST(PseudoTerminal, StartFailuresComeBackAsErrorTexts) {
@@ -89,19 +103,46 @@ TEST(PseudoTerminal, CloseEndsTheOutputAndReapEndsAProgramThatWouldNotStop) {
     auto started = start_on_pseudo_terminal(sh("trap '' HUP; echo READY; while :; do sleep 1; done"), {});
     ASSERT_TRUE(started.ok()) << started.error();
     auto terminal = started.value();
+    ASSERT_TRUE(read_until(*terminal, "READY"));
     char buffer[64];
-    std::string seen;
-    while (seen.find("READY") == std::string::npos) {
-        auto n = terminal->read(buffer, sizeof buffer);
-        ASSERT_TRUE(n.ok() && n.value() > 0);
-        seen.append(buffer, n.value());
-    }
     std::thread closer([terminal] { terminal->close(); });
     closer.join();
     auto n = terminal->read(buffer, sizeof buffer);
     ASSERT_TRUE(n.ok());
     EXPECT_EQ(n.value(), 0u);
     terminal->reap();  // returns only once the program is gone
+}
+
+TEST(PseudoTerminal, OtherProgramsNameWhatTheStartedProgramRunsTheForegroundFirst) {
+    struct Row {
+        const char* script;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        // A shell waiting for input runs nothing else.
+        {"echo READY; read line", {}},
+        // With job control: a background job in a group of its own, cat in the foreground.
+        {"set -m; sleep 30 & echo READY; cat", {"cat", "sleep"}},
+        {"sleep 30 & sleep 31 & echo READY; wait", {"sleep"}},
+    };
+    for (const auto& row : rows) {
+        auto started = start_on_pseudo_terminal(sh(row.script), {});
+        ASSERT_TRUE(started.ok()) << started.error();
+        auto terminal = started.value();
+        ASSERT_TRUE(read_until(*terminal, "READY")) << row.script;
+        // The last program starts after the line is written.
+        std::vector<std::string> names;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            names = terminal->other_programs();
+        } while (names != row.names && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(names, row.names) << row.script;
+        terminal->terminate();
+        terminal->close();
+        terminal->reap();
+        EXPECT_EQ(terminal->other_programs(), std::vector<std::string>{}) << row.script;
+    }
 }
 
 }  // namespace
