@@ -44,7 +44,8 @@ test('the SDK client initializes, lists the tools and calls them with the token'
   const selection = await client.callTool({ name: 'getCurrentSelection', arguments: {} });
   assert.deepEqual(JSON.parse(selection.content[0].text), {
     filePath: '/notes/plan.md', fileUrl: 'file:///notes/plan.md', lineCount: 1, text: 'Plan',
-    selection: { start: { line: 1, character: 0 }, end: { line: 1, character: 4 }, isEmpty: false },
+    // Positions count lines from 0: file line 1 is line 0.
+    selection: { start: { line: 0, character: 0 }, end: { line: 0, character: 4 }, isEmpty: false },
   });
   const folders = await client.callTool({ name: 'getWorkspaceFolders', arguments: {} });
   assert.equal(folders.content[0].text, '{"folders":[{"name":"workspace","path":"/notes","uri":"file:///notes"}],"rootPath":"/notes"}');

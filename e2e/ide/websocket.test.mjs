@@ -119,7 +119,7 @@ test('selection changes reach every client, ended ones are skipped', async () =>
   const changed = {
     jsonrpc: '2.0', method: 'selection_changed',
     params: { filePath: '/d/a.md', fileUrl: 'file:///d/a.md', lineCount: 2, text: 'ab\ncd',
-      selection: { start: { line: 3, character: 0 }, end: { line: 5, character: 5 }, isEmpty: false } },
+      selection: { start: { line: 2, character: 0 }, end: { line: 4, character: 5 }, isEmpty: false } },
   };
   assert.deepEqual(await first.received(1), [changed]);
   assert.deepEqual(await second.received(1), [changed]);

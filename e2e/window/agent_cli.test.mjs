@@ -86,14 +86,17 @@ if (!process.env[INSIDE]) {
         `const [css, index, from, to] = arguments;
          const el = document.querySelectorAll(css)[index];
          const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-         const node = walker.nextNode();
+         let node = walker.nextNode();
+         while (node && node.data.length < to) node = walker.nextNode(); // past empty ones
          const range = document.createRange();
          range.setStart(node, from);
          range.setEnd(node, to);
+         // Read before the page takes the selection: a table cell is drawn again when it gets the caret.
+         const picked = range.toString();
          getSelection().removeAllRanges();
          getSelection().addRange(range);
          document.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
-         return range.toString();`,
+         return picked;`,
         [css, index, from, to],
       );
     const reported = (text) =>
@@ -149,8 +152,8 @@ if (!process.env[INSIDE]) {
       const file = readFileSync(lines, 'utf8').split('\n');
       const cases = [
         ['a word', '.editor .block', 1, [5, 9], 'word', 3],
-        ['a table cell', '.editor .block--table td', 7, [0, 5], 'cell9', 9],
-        ['a code line', '.editor .block', 3, [26, 32], 'target', 14],
+        ['a table cell', '.editor .block--table td', 5, [0, 5], 'cell9', 9],
+        ['a code line', '.editor .block', 3, [32, 38], 'target', 14],
       ];
       for (const [name, css, index, [from, to], text, line] of cases) {
         assert.ok(file[line - 1].includes(text), `${name}: "${text}" is on line ${line} of the file`);

@@ -64,8 +64,9 @@ describe("the agent's lines in the real window", { skip: !binary || !existsSync(
   };
 
   it("the line is the file's own, before and after a write of an edit above it", async () => {
+    // Positions count lines from 0: file line 6 is line 5.
     assert.equal(DOC.split('\n')[5], 'target words here');
-    assert.deepEqual(await selectTarget(), [6, 6]);
+    assert.deepEqual(await selectTarget(), [5, 5]);
 
     await driver.click('.editor h1.block');
     await driver.request('POST', `/session/${driver.session}/actions`, {
@@ -75,6 +76,6 @@ describe("the agent's lines in the real window", { skip: !binary || !existsSync(
     await driver.waitFor(() => readFileSync(file, 'utf8').startsWith('# Soft!'), 'the edit written');
     // Only the edited line changed: the file's lines stay where they were.
     assert.equal(readFileSync(file, 'utf8'), DOC.replace('# Soft', '# Soft!'));
-    assert.deepEqual(await selectTarget(), [6, 6]);
+    assert.deepEqual(await selectTarget(), [5, 5]);
   });
 });

@@ -86,7 +86,8 @@ async function drag({ driver, client, docPath }, { above = 0, steps = 0 } = {}) 
   for (const selection of [changed.params, await client.call('getCurrentSelection')]) {
     // The two blocks with the break the file has between them.
     assert.equal(selection.text, 'Alpha one\n\nBeta two');
-    assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [3, 5]);
+    // Positions count lines from 0: file lines 3 to 5.
+    assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [2, 4]);
     assert.deepEqual([lines[2], lines[4]], ['Alpha one', 'Beta two']);
   }
   // Nothing that comes after the release replaces it.

@@ -120,14 +120,15 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
       const seen = client.inbox.length;
       await holdAtEdge(from, { x: from.x + 10, y: from.y + 60 }, edge, { min: edge.above + 5 });
       const selections = await reported(seen, (t) => t.startsWith('B1\n\nB2\n\nB3'));
+      // Positions count lines from 0; block Bk stands on file line 2k - 1.
       const last = selections[0].selection.end.line;
-      const k = (last + 1) / 2;
+      const k = last / 2 + 1;
       assert.ok(k >= edge.above + 5, `the column scrolled on while the button was held (the selection ends in B${k}, B${edge.above} stood at the edge)`);
       // The blocks' markdown, as the file holds them.
       const text = names(1, k).join('\n\n');
       for (const selection of selections) {
         assert.equal(selection.text, text);
-        assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [1, last]);
+        assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [0, last]);
       }
       const parts = await highlighted();
       assert.equal(parts.at(-1), `B${k}`, 'the highlight reaches the block under the pointer');
@@ -153,10 +154,10 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
     const seen = client.inbox.length;
     await holdAtEdge({ x: from.x + 4, y: from.y }, { x: from.x, y: from.y - 60 }, edge, { max: edge.first - 5 });
     const selections = await reported(seen, (t) => t.endsWith('B299\n\nB300'));
-    const first = (selections[0].selection.start.line + 1) / 2;
+    const first = selections[0].selection.start.line / 2 + 1;
     assert.ok(first <= edge.first - 5, `the column scrolled up while the button was held (the selection starts in B${first}, B${edge.first} stood at the edge)`);
     for (const selection of selections) {
-      assert.equal(selection.selection.end.line, 599);
+      assert.equal(selection.selection.end.line, 598);
       // The blocks after the first whole, of the first the part after the pointer.
       // (None of the first when the pointer stood at its end.)
       const rest = names(first + 1, 300).join('\n\n');
@@ -190,7 +191,7 @@ describe('long selections in the real window', { skip: !binary || !existsSync(bi
     const text = '2\n\nB3\n\nB4\n\nB5\n\nB';
     for (const selection of await reported(seen, (t) => t === text)) {
       assert.equal(selection.text, text);
-      assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [3, 11]);
+      assert.deepEqual([selection.selection.start.line, selection.selection.end.line], [2, 10]);
     }
     assert.deepEqual(await highlighted(), ['2', 'B3', 'B4', 'B5', 'B']);
     await chord(driver, CTRL, 'c');

@@ -526,7 +526,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
 
       const selection = await call('getCurrentSelection');
       assert.equal(selection.text, text);
-      assert.deepEqual([selection.selection.start.line, selection.selection.end.line, selection.lineCount], [1, 3, 3]);
+      assert.deepEqual([selection.selection.start.line, selection.selection.end.line, selection.lineCount], [0, 2, 3]);
 
       inbox.length = 0;
       assert.equal(await selectInBlock(2, 5, 15), 'echo PWNED');
@@ -535,7 +535,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       assert.equal(changed.params.filePath, docPath);
       const inCode = await call('getCurrentSelection');
       const written = readFileSync(docPath, 'utf8').split('\n');
-      assert.equal(written[inCode.selection.start.line - 1], 'echo PWNED > x', 'the line an agent reads holds the selection');
+      assert.equal(written[inCode.selection.start.line], 'echo PWNED > x', 'the line an agent reads holds the selection');
     } finally {
       close();
     }

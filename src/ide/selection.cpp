@@ -38,11 +38,15 @@ std::string file_url(std::string_view path) {
     return (!p.empty() && p[0] == '/' ? "file://" : "file:///") + p;
 }
 
+// Agents count positions' lines from 0, as the editors they were made for do,
+// and add one when they name a line; the numbers here are the file's, from 1.
+static std::uint32_t position_line(std::uint32_t file_line) { return file_line == 0 ? 0 : file_line - 1; }
+
 nlohmann::json selection_range(const SelectionNumbers& n, bool empty) {
     return {
-        {"end", {{"character", n.end_character}, {"line", n.end_line}}},
+        {"end", {{"character", n.end_character}, {"line", position_line(n.end_line)}}},
         {"isEmpty", empty},
-        {"start", {{"character", 0}, {"line", n.start_line}}},
+        {"start", {{"character", 0}, {"line", position_line(n.start_line)}}},
     };
 }
 

@@ -28,7 +28,7 @@ SelectionNumbers selection_numbers(const EditorState& state);
 // and "file:///" before any other, the empty path included. No percent-encoding.
 std::string file_url(std::string_view path);
 
-// The "selection" object: start and end positions and isEmpty.
+// The "selection" object: start and end positions (lines from 0) and isEmpty.
 nlohmann::json selection_range(const SelectionNumbers& n, bool empty);
 
 }  // namespace oradel::ide

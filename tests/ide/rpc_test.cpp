@@ -127,23 +127,23 @@ TEST(Tools, CurrentSelection) {
     emoji.file_path = "";
     const Case cases[] = {
         {two_lines,
-         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":3,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"a\nb"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":3,"line":1},"isEmpty":false,"start":{"character":0,"line":0}},"text":"a\nb"})"},
         {with_selection("a\nb\n"),
-         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":4,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"a\nb\n"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":4,"line":1},"isEmpty":false,"start":{"character":0,"line":0}},"text":"a\nb\n"})"},
         {with_selection("\n\n"),
-         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":2,"line":2},"isEmpty":false,"start":{"character":0,"line":1}},"text":"\n\n"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":2,"selection":{"end":{"character":2,"line":1},"isEmpty":false,"start":{"character":0,"line":0}},"text":"\n\n"})"},
         {with_selection(""),
-         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":0,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":""})"},
+         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":0,"line":0},"isEmpty":false,"start":{"character":0,"line":0}},"text":""})"},
         {given,
-         R"({"filePath":"C:\\docs\\my notes.md","fileUrl":"file:///C:/docs/my notes.md","lineCount":2,"selection":{"end":{"character":5,"line":5},"isEmpty":false,"start":{"character":0,"line":3}},"text":"ab\ncd"})"},
+         R"({"filePath":"C:\\docs\\my notes.md","fileUrl":"file:///C:/docs/my notes.md","lineCount":2,"selection":{"end":{"character":5,"line":4},"isEmpty":false,"start":{"character":0,"line":2}},"text":"ab\ncd"})"},
         {zero,
-         R"({"filePath":"","fileUrl":"","lineCount":0,"selection":{"end":{"character":1,"line":7},"isEmpty":false,"start":{"character":0,"line":7}},"text":"x"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":0,"selection":{"end":{"character":1,"line":6},"isEmpty":false,"start":{"character":0,"line":6}},"text":"x"})"},
         {backwards,
-         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":2},"isEmpty":false,"start":{"character":0,"line":9}},"text":"x"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":8}},"text":"x"})"},
         {wrap,
-         R"({"filePath":"","fileUrl":"","lineCount":3,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":4294967295}},"text":"x"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":3,"selection":{"end":{"character":1,"line":0},"isEmpty":false,"start":{"character":0,"line":4294967294}},"text":"x"})"},
         {emoji,
-         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":"😀"})"},
+         R"({"filePath":"","fileUrl":"","lineCount":1,"selection":{"end":{"character":1,"line":0},"isEmpty":false,"start":{"character":0,"line":0}},"text":"😀"})"},
     };
     for (const auto& c : cases) EXPECT_EQ(tool_text_of({{"result", get_current_selection(c.state)}}), c.text);
 }
@@ -240,7 +240,7 @@ TEST(UpdateState, NotifiesOnSelectionOrPathChangeOnly) {
     EXPECT_EQ(
         a.received(),
         std::vector<std::string>{
-            R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/d/a.md","fileUrl":"file:///d/a.md","lineCount":1,"selection":{"end":{"character":3,"line":1},"isEmpty":false,"start":{"character":0,"line":1}},"text":"abc"}})"});
+            R"({"jsonrpc":"2.0","method":"selection_changed","params":{"filePath":"/d/a.md","fileUrl":"file:///d/a.md","lineCount":1,"selection":{"end":{"character":3,"line":0},"isEmpty":false,"start":{"character":0,"line":0}},"text":"abc"}})"});
 
     ide_update_state(handle, page_state("/d/a.md", "x changed", "abc"));
     EXPECT_TRUE(a.received().empty());
