@@ -21,12 +21,12 @@ afterEach(() => {
 });
 
 describe('tables', () => {
-  it('hold 177 keys in 22 groups, the same in both languages and order', () => {
+  it('hold 187 keys in 22 groups, the same in both languages and order', () => {
     const keys = Object.keys(enDictionary);
-    expect(keys).toHaveLength(177);
+    expect(keys).toHaveLength(187);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(22);
     expect(Object.keys(ruDictionary)).toEqual(keys);
-    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(16);
+    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(18);
     expect(Object.values(ruDictionary).every((v) => (typeof v === 'string' ? v !== '' : true))).toBe(true);
     expect(LANGUAGES).toEqual([
       { id: 'en', label: 'English' },
