@@ -101,7 +101,11 @@ describe('files in the real window', { skip, timeout: 240_000 }, () => {
       () => driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? null"),
       'the failure in the status bar',
     );
-    assert.equal(await driver.execute("return document.querySelector('.statusbar__status').textContent"), 'Not saved: the file could not be written');
+    // The reason in plain words, whichever of the two the system gives for a locked file.
+    assert.match(
+      await driver.execute("return document.querySelector('.statusbar__status').textContent"),
+      /^Not saved: the file could not be written \((the file is read-only|permission denied)\)$/,
+    );
     await new Promise((r) => setTimeout(r, 2000));
     assert.equal(await shownText(), 'do not change\n!');
     assert.deepEqual(snapshot(readOnly()), before);

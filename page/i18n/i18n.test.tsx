@@ -21,12 +21,12 @@ afterEach(() => {
 });
 
 describe('tables', () => {
-  it('hold 180 keys in 22 groups, the same in both languages and order', () => {
+  it('hold 190 keys in 22 groups, the same in both languages and order', () => {
     const keys = Object.keys(enDictionary);
-    expect(keys).toHaveLength(180);
+    expect(keys).toHaveLength(190);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(22);
     expect(Object.keys(ruDictionary)).toEqual(keys);
-    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(18);
+    expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(20);
     expect(Object.values(ruDictionary).every((v) => (typeof v === 'string' ? v !== '' : true))).toBe(true);
     expect(LANGUAGES).toEqual([
       { id: 'en', label: 'English' },

@@ -7,13 +7,15 @@ import './workspace.css';
 
 export interface DocumentTitleProps {
   path: string | null;
+  /** The file is no longer on disk. */
+  gone?: boolean;
   onRename(name: string): Promise<boolean>;
 }
 
 // The field shows the name as the sidebar and the tabs do.
 const titleFromPath = (path: string | null) => shownName(pathTitle(path));
 
-export const DocumentTitle = memo(function DocumentTitle({ path, onRename }: DocumentTitleProps) {
+export const DocumentTitle = memo(function DocumentTitle({ path, onRename, gone = false }: DocumentTitleProps) {
   const t = useT();
   const [value, setValue] = useState(() => titleFromPath(path));
   const skipCommit = useRef(false);
@@ -42,26 +44,29 @@ export const DocumentTitle = memo(function DocumentTitle({ path, onRename }: Doc
   };
 
   return (
-    <input
-      className="document-title"
-      dir="auto"
-      spellCheck={false}
-      value={value}
-      disabled={!path}
-      placeholder={path ? t('titlebar.untitled') : t('docTitle.saveToName')}
-      onChange={(e) => setValue(e.target.value)}
-      onBlur={() => void commit()}
-      onKeyDown={(e) => {
-        if (e.key === 'Enter') {
-          e.preventDefault();
-          e.currentTarget.blur();
-        } else if (e.key === 'Escape') {
-          e.preventDefault();
-          setValue(titleFromPath(path));
-          skipCommit.current = true;
-          e.currentTarget.blur();
-        }
-      }}
-    />
+    <>
+      <input
+        className={gone ? 'document-title document-title--gone' : 'document-title'}
+        dir="auto"
+        spellCheck={false}
+        value={value}
+        disabled={!path}
+        placeholder={path ? t('titlebar.untitled') : t('docTitle.saveToName')}
+        onChange={(e) => setValue(e.target.value)}
+        onBlur={() => void commit()}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') {
+            e.preventDefault();
+            e.currentTarget.blur();
+          } else if (e.key === 'Escape') {
+            e.preventDefault();
+            setValue(titleFromPath(path));
+            skipCommit.current = true;
+            e.currentTarget.blur();
+          }
+        }}
+      />
+      {gone && <div className="document-title__gone">{t('file.goneMark')}</div>}
+    </>
   );
 });

@@ -12,12 +12,14 @@ export interface TabbarProps {
   activeIdx: number;
   onSelect(index: number): void;
   onClose(index: number): void;
+  /** The document whose file is no longer on disk. */
+  gonePath?: string | null;
 }
 
 // Lines and pages of a wheel turned into pixels.
 const WHEEL_UNIT = [1, 16, 400];
 
-export const Tabbar = memo(function Tabbar({ tabs, activeIdx, onSelect, onClose }: TabbarProps) {
+export const Tabbar = memo(function Tabbar({ tabs, activeIdx, onSelect, onClose, gonePath = null }: TabbarProps) {
   const t = useT();
   const bar = useRef<HTMLDivElement | null>(null);
   const shown = tabs.length > 0;
@@ -51,10 +53,11 @@ export const Tabbar = memo(function Tabbar({ tabs, activeIdx, onSelect, onClose 
       {tabs.map((tab, i) => {
         const active = i === activeIdx;
         const Icon = tab.kind === 'image' ? Image : FileText;
+        const gone = tab.kind === 'md' && tab.path === gonePath;
         return (
           <div
             key={tab.path + ':' + tab.kind}
-            className={active ? 'tabbar__tab tabbar__tab--active' : 'tabbar__tab'}
+            className={'tabbar__tab' + (active ? ' tabbar__tab--active' : '') + (gone ? ' tabbar__tab--gone' : '')}
             role="tab"
             aria-selected={active}
             title={shownName(tab.path)}
@@ -70,6 +73,7 @@ export const Tabbar = memo(function Tabbar({ tabs, activeIdx, onSelect, onClose 
             <span className="tabbar__title" dir="auto">
               {shownName(displayName(tab.path))}
             </span>
+            {gone && <span className="tabbar__gone">{t('file.goneMark')}</span>}
             <button
               type="button"
               className="tabbar__close"

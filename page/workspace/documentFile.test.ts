@@ -6,7 +6,7 @@ import { readDocument, type DocumentSource } from '../editor/markdown/documentSo
 import { documentText } from '../editor/markdown/documentWriter';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
-import { DocumentFile, type OutsideChangeAnswer } from './documentFile';
+import { DocumentFile, type OutsideChangeAnswer, type RecoveryAnswer } from './documentFile';
 import { FileChangedError } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
 
@@ -19,13 +19,26 @@ class Doc {
   adoptSource = (source: DocumentSource) => {
     this.source = source;
   };
+  /** The lists an undo goes back to. */
+  history: Block[][] = [];
   replaceAll = (list: Block[], _keepCaret: boolean, source: DocumentSource) => {
     this.blocks = list;
     this.source = source;
+    this.history = [];
     this.replaced++;
     // As the frame's effect would, after the render.
     queueMicrotask(() => this.file.noteChange());
   };
+  stepTo = (list: Block[], _keepCaret: boolean, source: DocumentSource) => {
+    this.history.push(this.blocks);
+    this.blocks = list;
+    this.source = source;
+    queueMicrotask(() => this.file.noteChange());
+  };
+  /** Ctrl+Z after a step. */
+  undo() {
+    this.change(this.history.pop()!);
+  }
   private change(list: Block[]) {
     this.blocks = list;
     this.file.setBlocks(list, this.source);
@@ -35,6 +48,11 @@ class Doc {
   type(text: string) {
     const [first, ...rest] = this.blocks;
     this.change([{ ...first, content: first.content + text }, ...rest]);
+  }
+  /** Typing at the end of the block at index (ids kept). */
+  typeAt(index: number, text: string) {
+    const i = index < 0 ? this.blocks.length + index : index;
+    this.change(this.blocks.map((b, k) => (k === i ? { ...b, content: b.content + text } : b)));
   }
   /** Undo back to the very list the file handed over at open. */
   undoTo(list: Block[]) {
@@ -61,14 +79,17 @@ let doc: Doc;
 let file: DocumentFile;
 let confirmDiscard: ReturnType<typeof vi.fn>;
 let askOutsideChange: ReturnType<typeof vi.fn>;
+let askRestoreInterrupted: ReturnType<typeof vi.fn>;
 
 function makeFile() {
   doc = new Doc();
   confirmDiscard = vi.fn(async () => false);
   askOutsideChange = vi.fn(async () => 'keep');
+  askRestoreInterrupted = vi.fn(async () => 'later');
   file = new DocumentFile(doc, doc.blocks, {
     confirmDiscard: confirmDiscard as unknown as () => Promise<boolean>,
     askOutsideChange: askOutsideChange as unknown as () => Promise<OutsideChangeAnswer>,
+    askRestoreInterrupted: askRestoreInterrupted as unknown as () => Promise<RecoveryAnswer>,
     askSaveUntitled: async () => 'stay',
     promptName: () => null,
     now: () => new Date(2026, 0, 2, 3, 4, 5),
@@ -179,7 +200,19 @@ describe('what gets written, event sequence by event sequence', () => {
       { writes: [], markdown: 'agent wrote *this*\r\n' },
     ],
     [
-      'a file changed outside between the last check and a pending autosave wins over the edit',
+      'a file changed outside in another paragraph before a pending autosave: both in the file',
+      { '/d/a.md': 'old\n\nlast' },
+      [
+        () => open('/d/a.md'),
+        ({ doc }) => doc.typeAt(-1, ' mine'),
+        () => wait(100),
+        ({ files }) => files.changeOutside('/d/a.md', 'theirs\n\nlast'),
+        () => wait(200),
+      ],
+      { writes: [['/d/a.md', 'theirs\n\nlast mine']], markdown: 'theirs\n\nlast mine' },
+    ],
+    [
+      'the same line changed outside before a pending autosave: the keys stay and are written',
       { '/d/a.md': 'old' },
       [
         () => open('/d/a.md'),
@@ -188,7 +221,43 @@ describe('what gets written, event sequence by event sequence', () => {
         ({ files }) => files.changeOutside('/d/a.md', 'theirs'),
         () => wait(200),
       ],
-      { writes: [], markdown: 'theirs' },
+      { writes: [['/d/a.md', 'old mine']], markdown: 'old mine' },
+    ],
+    [
+      'an outside write while the own write is on its way: refused, merged, written',
+      { '/d/a.md': 'one\n\ntwo' },
+      [
+        () => open('/d/a.md'),
+        ({ files, doc }) => {
+          const release = files.hold('write', '/d/a.md');
+          doc.typeAt(-1, '!');
+          return wait(250).then(() => {
+            files.changeOutside('/d/a.md', 'ONE\n\ntwo');
+            release();
+          });
+        },
+        () => wait(0),
+      ],
+      { writes: [['/d/a.md', 'ONE\n\ntwo!']], markdown: 'ONE\n\ntwo!' },
+    ],
+    [
+      'keys typed while the poll reads an outside change',
+      { '/d/a.md': 'one\n\ntwo' },
+      [
+        () => open('/d/a.md'),
+        ({ files, doc, file }) => {
+          files.changeOutside('/d/a.md', 'ONE\n\ntwo');
+          const release = files.hold('read', '/d/a.md');
+          const poll = file.reloadIfChanged();
+          return wait(0).then(() => {
+            doc.typeAt(-1, '!');
+            release();
+            return poll;
+          });
+        },
+        () => wait(250),
+      ],
+      { writes: [['/d/a.md', 'ONE\n\ntwo!']], markdown: 'ONE\n\ntwo!' },
     ],
     [
       'a touched file (same text, new time) is not taken for a change: the edit is written',
@@ -326,7 +395,8 @@ describe('failed writes keep the edits and never look like outside changes', () 
     });
     doc.type(' and more');
     await wait(250);
-    expect(await file.reloadIfChanged()).toBe(false);
+    expect(file.getState().saveError).toBe('failed to write file: No space left on device (os error 28)');
+    await file.reloadIfChanged();
     expect(doc.markdown).toBe('first line and more');
   });
 
@@ -343,41 +413,120 @@ describe('failed writes keep the edits and never look like outside changes', () 
   });
 });
 
+describe('every typed key and every outside change end in the file, in every order', () => {
+  type Event = 'key' | 'outside' | 'poll' | 'save' | 'heldSave';
+  const orders = new Set<string>();
+  const permute = (rest: Event[], done: Event[]) => {
+    if (rest.length === 0) orders.add(done.join(' '));
+    rest.forEach((e, i) => permute([...rest.slice(0, i), ...rest.slice(i + 1)], [...done, e]));
+  };
+  permute(['key', 'key', 'outside', 'outside', 'poll', 'save', 'heldSave'], []);
+
+  it.each([...orders])('%s', async (order) => {
+    files.put('/d/a.md', 'first\n\nmiddle\n\nlast');
+    await open('/d/a.md');
+    let keys = '';
+    let outside = 0;
+    const released: (() => void)[] = [];
+    for (const event of order.split(' ') as Event[]) {
+      if (event === 'key') {
+        const key = String.fromCharCode(97 + keys.length);
+        keys += key;
+        doc.typeAt(-1, key);
+      } else if (event === 'outside') {
+        outside++;
+        const now = files.text('/d/a.md')!;
+        files.changeOutside('/d/a.md', now.replace(/^first[^\n]*/, `first ${outside}`));
+      } else if (event === 'poll') await file.reloadIfChanged();
+      else if (event === 'save') await wait(250);
+      else released.push(files.hold('write', '/d/a.md'));
+    }
+    for (const release of released) release();
+    await wait(250);
+    await file.reloadIfChanged();
+    await wait(250);
+    const expected = `first ${outside}\n\nmiddle\n\nlast${keys}`;
+    expect(files.text('/d/a.md')).toBe(expected);
+    expect(doc.markdown).toBe(expected);
+  });
+});
+
+describe('the same lines changed on both sides', () => {
+  it("keeps the user's text, writes it, says so; one undo brings back the file's, which is written", async () => {
+    files.put('/d/a.md', 'one\n\ntwo');
+    await open('/d/a.md');
+    doc.typeAt(-1, ' mine');
+    files.changeOutside('/d/a.md', 'one\n\ntwo theirs');
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('one\n\ntwo mine');
+    expect(file.getState().notice).toEqual({ kind: 'overlapped', path: '/d/a.md' });
+    doc.undo();
+    await wait(250);
+    expect(doc.markdown).toBe('one\n\ntwo theirs');
+    expect(files.text('/d/a.md')).toBe('one\n\ntwo theirs');
+  });
+
+  it('an outside change in other lines is merged without a note of overlap, one of them on screen', async () => {
+    files.put('/d/a.md', 'one\n\ntwo');
+    await open('/d/a.md');
+    doc.typeAt(-1, ' mine');
+    files.changeOutside('/d/a.md', 'one theirs\n\ntwo');
+    expect(await file.reloadIfChanged()).toBe(true);
+    expect(file.getState().notice).toEqual({ kind: 'merged', path: '/d/a.md' });
+    expect(doc.history).toEqual([]);
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('one theirs\n\ntwo mine');
+  });
+});
+
 describe('an outside change while the edits could not be written', () => {
   beforeEach(async () => {
-    files.put('/d/a.md', 'a', { readOnly: true });
+    files.put('/d/a.md', 'a\n\nz', { readOnly: true });
     files.put('/d/b.md', 'b');
     await open('/d/a.md');
     doc.type(' mine');
     await wait(250);
-    expect(file.getState().saveFailed).toBe(true);
-    files.changeOutside('/d/a.md', 'theirs');
+    expect(file.getState()).toMatchObject({ saveFailed: true, saveError: expect.stringMatching(/Permission denied/) });
+  });
+
+  it('is merged on screen; once the file can be written again the next edit writes both', async () => {
+    files.changeOutside('/d/a.md', 'a\n\nz theirs');
+    await file.reloadIfChanged();
+    await wait(250);
+    expect(doc.markdown).toBe('a mine\n\nz theirs');
+    expect(files.text('/d/a.md')).toBe('a\n\nz theirs');
+    files.files.get('/d/a.md')!.readOnly = false;
+    doc.type('!');
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('a mine!\n\nz theirs');
+    expect(askOutsideChange).not.toHaveBeenCalled();
   });
 
   type Found = () => Promise<unknown>;
   const byPoll: Found = () => file.reloadIfChanged();
-  // The next keystroke's autosave finds the newer file first.
   const byNextEdit: Found = async () => {
     doc.type('!');
     await wait(250);
   };
-  const state = () => ({ markdown: doc.markdown, path: file.path, failed: file.getState().saveFailed });
+  const state = () => ({ markdown: doc.markdown, path: file.path });
 
+  // Text that is not UTF-8 cannot take the edits: the user decides.
   it.each<[string, Found, OutsideChangeAnswer, (string | null)[], ReturnType<typeof state>, Record<string, string>]>([
-    ['the poll, keep mine', byPoll, 'keep', [], { markdown: 'a mine', path: '/d/a.md', failed: true }, {}],
-    ['the poll, load theirs', byPoll, 'load', [], { markdown: 'theirs', path: '/d/a.md', failed: false }, {}],
+    ['the poll, keep mine', byPoll, 'keep', [], { markdown: 'a mine\n\nz', path: '/d/a.md' }, {}],
+    ['the poll, load theirs', byPoll, 'load', [], { markdown: 'theirs', path: '/d/a.md' }, {}],
     [
       'the poll, save mine as',
       byPoll,
       'saveAs',
       ['/d/mine.md'],
-      { markdown: 'a mine', path: '/d/mine.md', failed: false },
-      { '/d/mine.md': 'a mine' },
+      { markdown: 'a mine\n\nz', path: '/d/mine.md' },
+      { '/d/mine.md': 'a mine\n\nz' },
     ],
-    ['the poll, save as cancelled', byPoll, 'saveAs', [null], { markdown: 'a mine', path: '/d/a.md', failed: true }, {}],
-    ['the next edit, keep mine', byNextEdit, 'keep', [], { markdown: 'a mine!', path: '/d/a.md', failed: true }, {}],
-    ['the next edit, load theirs', byNextEdit, 'load', [], { markdown: 'theirs', path: '/d/a.md', failed: false }, {}],
-  ])('found by %s', async (_name, found, answer, saveDialog, expected, written) => {
+    ['the poll, save as cancelled', byPoll, 'saveAs', [null], { markdown: 'a mine\n\nz', path: '/d/a.md' }, {}],
+    ['the next edit, keep mine', byNextEdit, 'keep', [], { markdown: 'a mine!\n\nz', path: '/d/a.md' }, {}],
+    ['the next edit, load theirs', byNextEdit, 'load', [], { markdown: 'theirs', path: '/d/a.md' }, {}],
+  ])('turned not UTF-8, found by %s', async (_name, found, answer, saveDialog, expected, written) => {
+    files.changeOutside('/d/a.md', 'theirs', { notUtf8: true });
     askOutsideChange.mockResolvedValueOnce(answer);
     files.dialogSave = saveDialog;
     await found();
@@ -386,34 +535,18 @@ describe('an outside change while the edits could not be written', () => {
     expect(state()).toEqual(expected);
     expect(files.text('/d/a.md')).toBe('theirs');
     expect(Object.fromEntries(files.writes.map((w) => [w.path, w.text]))).toEqual(written);
-    // The change is answered: later checks do not ask again.
     await file.reloadIfChanged();
     await wait(250);
     expect(askOutsideChange).toHaveBeenCalledTimes(1);
   });
 
-  it('asks once while the question is open; the checks and writes meanwhile wait for its answer', async () => {
-    let answer!: (a: OutsideChangeAnswer) => void;
-    askOutsideChange.mockImplementationOnce(() => new Promise((r) => (answer = r)));
-    const first = file.reloadIfChanged();
-    await wait(0);
-    expect(await file.reloadIfChanged()).toBe(false);
-    const autosave = file.autoSave();
-    await wait(0);
-    expect(askOutsideChange).toHaveBeenCalledTimes(1);
-    expect(doc.markdown).toBe('a mine');
-    answer('load');
-    expect(await first).toBe(true);
-    expect(await autosave).toBe(false);
-    expect(doc.markdown).toBe('theirs');
-    expect(files.writes).toEqual([]);
-  });
-
   it('a close request while the question is open waits for its answer, without a time limit', async () => {
+    files.changeOutside('/d/a.md', 'theirs', { notUtf8: true });
     let answer!: (a: OutsideChangeAnswer) => void;
     askOutsideChange.mockImplementationOnce(() => new Promise((r) => (answer = r)));
     const asked = file.reloadIfChanged();
     await wait(0);
+    expect(await file.reloadIfChanged()).toBe(false);
     const answers: string[] = [];
     const closing = file.answerCloseRequest((a) => answers.push(a));
     await wait(0);
@@ -422,14 +555,96 @@ describe('an outside change while the edits could not be written', () => {
     await asked;
     await closing;
     expect(answers).toEqual(['asking', 'close']);
+    expect(files.writes).toEqual([]);
   });
 
   it('leaving the document asks whether to leave the edits behind', async () => {
     confirmDiscard.mockResolvedValueOnce(false);
     await file.openPath('/d/b.md');
     expect(confirmDiscard).toHaveBeenCalledTimes(1);
-    expect(state()).toEqual({ markdown: 'a mine', path: '/d/a.md', failed: true });
-    expect(files.text('/d/a.md')).toBe('theirs');
+    expect(state()).toEqual({ markdown: 'a mine\n\nz', path: '/d/a.md' });
+  });
+});
+
+describe('the file gone from disk', () => {
+  it.each<[string, (f: FakeFiles) => void, boolean]>([
+    ['deleted, no edits', (f) => void f.files.delete('/d/a.md'), false],
+    ['deleted with keys pending', (f) => void f.files.delete('/d/a.md'), true],
+    ['renamed away with keys pending', (f) => f.bridge.invoke('rename_file', { oldPath: '/d/a.md', newPath: '/d/b.md' }), true],
+  ])('%s: shown gone first, written back whole by the next edit', async (_name, remove, pending) => {
+    files.put('/d/a.md', 'one\n\ntwo');
+    await open('/d/a.md');
+    if (pending) doc.typeAt(-1, '!');
+    await remove(files);
+    await wait(250);
+    await file.reloadIfChanged();
+    expect(file.getState().gone).toBe(true);
+    expect(files.text('/d/a.md')).toBeUndefined();
+    doc.typeAt(0, '?');
+    await wait(250);
+    expect(file.getState().gone).toBe(false);
+    expect(files.text('/d/a.md')).toBe(pending ? 'one?\n\ntwo!' : 'one?\n\ntwo');
+  });
+
+  it('comes back by itself: the gone mark goes, its text is read', async () => {
+    files.put('/d/a.md', 'one');
+    await open('/d/a.md');
+    files.files.delete('/d/a.md');
+    await file.reloadIfChanged();
+    files.put('/d/a.md', 'back');
+    expect(await file.reloadIfChanged()).toBe(true);
+    expect(file.getState().gone).toBe(false);
+    expect(doc.markdown).toBe('back');
+  });
+});
+
+describe('opening honestly', () => {
+  it('a file that is not UTF-8 is shown with a note, and its text never written', async () => {
+    files.put('/d/l.md', 'caf\uFFFD', { notUtf8: true });
+    await open('/d/l.md');
+    expect(doc.markdown).toBe('caf\uFFFD');
+    expect(file.getState()).toMatchObject({ path: '/d/l.md', notice: { kind: 'notUtf8', path: '/d/l.md' } });
+    doc.type('!');
+    await wait(250);
+    expect(await file.prepareToLeave()).toBe(true);
+    expect(files.writes).toEqual([]);
+  });
+
+  it('a file holding NUL bytes is refused with a note; the open document stays as it was', async () => {
+    files.put('/d/a.md', 'a');
+    files.put('/d/blob.md', 'x', { notText: true });
+    await open('/d/a.md');
+    doc.type('!');
+    await expect(file.open('/d/blob.md')).rejects.toBe('not a text file: it holds NUL bytes');
+    expect(file.getState()).toMatchObject({ path: '/d/a.md', notice: { kind: 'notText', path: '/d/blob.md' } });
+    expect(doc.markdown).toBe('a!');
+    expect(files.text('/d/a.md')).toBe('a!');
+  });
+});
+
+describe('a save in place that was interrupted', () => {
+  it.each<[RecoveryAnswer, string, boolean]>([
+    ['restore', 'the whole text', false],
+    ['discard', 'the who', false],
+    ['later', 'the who', true],
+  ])('answered %s: the file holds %s, the copy kept: %s', async (answer, text, kept) => {
+    files.put('/d/a.md', 'the who');
+    files.recoveries.set('/d/a.md', 'the whole text');
+    askRestoreInterrupted.mockResolvedValueOnce(answer);
+    await open('/d/a.md');
+    await wait(0);
+    expect(askRestoreInterrupted).toHaveBeenCalledTimes(1);
+    expect(files.text('/d/a.md')).toBe(text);
+    expect(doc.markdown).toBe(text);
+    expect(files.recoveries.has('/d/a.md')).toBe(kept);
+  });
+
+  it('a copy that holds the text of the file is dropped without a question', async () => {
+    files.put('/d/a.md', 'same');
+    files.recoveries.set('/d/a.md', 'same');
+    await open('/d/a.md');
+    expect(askRestoreInterrupted).not.toHaveBeenCalled();
+    expect(files.recoveries.has('/d/a.md')).toBe(false);
   });
 });
 

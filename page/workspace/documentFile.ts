@@ -7,21 +7,22 @@
 //   class last handed to replaceAll (opening or reloading never writes);
 // - the document's writes go through one queue, so the text computed last is
 //   the one that stays, and no reload check runs while one is queued;
-// - before an automatic write the file's time is compared with the last one
-//   seen, so a change made outside is read instead of overwritten;
-// - every open carries a token: one that finishes after another began is dropped;
-// - edits that could not be written are never replaced by an outside change
-//   without the user's answer.
+// - every write names the file's version last read or written; a file changed
+//   outside meanwhile is read and merged with the edits, never written over;
+// - edits not yet in the file are merged with an outside change, not dropped:
+//   where both changed the same lines the edits stay, the file's text one undo away;
+// - every open carries a token: one that finishes after another began is dropped.
 import type { Block } from '../editor/model/block';
 import { readDocument, sourceOfWritten, type DocumentSource } from '../editor/markdown/documentSource';
 import { contentText, documentEdit, isNoEdit, type DocumentContent } from '../editor/markdown/documentEdit';
 import { documentText, type BlockDocument } from '../editor/markdown/documentWriter';
-import { commands } from '../host/commands';
+import { commands, FILE_CHANGED_ERROR, NOT_TEXT_FILE_ERROR, type DocumentRead } from '../host/commands';
 import { isHosted } from '../host/core';
 import type { DialogFilter } from '../host/dialog';
 import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
-import { DocumentWrites } from './documentWrites';
+import { DocumentWrites, FileChangedError } from './documentWrites';
+import { mergeTexts } from './threeWayMerge';
 import { attachmentExtension, convertToPng } from './images';
 import { prepareAttachmentsFolder } from './attachmentsFolder';
 import { AttachmentsRefused } from '../shared/attachmentsRefused';
@@ -53,6 +54,8 @@ export interface DocumentPort {
   replaceAll(list: Block[], keepCaret: boolean, source: DocumentSource): void;
   /** The text just written becomes the blocks' remembered source. */
   adoptSource?(source: DocumentSource): void;
+  /** Like replaceAll, as one step of the history: one undo brings back the list before it. */
+  stepTo(list: Block[], keepCaret: boolean, source: DocumentSource): void;
 }
 
 export interface DocumentFileHooks {
@@ -60,6 +63,8 @@ export interface DocumentFileHooks {
   confirmDiscard(): Promise<boolean>;
   /** Asked when the file changed outside while the edits could not be written. */
   askOutsideChange(): Promise<OutsideChangeAnswer>;
+  /** Asked when a save of the file opening was interrupted. */
+  askRestoreInterrupted(): Promise<RecoveryAnswer>;
   /** Asked before leaving a never-saved document that holds text. */
   askSaveUntitled(): Promise<UntitledAnswer>;
   /** The browser's name prompt (outside the host). */
@@ -74,6 +79,22 @@ export interface DocumentFileState {
   folder: string | null;
   /** The last write of the document failed; cleared by the next one that succeeds. */
   saveFailed: boolean;
+  /** Why it failed, in the host's words. */
+  saveError: string | null;
+  /** The file is no longer on disk (deleted or moved away); the next edit writes it back. */
+  gone: boolean;
+  notice: DocumentNotice | null;
+}
+
+/**
+ * 'merged': an outside change was merged with the edits; 'overlapped': both
+ * changed the same lines, the edits stayed and the file's lines are one undo
+ * away; 'notUtf8': the file is shown, its text is not written; 'notText': the
+ * file at `path` was not opened.
+ */
+export interface DocumentNotice {
+  kind: 'merged' | 'overlapped' | 'notUtf8' | 'notText';
+  path: string;
 }
 
 /** How an attempt to bring another document in ended. */
@@ -81,28 +102,50 @@ export type OpenOutcome = 'opened' | 'stayed' | 'dropped' | 'cancelled';
 
 export type CloseAnswer = 'close' | 'stay' | 'asking';
 
+/** Restore the text the interrupted save was writing, drop it, or ask again at the next open. */
+export type RecoveryAnswer = 'restore' | 'discard' | 'later';
+
 /** Keep the edits, keep them and save them under another name, or take the file's text. */
 export type OutsideChangeAnswer = 'keep' | 'saveAs' | 'load';
 
-// 'conflict': the file changed outside while the edits could not be written;
-// nothing was written or read in, the user is asked.
-type WriteOutcome = 'written' | 'unchanged' | 'reloaded' | 'failed' | 'skipped' | 'conflict';
+// 'conflict': the file became a text that is not UTF-8 while the document held
+// edits: nothing was written or read in, the user is asked.
+type WriteOutcome = 'written' | 'unchanged' | 'failed' | 'skipped' | 'conflict';
 
-async function getMtime(path: string): Promise<number | null> {
+// Tries of one save that meet a file changed again right after it was merged.
+const MERGE_TRIES = 5;
+
+// undefined: not known now.
+async function versionNow(path: string): Promise<string | null | undefined> {
   try {
-    return await commands.fileMtime(path);
+    return await commands.documentVersion(path);
   } catch {
-    return null;
+    return undefined;
   }
 }
 
+function reasonOf(e: unknown): string {
+  if (typeof e === 'string') return e;
+  return e instanceof Error ? e.message : String(e);
+}
+
 export class DocumentFile {
-  private state: DocumentFileState = { path: null, folder: null, saveFailed: false };
+  private state: DocumentFileState = {
+    path: null,
+    folder: null,
+    saveFailed: false,
+    saveError: null,
+    gone: false,
+    notice: null,
+  };
   private listeners = new Set<() => void>();
   // The file's text as last read or written: after the autosave writes a block
   // list, that list, whose text is built only where it is asked for.
   private last: DocumentContent = '';
-  private lastMtime: number | null = null;
+  // The list on screen when the file was found gone: an edit after it writes the file back.
+  private goneShown: Block[] | null = null;
+  // The document's file was not UTF-8: it is shown, never written.
+  private readOnly = false;
   private blocks: Block[];
   private source: DocumentSource | null = null;
   private handed: Block[] | null = null;
@@ -143,7 +186,8 @@ export class DocumentFile {
 
   private set(change: Partial<DocumentFileState>): void {
     const next = { ...this.state, ...change };
-    if (next.path === this.state.path && next.folder === this.state.folder && next.saveFailed === this.state.saveFailed) return;
+    const keys = Object.keys(next) as (keyof DocumentFileState)[];
+    if (keys.every((k) => next[k] === this.state[k])) return;
     this.state = next;
     for (const fn of this.listeners) fn();
   }
@@ -192,13 +236,13 @@ export class DocumentFile {
     return isNoEdit(documentEdit(this.last, doc));
   }
 
-  // Edits that the last write could not put into the file.
+  // The document holds text the file does not: keys not yet written, or a write that failed.
   private get unwritten(): boolean {
-    return this.state.saveFailed && this.edited && !this.matchesLast(this.document);
+    return this.edited && !this.matchesLast(this.document);
   }
 
   // Brings a text in as the document at path: nothing is written.
-  private adopt(path: string, text: string, mtime: number | null): void {
+  private adopt(path: string, text: string, utf8 = true): void {
     const reload = path === this.state.path;
     const { list, source } = this.read(path, text, reload);
     this.handed = list;
@@ -206,10 +250,51 @@ export class DocumentFile {
     this.source = source;
     this.generation++;
     this.lastText = text;
-    this.lastMtime = mtime;
+    this.goneShown = null;
+    this.readOnly = !utf8;
     this.doc.replaceAll(list, reload, source);
     // A failure belonged to the text now replaced.
-    this.set({ path, saveFailed: false });
+    this.set({
+      path,
+      saveFailed: false,
+      saveError: null,
+      gone: false,
+      notice: utf8 ? null : { kind: 'notUtf8', path },
+    });
+  }
+
+  // The file's text (read as `theirs`) merged into the document's edits; the
+  // caller writes the result. Where both changed the same lines the edits stay
+  // and the file's text is one undo away.
+  private mergeOutside(path: string, theirs: string): void {
+    const ours = this.markdown();
+    const merged = mergeTexts(this.lastText, ours, theirs);
+    this.lastText = theirs;
+    this.goneShown = null;
+    if (merged.text === theirs) {
+      this.adopt(path, theirs);
+      return;
+    }
+    const next = readDocument(merged.text);
+    if (merged.overlapped) {
+      const file = readDocument(theirs);
+      this.doc.replaceAll(file.blocks, true, file.source);
+      this.doc.stepTo(next.blocks, true, next.source);
+    } else {
+      this.doc.replaceAll(next.blocks, true, next.source);
+    }
+    this.blocks = next.blocks;
+    this.source = next.source;
+    // Not the file's text: it is written next.
+    this.handed = null;
+    this.set({ gone: false, notice: { kind: merged.overlapped ? 'overlapped' : 'merged', path } });
+  }
+
+  // The file was found gone: shown first, written back by the next edit.
+  private noteGone(): void {
+    if (this.state.gone) return;
+    this.goneShown = this.blocks;
+    this.set({ gone: true });
   }
 
   // Lists are immutable, so the list read from the same text before serves
@@ -244,20 +329,35 @@ export class DocumentFile {
     try {
       await this.writes.write(path, content);
     } catch (e) {
+      if (e instanceof FileChangedError) throw e;
       console.error('[documentFile] write failed:', e);
-      // Whatever a failed write left behind is ours, not a change from outside.
-      if (this.state.path === path) this.lastMtime = await getMtime(path);
-      this.set({ saveFailed: true });
+      this.set({ saveFailed: true, saveError: reasonOf(e) });
       return false;
     }
     if (this.state.path === path) {
       this.last = content;
-      this.lastMtime = await getMtime(path);
       // The file now holds an edit: undoing back to the list first read must be written too.
       this.handed = null;
     }
-    this.set({ saveFailed: false });
+    this.set({ saveFailed: false, saveError: null });
     return true;
+  }
+
+  // After a write refused because the file changed: the file's text now is
+  // merged in; false when the write cannot go on (the file is gone or not text).
+  private async takeOutsideChange(path: string, generation: number): Promise<WriteOutcome | null> {
+    const read = await this.readQuietly(path);
+    if (generation !== this.generation || this.state.path !== path) return 'skipped';
+    if (read === null) {
+      if ((await versionNow(path)) === null) this.noteGone();
+      return 'failed';
+    }
+    if (!read.utf8) {
+      void this.askAboutOutsideChange(path, read.text);
+      return 'conflict';
+    }
+    if (read.text !== this.lastText) this.mergeOutside(path, read.text);
+    return null;
   }
 
   // The automatic write and the flush before leaving: only an edited
@@ -270,30 +370,37 @@ export class DocumentFile {
     const generation = this.generation;
     return this.enqueue(async () => {
       const path = this.state.path;
-      if (!path || generation !== this.generation || !this.edited) return 'skipped';
+      if (!path || generation !== this.generation || !this.edited || this.readOnly) return 'skipped';
       if (this.matchesLast(this.document)) return 'unchanged';
-      const mtime = await getMtime(path);
-      if (mtime !== null && mtime !== this.lastMtime) {
-        const outside = await this.readQuietly(path);
-        if (generation !== this.generation) return 'skipped';
-        if (outside !== null && outside !== this.lastText) {
-          if (this.unwritten) return 'conflict';
-          this.adopt(path, outside, mtime);
-          return 'reloaded';
-        }
-        if (outside !== null) this.lastMtime = mtime;
+      if (this.state.gone) {
+        // Written back only for an edit made after the file was shown gone.
+        if (this.blocks === this.goneShown) return 'failed';
+        this.writes.acceptGone(path);
+        this.goneShown = null;
+        this.set({ gone: false });
       }
-      // Taken at the moment of writing: the newest edits go out.
-      const doc = this.document;
-      if (this.matchesLast(doc)) return 'unchanged';
-      return (await this.writeDocument(path, doc)) ? 'written' : 'failed';
+      for (let tries = 0; tries < MERGE_TRIES; tries++) {
+        if (generation !== this.generation) return 'skipped';
+        // Taken at the moment of writing: the newest edits go out.
+        const doc = this.document;
+        if (this.matchesLast(doc)) return 'unchanged';
+        try {
+          return (await this.writeDocument(path, doc)) ? 'written' : 'failed';
+        } catch (e) {
+          if (!(e instanceof FileChangedError)) throw e;
+        }
+        const outcome = await this.takeOutsideChange(path, generation);
+        if (outcome) return outcome;
+      }
+      this.set({ saveFailed: true, saveError: FILE_CHANGED_ERROR });
+      return 'failed';
     });
   }
 
   // Through the document's reads: the version read is the one the next save replaces.
-  private async readQuietly(path: string): Promise<string | null> {
+  private async readQuietly(path: string): Promise<DocumentRead | null> {
     try {
-      return (await this.writes.read(path)).text;
+      return await this.writes.read(path);
     } catch (e) {
       console.error('[documentFile] read failed:', e);
       return null;
@@ -363,7 +470,7 @@ export class DocumentFile {
     if (!isHosted()) {
       const picked = await pickFileInBrowser();
       if (!picked) return;
-      this.adopt(picked.path, picked.text, null);
+      this.adopt(picked.path, picked.text);
       return;
     }
     const token = ++this.openToken;
@@ -388,14 +495,14 @@ export class DocumentFile {
     return this.bringIn(path, token);
   };
 
-  // The time is read before the text: a change in between shows as newer.
+  // A file that cannot be read leaves the document as it was.
   private async bringIn(path: string, token: number): Promise<OpenOutcome> {
-    const mtime = await getMtime(path);
-    let text: string;
+    let read: DocumentRead;
     try {
-      ({ text } = await this.writes.read(path));
+      read = await this.writes.read(path);
     } catch (e) {
       if (token !== this.openToken) return 'dropped';
+      if (e === NOT_TEXT_FILE_ERROR) this.set({ notice: { kind: 'notText', path } });
       throw e;
     }
     if (token !== this.openToken) return 'dropped';
@@ -407,8 +514,34 @@ export class DocumentFile {
       if (!(await this.prepareToLeave())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
     }
-    this.adopt(path, text, mtime);
+    this.adopt(path, read.text, read.utf8);
+    if (read.utf8) await this.offerRecovery(path, read.text);
     return 'opened';
+  }
+
+  // A save in place that was cut off left the text it was saving: restored
+  // and saved on the user's word, else dropped.
+  private async offerRecovery(path: string, text: string): Promise<void> {
+    let saved: string | null;
+    try {
+      saved = await commands.documentRecovery(path);
+    } catch (e) {
+      console.error('[documentFile] recovery check failed:', e);
+      return;
+    }
+    if (saved === null) return;
+    const generation = this.generation;
+    const answer = saved === text ? 'discard' : await this.hooks.askRestoreInterrupted();
+    if (answer === 'later' || generation !== this.generation) return;
+    if (answer === 'restore') {
+      const reading = readDocument(saved);
+      this.doc.replaceAll(reading.blocks, false, reading.source);
+      this.blocks = reading.blocks;
+      this.source = reading.source;
+      this.handed = null;
+      if ((await this.writeIfEdited()) !== 'written') return;
+    }
+    await commands.discardDocumentRecovery(path).catch((e) => console.error('[documentFile] recovery not removed:', e));
   }
 
   pickFolder = async (): Promise<void> => {
@@ -440,7 +573,7 @@ export class DocumentFile {
       if (!path) return null;
     }
     if (token !== this.openToken) return null;
-    this.adopt(path, '', await getMtime(path));
+    this.adopt(path, '');
     return path;
   };
 
@@ -463,7 +596,7 @@ export class DocumentFile {
         return false;
       }
       if (this.state.path !== oldPath) return true;
-      this.lastMtime = await getMtime(newPath);
+      await this.writes.read(newPath).catch((e) => console.error('[documentFile] renamed file not read:', e));
       this.hooks.onRenamed?.(oldPath, newPath);
       this.set({ path: newPath });
       return true;
@@ -509,13 +642,12 @@ export class DocumentFile {
       try {
         await this.writes.write(target, text);
       } catch (e) {
-        if (samePath) this.lastMtime = await getMtime(target);
-        this.set({ saveFailed: true });
+        this.set({ saveFailed: true, saveError: reasonOf(e instanceof FileChangedError ? FILE_CHANGED_ERROR : e) });
         throw e;
       }
       this.lastText = text;
-      this.lastMtime = await getMtime(target);
       this.handed = null;
+      this.readOnly = false;
       // Under a new name the text written is the file's as read.
       if (!samePath && this.blocks === blocks) {
         const source = sourceOfWritten(blocks, text);
@@ -524,7 +656,7 @@ export class DocumentFile {
           this.doc.adoptSource?.(source);
         }
       }
-      this.set({ path: target, saveFailed: false });
+      this.set({ path: target, saveFailed: false, saveError: null, gone: false, notice: null });
       return true;
     });
     if (!ok) console.error('[documentFile] save dropped: another document was opened meanwhile');
@@ -532,10 +664,7 @@ export class DocumentFile {
   }
 
   autoSave = async (): Promise<boolean> => {
-    const outcome = await this.writeIfEdited();
-    // The question need not wait for the next poll.
-    if (outcome === 'conflict') void this.reloadIfChanged();
-    return outcome === 'written';
+    return (await this.writeIfEdited()) === 'written';
   };
 
   reloadIfChanged = async (): Promise<boolean> => {
@@ -546,22 +675,35 @@ export class DocumentFile {
     const token = this.openToken;
     const unchangedSince = () =>
       generation === this.generation && serial === this.writeSerial && token === this.openToken && this.writesQueued === 0;
-    const mtime = await getMtime(path);
-    if (mtime === null || mtime === this.lastMtime || !unchangedSince()) return false;
-    const text = await this.readQuietly(path);
-    if (text === null || !unchangedSince()) return false;
-    if (text === this.lastText) {
-      // Touched, not changed: keep the blocks, their undo history and the caret.
-      this.lastMtime = mtime;
+    const version = await versionNow(path);
+    if (version === undefined || !unchangedSince()) return false;
+    if (version === null) {
+      this.noteGone();
       return false;
     }
-    if (this.unwritten) return this.askAboutOutsideChange(path, text, mtime);
-    this.adopt(path, text, mtime);
+    if (version === this.writes.versionOf(path) && !this.state.gone) return false;
+    const read = await this.readQuietly(path);
+    if (read === null || !unchangedSince()) return false;
+    if (this.state.gone) this.set({ gone: false });
+    if (read.text === this.lastText && read.utf8 !== this.readOnly) {
+      // Touched, not changed: keep the blocks, their undo history and the caret.
+      return false;
+    }
+    // A document shown read-only has nothing to keep.
+    if (!this.unwritten || this.readOnly) {
+      this.adopt(path, read.text, read.utf8);
+      return true;
+    }
+    if (!read.utf8) return this.askAboutOutsideChange(path, read.text);
+    this.mergeOutside(path, read.text);
+    void this.autoSave();
     return true;
   };
 
-  // Only one question at a time; writes and checks wait until its answer is carried out.
-  private async askAboutOutsideChange(path: string, text: string, mtime: number): Promise<boolean> {
+  // The file became a text that is not UTF-8 while the document held edits:
+  // they cannot be merged into it. Only one question at a time; writes and
+  // checks wait until its answer is carried out.
+  private async askAboutOutsideChange(path: string, text: string): Promise<boolean> {
     if (this.question) return false;
     const generation = this.generation;
     const token = this.openToken;
@@ -570,13 +712,10 @@ export class DocumentFile {
       const answer = await this.hooks.askOutsideChange();
       if (generation !== this.generation || token !== this.openToken || this.state.path !== path) return;
       if (answer === 'load') {
-        this.adopt(path, text, mtime);
+        this.adopt(path, text, false);
         loaded = true;
         return;
       }
-      // Kept: this change of the file is known now, so it is not asked about again.
-      this.lastText = text;
-      this.lastMtime = mtime;
       if (answer === 'saveAs') await this.saveAs().catch((e) => console.error('[documentFile] save as failed:', e));
     };
     this.question = settle()

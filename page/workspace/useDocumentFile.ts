@@ -4,7 +4,8 @@ import { useMemo, useRef, useSyncExternalStore } from 'react';
 import type { Block } from '../editor/model/block';
 import type { DocumentSource } from '../editor/markdown/documentSource';
 import { useT } from '../i18n';
-import { DocumentFile, type DocumentFileHooks } from './documentFile';
+import { DocumentFile, type DocumentFileHooks, type DocumentFileState, type DocumentPort } from './documentFile';
+import { askRestoreInterrupted } from './interruptedSaveQuestion';
 import { askDiscardEdits, askSaveUntitled } from './leaveQuestion';
 import { askOutsideChange } from './outsideChangeQuestion';
 
@@ -31,13 +32,12 @@ export interface DocumentFileExtras {
 export function useDocumentFile(
   blocks: Block[],
   source: DocumentSource | null,
-  replaceAll: (list: Block[], keepCaret: boolean, source: DocumentSource) => void,
-  adoptSource: (source: DocumentSource) => void,
+  port: Required<DocumentPort>,
   extras: DocumentFileExtras = {},
-): DocumentFileApi & { file: DocumentFile; saveFailed: boolean } {
+): DocumentFileApi & { file: DocumentFile; state: DocumentFileState } {
   const t = useT();
-  const latest = useRef({ t, replaceAll, adoptSource, extras });
-  latest.current = { t, replaceAll, adoptSource, extras };
+  const latest = useRef({ t, port, extras });
+  latest.current = { t, port, extras };
   const fileRef = useRef<DocumentFile | null>(null);
   if (fileRef.current === null) {
     const hooks: DocumentFileHooks = {
@@ -60,6 +60,15 @@ export function useDocumentFile(
           keep: tr('file.keepMine'),
         });
       },
+      askRestoreInterrupted: () => {
+        const tr = latest.current.t;
+        return askRestoreInterrupted({
+          message: tr('file.interruptedMessage'),
+          title: tr('file.interruptedTitle'),
+          restore: tr('file.restoreSaved'),
+          discard: tr('file.discardSaved'),
+        });
+      },
       askSaveUntitled: () => {
         const tr = latest.current.t;
         return askSaveUntitled({
@@ -75,8 +84,9 @@ export function useDocumentFile(
     };
     fileRef.current = new DocumentFile(
       {
-        replaceAll: (list, keepCaret, source) => latest.current.replaceAll(list, keepCaret, source),
-        adoptSource: (source) => latest.current.adoptSource(source),
+        replaceAll: (list, keepCaret, source) => latest.current.port.replaceAll(list, keepCaret, source),
+        stepTo: (list, keepCaret, source) => latest.current.port.stepTo(list, keepCaret, source),
+        adoptSource: (source) => latest.current.port.adoptSource(source),
       },
       blocks,
       hooks,
@@ -90,7 +100,7 @@ export function useDocumentFile(
       file,
       path: state.path,
       folder: state.folder,
-      saveFailed: state.saveFailed,
+      state,
       setFolder: file.setFolder,
       openFile: file.openFile,
       openPath: file.openPath,

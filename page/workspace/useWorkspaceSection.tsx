@@ -11,7 +11,9 @@ import { commands } from '../host/commands';
 import { invoke, isHosted, listen } from '../host/core';
 import { useT } from '../i18n';
 import type { FrameContext, WorkspaceSection } from '../shell/sections';
-import { RELOAD_POLL_MS, type CloseAnswer } from './documentFile';
+import { RELOAD_POLL_MS, type CloseAnswer, type DocumentFileState } from './documentFile';
+import { baseName } from './paths';
+import type { Translator } from '../i18n/types';
 import { DocumentTitle } from './DocumentTitle';
 import { ImageViewer } from './ImageViewer';
 import { Sidebar } from './Sidebar';
@@ -54,6 +56,17 @@ function readTabs(): TabsState {
   return { tabs: parseStoredTabs(readStorage('openTabs')), activeIdx: parseStoredIndex(readStorage('activeTabIdx')) };
 }
 
+// The status bar's note about the document's file, the most pressing first.
+function statusOf(state: DocumentFileState, t: Translator): string | undefined {
+  if (state.saveFailed) return t('file.saveFailed', { reason: state.saveError ?? '' });
+  if (state.gone) return t('file.gone');
+  const notice = state.notice;
+  if (!notice) return undefined;
+  if (notice.kind === 'notText') return t('file.notText', { name: baseName(notice.path) });
+  if (notice.kind === 'notUtf8') return notice.path === state.path ? t('file.notUtf8') : undefined;
+  return t(notice.kind === 'merged' ? 'file.merged' : 'file.overlapped');
+}
+
 export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
   const t = useT();
   const [tabsState, setTabsState] = useState<TabsState>(readTabs);
@@ -70,9 +83,16 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
   const store = ctx.store;
   const replaceAll = (list: Block[], keepCaret: boolean, source: DocumentSource) =>
     store.replaceAll(list, keepCaret ? focusedCaret(store.blocks) : null, source);
-  const api = useDocumentFile(ctx.store.blocks, ctx.store.source, replaceAll, store.adoptSource, {
-    onRenamed: (oldPath, newPath) => updateTabs((s) => renameTab(s, oldPath, newPath)),
-  });
+  const stepTo = (list: Block[], keepCaret: boolean, source: DocumentSource) =>
+    store.replaceAsStep(list, keepCaret ? focusedCaret(store.blocks) : null, source);
+  const api = useDocumentFile(
+    ctx.store.blocks,
+    ctx.store.source,
+    { replaceAll, stepTo, adoptSource: store.adoptSource },
+    {
+      onRenamed: (oldPath, newPath) => updateTabs((s) => renameTab(s, oldPath, newPath)),
+    },
+  );
   const { file } = api;
   const { path, folder } = api;
   const ctxRef = useRef(ctx);
@@ -90,13 +110,8 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
         updateTabs((s) => showTab(s, tab));
         return;
       }
-      let outcome;
-      try {
-        outcome = await file.open(p);
-      } catch (e) {
-        updateTabs((s) => showTab(s, tab));
-        throw e;
-      }
+      // A file that cannot be opened gets no tab: tab, title and editor keep naming the open document.
+      const outcome = await file.open(p);
       if (outcome === 'opened') updateTabs((s) => showTab(s, tab));
     },
     [file, updateTabs],
@@ -304,13 +319,15 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
         activeIdx={tabsState.activeIdx}
         onSelect={(i) => void selectTab(i)}
         onClose={(i) => void closeTab(i)}
+        gonePath={api.state.gone ? path : null}
       />
     ),
-    [tabsState, selectTab, closeTab],
+    [tabsState, selectTab, closeTab, api.state.gone, path],
   );
 
   const imageViewer = active?.kind === 'image' ? <ImageViewer path={active.path} /> : null;
-  const documentTitle = active?.kind === 'image' ? null : <DocumentTitle path={path} onRename={renameFromTitle} />;
+  const documentTitle =
+    active?.kind === 'image' ? null : <DocumentTitle path={path} gone={api.state.gone} onRename={renameFromTitle} />;
 
   return {
     file: api,
@@ -320,7 +337,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
     documentTitle,
     imageViewer,
     restoring,
-    status: api.saveFailed ? t('file.saveFailed') : undefined,
+    status: statusOf(api.state, t),
     onWindowFocus: () => {
       if (isHosted()) void file.reloadIfChanged().catch(() => {});
     },

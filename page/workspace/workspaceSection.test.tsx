@@ -229,7 +229,9 @@ describe('tabs and the document', () => {
     await settle();
     act(() => store.updateContent(store.blocks[0].id, 'a edited'));
     await settle(300);
-    expect(section.status).toBe('Not saved: the file could not be written');
+    expect(section.status).toBe(
+      'Not saved: the file could not be written (failed to open file at path: /n/a.md with error: Permission denied (os error 13))',
+    );
     files.messageAnswers.push('Stay on the document');
     fireEvent.click(container.querySelectorAll('.tabbar__tab')[1]);
     await settle();
@@ -246,6 +248,29 @@ describe('tabs and the document', () => {
     expect(activeTitle(container)).toBe('/n/b.md');
     expect(markdown()).toBe('b');
     expect(files.text('/n/a.md')).toBe('a');
+  });
+
+  it('tab, title and editor name the same file: not text refused, not UTF-8 shown read-only, gone marked', async () => {
+    files.put('/n/a.md', 'a');
+    files.put('/n/blob.md', 'x', { notText: true });
+    files.put('/n/latin1.md', 'caf\uFFFD', { notUtf8: true });
+    const { container } = await start();
+    const title = () => (container.querySelector('.document-title') as HTMLInputElement).value;
+    files.bridge.emit('open-file', '/n/a.md');
+    await settle();
+    files.bridge.emit('open-file', '/n/blob.md');
+    await settle();
+    expect([tabTitles(container), activeTitle(container), title(), markdown()]).toEqual([['/n/a.md'], '/n/a.md', 'a', 'a']);
+    expect(section.status).toBe('Not opened: blob.md is not a text file');
+    files.bridge.emit('open-file', '/n/latin1.md');
+    await settle();
+    expect([activeTitle(container), title(), markdown()]).toEqual(['/n/latin1.md', 'latin1', 'caf\uFFFD']);
+    expect(section.status).toBe('The file is not UTF-8: it is shown read-only and is not changed');
+    files.files.delete('/n/latin1.md');
+    await settle(1600);
+    expect(container.querySelector('.tabbar__tab--active.tabbar__tab--gone')).not.toBeNull();
+    expect(container.querySelector('.document-title--gone')).not.toBeNull();
+    expect(section.status).toBe('Not on disk: the next edit writes it back');
   });
 
   it('inserting a sidebar image uses a path relative to the document', async () => {

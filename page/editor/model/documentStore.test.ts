@@ -34,6 +34,21 @@ describe('history', () => {
     expect(store.undo()).toBe(false);
   });
 
+  it('replaceAsStep after replaceAll: one undo brings back the first list, redo the second, nothing further back', () => {
+    const store = storeOf(newBlock('p', 'a'));
+    event(store, () => {
+      store.replaceAll([newBlock('p', 'theirs')]);
+      store.replaceAsStep([newBlock('p', 'mine')], { index: 0, offset: 2 });
+    });
+    expect(texts(store)).toEqual(['mine']);
+    expect(store.focusId).toBe(store.blocks[0].id);
+    expect(store.undo()).toBe(true);
+    expect(texts(store)).toEqual(['theirs']);
+    expect(store.undo()).toBe(false);
+    expect(store.redo()).toBe(true);
+    expect(texts(store)).toEqual(['mine']);
+  });
+
   it.each<[string, number, number]>([
     ['quick typing is one step', 599, 1],
     ['a pause of 600 ms splits it', 600, 2],

@@ -191,6 +191,11 @@ export class DocumentStore {
     this.endTypingBurst();
     this.typingPending = false;
     this.skipRecord = true;
+    this.showList(list, caret);
+  };
+
+  // A whole new list on screen, the caret at the same place in it.
+  private showList(list: Block[], caret: BlockCaret | null | undefined): void {
     this.blocks = list.length > 0 ? list : [newBlock('p', '')];
     const shown = caret ? visibleBlocks(this.blocks) : [];
     const at = caret ? shown[Math.min(caret.index, shown.length - 1)] : undefined;
@@ -198,6 +203,17 @@ export class DocumentStore {
     const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
     this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
     this.changed();
+  }
+
+  /** Like replaceAll, but as one step of the history: one undo brings back the list before it. */
+  replaceAsStep = (list: Block[], caret?: BlockCaret | null, source: DocumentSource | null = null): void => {
+    this.endTypingBurst();
+    this.typingPending = false;
+    this.pushUndo(this.blocks);
+    this.redoStack = [];
+    this.skipRecord = true;
+    this.source = source;
+    this.showList(list, caret);
   };
 
   /** The text written is remembered as the blocks' source; the blocks, the caret and the history stay. */

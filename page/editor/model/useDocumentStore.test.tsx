@@ -15,6 +15,7 @@ describe('useDocumentStore', () => {
       'source',
       'replaceAll',
       'adoptSource',
+      'replaceAsStep',
       'updateContent',
       'updateTableCell',
       'updateBody',

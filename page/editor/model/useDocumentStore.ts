@@ -20,6 +20,7 @@ export interface DocumentStoreApi {
   source: DocumentSource | null;
   replaceAll: (list: Block[], caret?: BlockCaret | null, source?: DocumentSource | null) => void;
   adoptSource: (source: DocumentSource) => void;
+  replaceAsStep: (list: Block[], caret?: BlockCaret | null, source?: DocumentSource | null) => void;
   updateContent: (id: string, text: string, caret?: CaretPlace) => void;
   updateTableCell: (id: string, row: number, col: number, text: string) => void;
   updateBody: (id: string, body: string) => void;
@@ -72,6 +73,7 @@ export function useDocumentStore(): DocumentStoreApi {
       source: view.source,
       replaceAll: store.replaceAll,
       adoptSource: store.adoptSource,
+      replaceAsStep: store.replaceAsStep,
       updateContent: store.updateContent,
       updateTableCell: store.updateTableCell,
       updateBody: store.updateBody,

@@ -142,9 +142,10 @@ export async function storeImage(type: string, decodable: boolean) {
   const files = new FakeFiles().install();
   try {
     files.put('/d/n.md', 'x');
-    const file = new DocumentFile({ replaceAll: () => {} }, [], {
+    const file = new DocumentFile({ replaceAll: () => {}, stepTo: () => {} }, [], {
       confirmDiscard: async () => false,
       askOutsideChange: async () => 'keep',
+      askRestoreInterrupted: async () => 'later',
       askSaveUntitled: async () => 'stay',
       promptName: () => null,
       now: () => new Date(2026, 0, 2, 3, 4, 5),

@@ -11,6 +11,8 @@ export interface FakeFile {
   readOnly?: boolean;
   /** Read by the document's read as bytes that were not UTF-8. */
   notUtf8?: boolean;
+  /** Holds NUL bytes: the document's read refuses it. */
+  notText?: boolean;
 }
 
 export interface Write {
@@ -33,6 +35,8 @@ export class FakeFiles {
   messages: unknown[] = [];
   /** What the host finds at "attachments" in a document folder, when not a folder of its own. */
   attachmentsRefusals = new Map<string, 'link' | 'notFolder'>();
+  /** The text an interrupted save in place was writing, by path. */
+  recoveries = new Map<string, string>();
   /** Calls that wait for a release before they answer. */
   private holds: Hold[] = [];
   readonly bridge: FakeBridge;
@@ -59,6 +63,7 @@ export class FakeFiles {
     // The document as it opens: the host keeps the text read for the next edit.
     b.answer('read_document', async (args) => {
       this.saved = null;
+      if (this.files.get(pathOf(args))?.notText) throw 'not a text file: it holds NUL bytes';
       const text = await read(args);
       this.saved = { path: pathOf(args), text, revision: Number(args.revision) };
       return { text, version: this.version(pathOf(args)), utf8: !this.files.get(pathOf(args))?.notUtf8 };
@@ -75,9 +80,9 @@ export class FakeFiles {
         this.clock += 10;
         this.files.set(path, { text, bytes, mtime: this.clock });
         this.writes.push({ path, text });
-        return null;
+        return this.clock;
       });
-    b.answer('plugin:fs|write_text_file', (args) => write(args, String(args.data)));
+    b.answer('plugin:fs|write_text_file', (args) => write(args, String(args.data)).then(() => null));
     // The document's saves, kept the way the host keeps them: an edit applies
     // to the text last written at the revision it names, else it is refused.
     b.answer('write_document', async (args) => {
@@ -95,13 +100,19 @@ export class FakeFiles {
         text = String(args.text);
       }
       // Compared when the write runs: a change while it was held counts.
-      await write(args, text, undefined, () => {
+      const mtime = await write(args, text, undefined, () => {
         if ((args.expectedVersion ?? null) !== this.version(path)) throw 'the file changed on disk: read it again';
       });
       this.saved = { path, text, revision: Number(args.revision) };
-      return this.version(path);
+      // The version its own write made, even when another write came right after.
+      return `v${mtime}`;
     });
-    b.answer('plugin:fs|write_file', (args, bytes) => write(args, '', bytes as Uint8Array));
+    b.answer('document_recovery', (args) => this.recoveries.get(pathOf(args)) ?? null);
+    b.answer('discard_document_recovery', (args) => {
+      this.recoveries.delete(pathOf(args));
+      return null;
+    });
+    b.answer('plugin:fs|write_file', (args, bytes) => write(args, '', bytes as Uint8Array).then(() => null));
     b.answer('plugin:fs|exists', (args) => this.files.has(pathOf(args)) || this.folders.has(pathOf(args)));
     b.answer('plugin:fs|mkdir', (args) => {
       this.folders.add(pathOf(args));
@@ -150,8 +161,8 @@ export class FakeFiles {
   }
 
   /** Another program changes the file (a later time). */
-  changeOutside(path: string, text: string): void {
-    this.put(path, text, { readOnly: this.files.get(path)?.readOnly });
+  changeOutside(path: string, text: string, extra: Partial<FakeFile> = {}): void {
+    this.put(path, text, { readOnly: this.files.get(path)?.readOnly, ...extra });
   }
 
   /** The document's version as the host answers it; null when the file is not there. */
