@@ -64,15 +64,19 @@ describe('the edit between two block lists', () => {
     }
   });
 
-  it('holds over long random sessions of edits, from an empty list too', () => {
+  // The long file's plans hold many runs of pieces, and edits cross their edges.
+  it.each([
+    ['a short file', FILE, 600],
+    ['a long file', Array.from({ length: 80 }, () => FILE).join('\n'), 300],
+  ] as const)('holds over long random sessions of edits in %s, from an empty list too', (_, file, steps) => {
     let seed = 7;
     const rand = (n: number) => (seed = (seed * 48271) % 2147483647) % n;
     const names = Object.keys(editsOf);
-    const reading = readDocument(FILE);
+    const reading = readDocument(file);
     for (const source of [null, reading.source] as (DocumentSource | null)[]) {
       let list: Block[] = [];
       const history: Block[][] = [];
-      for (let step = 0; step < 600; step++) {
+      for (let step = 0; step < steps; step++) {
         const before = documentText({ blocks: list, source });
         const next = list.length === 0 ? reading.blocks : editsOf[names[rand(names.length)]](list, rand(list.length));
         const edit = documentEdit({ blocks: list, source }, { blocks: next, source });

@@ -1,11 +1,13 @@
 // The one writer of a document's text: its pieces and separators
 // (documentPieces.ts) laid out in a plan. Typing in a long document must not
 // cost a reading of every block, so the plan after an edit is the last plan
-// with the places around the edit worked out anew and the rest copied.
+// with the places around the edit worked out anew and every other run of
+// pieces shared (pieceRuns.ts).
 import type { Block } from '../model/block';
 import type { DocumentSource } from './documentSource';
 import { lineBreaks, MARGIN, normalized, planRange, writerPiece, type Piece } from './documentPieces';
 import { blockMarkdown } from './markdownWriter';
+import { eachPiece, lengthBefore, pieceCount, replacePlaces, runsOf, sepAfter, type PieceRuns } from './pieceRuns';
 
 /** A block list with the reading it grew from (null: none, every block in the writer's form). */
 export interface BlockDocument {
@@ -19,9 +21,8 @@ export interface Plan {
   readonly source: DocumentSource | null;
   readonly head: string;
   readonly tail: string;
-  /** seps[j] stands between pieces[j] and pieces[j + 1]. */
-  readonly pieces: readonly Piece[];
-  readonly seps: readonly string[];
+  /** Every piece with the separator after it. */
+  readonly runs: PieceRuns;
   /** The plan this one was made from: its pieces [lo, hi) are new, those from hi on are base's from hi + shift on. */
   link: { base: Plan; lo: number; hi: number; shift: number } | null;
 }
@@ -46,16 +47,15 @@ function wholePlan(blocks: readonly Block[], source: DocumentSource | null): Pla
     source,
     head: source ? source.bom + source.lead : '',
     tail: source ? source.trail : '',
-    pieces,
-    seps,
+    runs: runsOf(pieces, seps),
     link: null,
   };
 }
 
 // The plan of a list that shares all but a few blocks with an earlier one:
-// the pieces [lo, hi) made anew, the rest copied. The window reaches far
-// enough around the change that its edge joints lo - 1 and hi - 1 are the
-// earlier plan's too.
+// the pieces [lo, hi) made anew in place of the earlier plan's [lo, hi + shift).
+// The window reaches far enough around the change that its edge joints
+// lo - 1 and hi - 1 are the earlier plan's too.
 function derivedPlan(prev: Plan, blocks: readonly Block[]): Plan | null {
   const before = prev.blocks;
   const shortest = Math.min(before.length, blocks.length);
@@ -68,23 +68,14 @@ function derivedPlan(prev: Plan, blocks: readonly Block[]): Plan | null {
   if (hi - lo > blocks.length / 2 || blocks.length === 0 || before.length === 0) return null;
   const shift = before.length - blocks.length;
   const range = rangeOf(blocks, prev.source, lo, hi);
-  let pieces: Piece[];
-  let seps: string[];
-  if (shift === 0) {
-    // Typing keeps the length: the arrays are copied whole and the window put in.
-    pieces = prev.pieces.slice();
-    seps = prev.seps.slice();
-    for (let i = lo; i < hi; i++) pieces[i] = range.pieces[i - lo];
-    for (let j = lo; j < hi - 1; j++) seps[j] = range.seps[j - lo];
-  } else {
-    pieces = prev.pieces.slice(0, lo).concat(range.pieces, prev.pieces.slice(hi + shift));
-    seps = prev.seps.slice(0, lo).concat(range.seps, prev.seps.slice(hi - 1 + shift));
-  }
+  const after = range.seps.slice();
+  after.push(hi === blocks.length ? '' : sepAfter(prev.runs, hi - 1 + shift));
+  const runs = replacePlaces(prev.runs, lo, hi + shift, range.pieces, after);
   // The oldest link goes, so a long session does not keep every plan it made.
   let oldest: Plan = prev;
   for (let k = 1; k < LINKS_KEPT && oldest.link; k++) oldest = oldest.link.base;
   oldest.link = null;
-  return { blocks, source: prev.source, head: prev.head, tail: prev.tail, pieces, seps, link: { base: prev, lo, hi, shift } };
+  return { blocks, source: prev.source, head: prev.head, tail: prev.tail, runs, link: { base: prev, lo, hi, shift } };
 }
 
 const recent: Plan[] = [];
@@ -101,18 +92,19 @@ export function planOf(doc: BlockDocument): Plan {
   return plan;
 }
 
-// The text of pieces [from, to) with the separators between them.
-function piecesText(plan: Plan, from: number, to: number): string {
-  const parts: string[] = [];
-  for (let i = from; i < to; i++) {
-    if (i > from) parts.push(plan.seps[i - 1]);
-    parts.push(plan.pieces[i].text);
-  }
-  return parts.join('');
+// The text from the end of piece h - 1 (the head's end where h is 0) to the
+// start of piece count - t (the tail's start where t is 0).
+function between(plan: Plan, h: number, t: number): string {
+  const out: string[] = [];
+  eachPiece(plan.runs, Math.max(0, h - 1), pieceCount(plan.runs) - t, (piece, sep, i) => {
+    if (i >= h) out.push(piece.text);
+    out.push(sep);
+  });
+  return out.join('');
 }
 
 function wholeText(plan: Plan): string {
-  return plan.head + piecesText(plan, 0, plan.pieces.length) + plan.tail;
+  return plan.head + between(plan, 0, 0) + plan.tail;
 }
 
 let lastText: { blocks: readonly Block[]; source: DocumentSource | null; text: string } | null = null;
@@ -133,21 +125,7 @@ export function documentTextAnew(doc: BlockDocument): string {
 
 /** Some of a document's blocks as markdown of their own (for the clipboard): no file head or tail, line feeds only. */
 export function fragmentText(blocks: readonly Block[], source: DocumentSource | null): string {
-  const plan = planOf({ blocks, source });
-  return normalized(piecesText(plan, 0, plan.pieces.length));
-}
-
-// The text from the end of piece h - 1 (the head's end where h is 0) to the
-// start of piece count - t (the tail's start where t is 0).
-function between(plan: Plan, h: number, t: number): string {
-  const { pieces, seps } = plan;
-  const end = pieces.length - t;
-  const out: string[] = [];
-  for (let i = h - 1; i < end; i++) {
-    if (i >= h) out.push(pieces[i].text);
-    if (i >= 0 && i < seps.length) out.push(seps[i]);
-  }
-  return out.join('');
+  return normalized(between(planOf({ blocks, source }), 0, 0));
 }
 
 // The pieces [lo, hi) of `after` and [lo, hi + shift) of `before` hold
@@ -168,30 +146,43 @@ function changedRange(before: Plan, after: Plan): { lo: number; hi: number; shif
   return lo === Infinity ? null : { lo, hi: hi - shift, shift };
 }
 
-/** The range of documentText(before) that documentText(after) replaces, where both come from one reading: the pieces both share at the start and at the end, with the separators between them, are passed over. */
-export function planEdit(before: Plan, after: Plan): { from: number; was: string; now: string } {
-  if (before.head !== after.head || before.tail !== after.tail) return { from: 0, was: wholeText(before), now: wholeText(after) };
-  const [p, q, s, r] = [before.pieces, after.pieces, before.seps, after.seps];
+function flat(plan: Plan): { pieces: Piece[]; seps: string[] } {
+  const pieces: Piece[] = [];
+  const seps: string[] = [];
+  eachPiece(plan.runs, 0, pieceCount(plan.runs), (piece, sep) => {
+    pieces.push(piece);
+    seps.push(sep);
+  });
+  return { pieces, seps };
+}
+
+// The places both plans share at the start and at the end, with the separators between them.
+function sharedEnds(before: Plan, after: Plan): { h: number; t: number } {
+  const range = changedRange(before, after);
+  if (range) return { h: range.lo, t: pieceCount(after.runs) - range.hi };
+  // Plans of different lineage: pieces are shared objects, so each of these is one comparison.
+  const { pieces: p, seps: s } = flat(before);
+  const { pieces: q, seps: r } = flat(after);
   const m = p.length;
   const n = q.length;
-  let h: number;
-  let t: number;
-  const range = changedRange(before, after);
-  if (range) {
-    h = range.lo;
-    t = n - range.hi;
-  } else {
-    // Pieces are shared objects, so each of these is one comparison.
-    const shortest = Math.min(m, n);
-    h = 0;
-    while (h < shortest && p[h] === q[h] && (h === 0 || s[h - 1] === r[h - 1])) h++;
-    t = 0;
-    while (t < shortest - h && p[m - 1 - t] === q[n - 1 - t] && (t === 0 || s[m - 1 - t] === r[n - 1 - t])) t++;
-  }
-  let from = before.head.length;
-  for (let i = 0; i < h; i++) from += p[i].text.length + (i < h - 1 ? s[i].length : 0);
+  const shortest = Math.min(m, n);
+  let h = 0;
+  while (h < shortest && p[h] === q[h] && (h === 0 || s[h - 1] === r[h - 1])) h++;
+  let t = 0;
+  while (t < shortest - h && p[m - 1 - t] === q[n - 1 - t] && (t === 0 || s[m - 1 - t] === r[n - 1 - t])) t++;
+  return { h, t };
+}
+
+/** The range of documentText(before) that documentText(after) replaces, where both come from one reading. */
+export function planEdit(before: Plan, after: Plan): { from: number; was: string; now: string } {
+  if (before.head !== after.head || before.tail !== after.tail) return { from: 0, was: wholeText(before), now: wholeText(after) };
+  const m = pieceCount(before.runs);
+  const n = pieceCount(after.runs);
+  const { h, t } = sharedEnds(before, after);
   // The same text: an empty edit at its end.
-  if (h === m && m === n) return { from: from + before.tail.length, was: '', now: '' };
+  if (h === m && m === n)
+    return { from: before.head.length + lengthBefore(before.runs, m) + before.tail.length, was: '', now: '' };
+  const from = before.head.length + lengthBefore(before.runs, h) - (h > 0 ? sepAfter(before.runs, h - 1).length : 0);
   return { from, was: between(before, h, t), now: between(after, h, t) };
 }
 
@@ -208,13 +199,13 @@ export interface PlacedBlock {
 /** Every top-level block with its lines in documentText(doc), until `visit` answers true. */
 export function placeBlocks(doc: BlockDocument, visit: (placed: PlacedBlock) => boolean | void): void {
   const plan = planOf(doc);
-  const { pieces, seps } = plan;
+  const { pieces, seps } = flat(plan);
   let line = 1 + lineBreaks(plan.head);
   for (let i = 0; i < pieces.length; i++) {
     const piece = pieces[i];
     const breaks = lineBreaks(piece.text);
     if (visit({ block: plan.blocks[i], first: line, last: line + breaks, text: piece.text, fromFile: piece.kind === 'source' }))
       return;
-    if (i < seps.length) line += breaks + lineBreaks(seps[i]);
+    line += breaks + lineBreaks(seps[i]);
   }
 }
