@@ -8,6 +8,7 @@
 // from the two lists; its whole text is built only when the host needs it.
 import { contentText, editBetween, type DocumentContent } from '../editor/markdown/documentEdit';
 import { commands } from '../host/commands';
+import { wellFormed } from '../editor/inline/characters';
 
 export class DocumentWrites {
   private taken: { path: string; content: DocumentContent; revision: number } | null = null;
@@ -29,6 +30,8 @@ export class DocumentWrites {
     this.taken = null;
     if (taken && taken.path === path) {
       const edit = editBetween(taken.content, content);
+      // Half a character cannot be written: it goes as U+FFFD, of the same length, so later edits' offsets still agree.
+      edit.text = wellFormed(edit.text);
       try {
         await commands.writeDocument({
           path,
@@ -44,7 +47,7 @@ export class DocumentWrites {
         // Refused, or the write failed: the whole text decides.
       }
     }
-    await commands.writeDocument({ path, revision, text: contentText(content) });
+    await commands.writeDocument({ path, revision, text: wellFormed(contentText(content)) });
     this.taken = { path, content, revision };
   }
 }

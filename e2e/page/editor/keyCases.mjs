@@ -26,7 +26,7 @@ export const KEY_CASES = [
   { name: '"---" typed in a heading gives a divider, typing goes on below it', seed: '## x', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { type: '---' }, { type: 'y' }], md: '---\n\ny' },
   { name: '"---" typed in the last, empty paragraph gives a divider and a paragraph below with the caret', seed: 'a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { type: '---' }, { type: 'x' }], md: 'a\n\n---\n\nx' },
   { name: 'three backquotes in a code block stay text', seed: '```\nab\n```', steps: [{ at: [0, 'end'] }, { type: '```' }], md: '```\nab```\n```' },
-  { name: 'Enter splits a paragraph at the caret', seed: 'HelloWorld', steps: [{ at: [0, 'start', 5] }, { press: 'Enter' }, { type: '!' }], md: 'Hello\n\nWorld!' },
+  { name: 'Enter splits a paragraph at the caret, typing goes on before the moved text', seed: 'HelloWorld', steps: [{ at: [0, 'start', 5] }, { press: 'Enter' }, { type: '!' }], md: 'Hello\n\n!World' },
   { name: 'Enter in a bullet item makes a bullet item', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { type: 'b' }], md: '* a\n\n* b' },
   { name: 'Enter on an empty bullet item makes another', seed: '* a', steps: [{ at: [0, 'end'] }, { press: 'Enter' }, { press: 'Enter' }, { type: 'c' }], md: '* a\n\n* \n\n* c' },
   { name: 'Backspace at the start joins with the paragraph before', seed: 'Hello\n\nWorld', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { type: '-' }], md: 'Hello-World' },
@@ -151,4 +151,28 @@ export const KEY_CASES = [
   { window: true, name: 'a cut across blocks ending after a blank, pasted back in place, leaves the file as it was', seed: 'one two\n\n* item\n\n~~plan~~ [two](u) **sky**', steps: [{ drag: [[0, 4], [2, 9]] }, { press: 'Control+KeyX' }, { press: 'Control+KeyV' }], md: 'one two\n\n* item\n\n~~plan~~ [two](u) **sky**', clip: 'two\n\n* item\n\n~~plan~~ [two](u) ' },
   { window: true, name: 'a cut from a paragraph up to the start of a bullet item leaves the item; pasted back, the file is as it was', seed: 'delta beta x1\n\n* **gamma** beta', steps: [{ drag: [[0, 6], [1, 0]] }, { press: 'Control+KeyX' }], md: 'delta \n\n* **gamma** beta', clip: 'beta x1', then: [{ click: [0, 6] }, { press: 'Control+KeyV' }], md2: 'delta beta x1\n\n* **gamma** beta' },
   { name: 'a paste of three lines with the focus moved out of a table by Shift+Tab keeps the table', seed: '| a | b |\n|---|---|\n| c | d |\n\nq', steps: [{ cell: 'th' }, { press: 'Shift+Tab' }, { paste: 'a\nb\nc' }], md: '| a | b |\n| :--- | :--- |\n| c | d |\n\nq' },
+  // A character as seen is a grapheme cluster: a key takes one whole, never half of one.
+  { name: 'Backspace after an emoji on a rendered face takes it whole', seed: 'Nene 👍 y', steps: [{ click: [0, 7] }, { press: 'Backspace' }], md: 'Nene  y' },
+  { name: 'Delete before a ZWJ sequence takes it whole', seed: 'Ada 👩‍💻 z', steps: [{ click: [0, 4] }, { press: 'Delete' }], md: 'Ada  z' },
+  { name: 'Backspace after a flag in bold takes the flag and the emptied bold', seed: 'Flag **🇩🇪** x', steps: [{ click: [0, 9] }, { press: 'Backspace' }], md: 'Flag  x' },
+  { name: 'Backspace after a CJK Extension B ideograph in a link text', seed: 'Ext [𠀀字](https://x.org) k', steps: [{ click: [0, 6] }, { press: 'Backspace' }], md: 'Ext [字](https://x.org) k' },
+  { name: 'Backspace after a letter with a combining mark takes both', seed: 'Cafe\u0301 x', steps: [{ click: [0, 5] }, { press: 'Backspace' }], md: 'Caf x' },
+  { name: 'Backspace twice after two emoji on the source face', seed: 'Owl 😀😀 q', steps: [{ click: [0, 8] }, { press: 'Backspace' }, { press: 'Backspace' }, { type: 'r' }], md: 'Owl r q' },
+  // Word deletes take a word as shown, and markup they leave empty.
+  { name: 'Ctrl+Backspace after a bold word takes it with its markers', seed: 'Jay one **two** three', steps: [{ click: [0, 11] }, { press: 'Control+Backspace' }], md: 'Jay one  three' },
+  { name: 'Ctrl+Delete before a bold word takes it with its markers', seed: 'Mole one **two** three', steps: [{ click: [0, 9] }, { press: 'Control+Delete' }], md: 'Mole one  three' },
+  { name: 'Ctrl+Delete before a code span takes it with its backquotes', seed: 'Newt run `code` now', steps: [{ click: [0, 9] }, { press: 'Control+Delete' }], md: 'Newt run  now' },
+  { name: 'Ctrl+Backspace after a link text takes the whole link', seed: 'Lark see [link](https://x.org) now', steps: [{ click: [0, 13] }, { press: 'Control+Backspace' }], md: 'Lark see  now' },
+  { name: 'Ctrl+Backspace after a word with bold inside takes the word', seed: 'Ibis a**bc**de', steps: [{ at: [0, 'end'] }, { press: 'Control+Backspace' }], md: 'Ibis ' },
+  { name: 'Ctrl+Backspace after a bold word on the source face', seed: 'Koi one **two**', steps: [{ at: [0, 'end'] }, { type: '!' }, { press: 'Backspace' }, { press: 'Control+Backspace' }], md: 'Koi one ' },
+  { name: 'a bold word deleted letter by letter leaves no markers', seed: 'Yak2 **bold**', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }], md: 'Yak2 ' },
+  { name: 'an italic word deleted forward letter by letter leaves no markers', seed: '*it* Gnu', steps: [{ at: [0, 'start'] }, { press: 'Delete' }, { press: 'Delete' }, { type: 'z' }], md: 'z Gnu' },
+  // Punctuation typed at a span's end before a letter stays as typed, the span kept.
+  { name: 'an apostrophe typed after an italic word a letter follows', seed: 'Rail *Bob*s car', steps: [{ click: [0, 8] }, { type: "'" }], md: "Rail *Bob*'s car" },
+  { name: 'a Chinese comma typed after bold text a letter follows', seed: '**粗体**文字', steps: [{ click: [0, 2] }, { type: '，' }], md: '**粗体**，文字' },
+  { name: 'a full stop typed at the join after a merge after bold text', seed: 'Urchin first **bold**\n\nVole', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }, { type: '.' }], md: 'Urchin first **bold**.Vole' },
+  { name: 'Enter in the middle of a bullet item, then typing', seed: '* Eft plain words here', steps: [{ at: [0, 'start', 9] }, { press: 'Enter' }, { type: 'Q' }], md: '* Eft plain\n\n* Q words here' },
+  // A toggle ending the document is left with the keyboard, as a list is.
+  { name: 'Enter on an empty last child of a toggle moves it out after the toggle', seed: '<details open>\n<summary>T</summary>\n\nc\n\n</details>', steps: [{ at: [1, 'end'] }, { press: 'Enter' }, { press: 'Enter' }, { type: 'z' }], md: '<details open>\n<summary>T</summary>\n\nc\n\n</details>\n\nz' },
+  { name: 'Shift+Tab on a toggle child moves it out after the toggle', seed: '<details open>\n<summary>T</summary>\n\nc\n\n</details>', steps: [{ at: [1, 'end'] }, { press: 'Shift+Tab' }, { type: 'z' }], md: '<details open>\n<summary>T</summary>\n\n\n\n</details>\n\ncz' },
 ];
