@@ -19,29 +19,19 @@ export function characterAt(text: string, at: number, forward: boolean): [number
 /**
  * The word a word delete takes from `at`: back to the start of the word before
  * (Ctrl+Backspace) or on to the end of the word after (Ctrl+Delete), with the
- * white space and punctuation between; null at the text's edge.
+ * white space between; a run of punctuation or an emoji counts as a word. Null
+ * at the text's edge.
  */
 export function wordAt(text: string, at: number, forward: boolean): [number, number] | null {
   if (forward ? at >= text.length : at <= 0) return null;
-  const segs = [...words.segment(text)];
-  if (forward) {
-    let end = at;
-    for (const s of segs) {
-      const sEnd = s.index + s.segment.length;
-      if (sEnd <= at) continue;
-      end = sEnd;
-      if (s.isWordLike) break;
-    }
-    return [at, end];
+  const segs = [...words.segment(text)].filter((s) => (forward ? s.index + s.segment.length > at : s.index < at));
+  if (!forward) segs.reverse();
+  let edge = at;
+  for (const s of segs) {
+    edge = forward ? s.index + s.segment.length : s.index;
+    if (!/^\s+$/.test(s.segment)) break;
   }
-  let start = at;
-  for (let i = segs.length - 1; i >= 0; i--) {
-    const s = segs[i];
-    if (s.index >= at) continue;
-    start = s.index;
-    if (s.isWordLike) break;
-  }
-  return [start, at];
+  return forward ? [at, edge] : [edge, at];
 }
 
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;

@@ -9,6 +9,14 @@ export interface Call {
 
 type Answer = (args: Record<string, unknown>, bytes?: ArrayBuffer | ArrayBufferView) => unknown;
 
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+
+function holdsLoneSurrogate(value: unknown): boolean {
+  if (typeof value === 'string') return LONE_SURROGATE.test(value);
+  if (value && typeof value === 'object') return Object.values(value).some(holdsLoneSurrogate);
+  return false;
+}
+
 export class FakeBridge {
   calls: Call[] = [];
   private answers = new Map<string, Answer>();
@@ -30,6 +38,8 @@ export class FakeBridge {
     // The real bridge sends the arguments as JSON text.
     const sent = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
     this.calls.push({ cmd, args: sent, bytes });
+    // The host's JSON reader refuses half of a character (an escaped lone surrogate).
+    if (holdsLoneSurrogate(sent)) return Promise.reject('invalid JSON: lone surrogate in the arguments');
     const fn = this.answers.get(cmd);
     if (!fn) return Promise.reject(`Command ${cmd} not found`);
     try {
