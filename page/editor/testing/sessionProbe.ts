@@ -2,6 +2,7 @@
 // harness in Chromium or the shipped page in the real window). It reads the
 // store's blocks where the editor shows them under automation and checks the
 // screen against a fresh render of every block's stored text.
+import { hasLoneSurrogate } from '../inline/characters';
 import type { Block } from '../model/block';
 import { visibleBlocks } from '../model/blockTree';
 import { isDefDesc, stripDefMarker } from '../inline/inlineText';
@@ -225,6 +226,7 @@ export function snapshot(): Snapshot {
     if (block) checkRow(row, block, problems);
   }
   const markdown = blocksToMarkdown(blocks);
+  if (hasLoneSurrogate(markdown)) problems.push(`the document holds half of a character: ${JSON.stringify(markdown)}`);
   const back = blocksToMarkdown(markdownToBlocks(markdown));
   if (trimLines(back) !== trimLines(blocksToMarkdown(asReadBack(blocks)))) {
     problems.push(`written and read back differs: ${JSON.stringify(markdown)} → ${JSON.stringify(back)}`);
