@@ -1,4 +1,5 @@
 // A stand-in for the window shell's bridge object, for page unit tests.
+import { hasLoneSurrogate } from '../../editor/inline/characters';
 import type { HostEvent } from '../core';
 
 export interface Call {
@@ -9,10 +10,8 @@ export interface Call {
 
 type Answer = (args: Record<string, unknown>, bytes?: ArrayBuffer | ArrayBufferView) => unknown;
 
-const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
-
 function holdsLoneSurrogate(value: unknown): boolean {
-  if (typeof value === 'string') return LONE_SURROGATE.test(value);
+  if (typeof value === 'string') return hasLoneSurrogate(value);
   if (value && typeof value === 'object') return Object.values(value).some(holdsLoneSurrogate);
   return false;
 }
