@@ -129,8 +129,12 @@ function checkTypedAt(step, before, after) {
   const [text, shown] = before.raw[row] ? [before.texts[row], after.texts[row]] : [before.rendered[row], after.rendered[row]];
   // A block holding only images takes no typing.
   if ((!before.raw[row] && before.texts[row] !== text) || /^[\uFFFC\s]*$/.test(text)) return null;
-  const want = text.slice(0, sel.start) + step.type + text.slice(sel.start);
-  return shown === want ? null : `typing ${JSON.stringify(step.type)} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
+  // A caret read inside a character as seen (a click between a letter and its mark) types beside the character.
+  const b = boundaries(text);
+  const places = b.includes(sel.start) ? [sel.start] : [b.findLast((x) => x < sel.start), b.find((x) => x > sel.start)];
+  const wants = places.map((at) => text.slice(0, at) + step.type + text.slice(at));
+  const want = wants[0];
+  return wants.includes(shown) ? null : `typing ${JSON.stringify(step.type)} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
 }
 
 /**
