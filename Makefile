@@ -90,7 +90,7 @@ test-sessions: build
 # instrumentation leads g++'s flow analysis to false alarms the plain build has not.
 SANITIZE_BUILD ?= build-asan
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-SANITIZE_TARGETS := base_tests ide_tests ide_guard_tests pty_tests workspace_tests plugin_tests app_core_tests
+SANITIZE_TARGETS := base_tests ide_tests ide_guard_tests os_tests pty_tests workspace_tests plugin_tests app_core_tests
 test-sanitize: $(NEEDS_PAGE)
 	cmake -S . -B $(SANITIZE_BUILD) -DORADEL_PAGE_DIST=$(CURDIR)/page/dist -DORADEL_BENCH=OFF -DORADEL_WERROR=OFF \
 	  -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \

@@ -18,6 +18,10 @@ async function loadCore() {
         'editor/markdown/markdownWriter.ts': ['blocksToMarkdown'],
         'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
         'editor/model/documentStore.ts': ['DocumentStore'],
+        'editor/markdown/documentSource.ts': ['readDocument'],
+        'editor/markdown/documentWriter.ts': ['documentText'],
+        'editor/markdown/documentEdit.ts': ['documentEdit'],
+        'host/textEdit.ts': ['textEdit'],
       },
       dir,
       { name: 'core.mjs' },
@@ -95,6 +99,36 @@ console.log(`write (blocksToMarkdown): ${write.toFixed(2)} ms`);
 console.log(`marked.lexer: ${lexer.toFixed(2)} ms`);
 console.log(`read / marked.lexer: ${(read / lexer).toFixed(2)}`);
 console.log(`typing step (updateContent + observe, 10,000 blocks): ${(typing * 1000).toFixed(1)} us`);
+
+// A file in its own form: the same text with its blocks on consecutive lines
+// where the writer puts a blank line between them, as many real files have.
+const own = text.replace(/\n\n(?=[^\n<|`])/g, (m, at) => (at % 3 === 0 ? '\n' : m));
+const readOwn = timeMs(() => core.readDocument(own), 15);
+const reading = core.readDocument(own);
+const ownList = () => reading.blocks.slice();
+const writeOwn = timeMs(() => core.documentText({ blocks: ownList(), source: reading.source }), 15);
+// One key in the middle block, ten saves in a row: the change read from the two lists, beside
+// building both whole texts and comparing them.
+const middle = Math.floor(reading.blocks.length / 2);
+const lists = [reading.blocks];
+for (let i = 1; i <= 40; i++)
+  lists.push(lists[i - 1].map((b, j) => (j === middle + (i % 10) && b.content !== '' ? { ...b, content: b.content + 'x' } : b)));
+let step = 1;
+const keySave = timeMs(() => {
+  const i = step++ % 40 || 1;
+  core.documentEdit({ blocks: lists[i - 1], source: reading.source }, { blocks: lists[i], source: reading.source });
+}, 30);
+step = 1;
+const keyTexts = timeMs(() => {
+  const i = step++ % 40 || 1;
+  core.textEdit(
+    core.documentText({ blocks: lists[i - 1].slice(), source: reading.source }),
+    core.documentText({ blocks: lists[i].slice(), source: reading.source }),
+  );
+}, 30);
+console.log(`read with the file's own text kept (readDocument, ${reading.blocks.length} blocks): ${readOwn.toFixed(2)} ms   (markdownToBlocks ${read.toFixed(2)})`);
+console.log(`write a document as read (documentText): ${writeOwn.toFixed(2)} ms   (blocksToMarkdown of the same blocks ${write.toFixed(2)})`);
+console.log(`save after one key (documentEdit of two lists): ${(keySave * 1000).toFixed(1)} us   (two whole texts compared: ${keyTexts.toFixed(2)} ms)`);
 
 // The reader stays linear in blocks: the same mix at 20 MB, per block beside 1 MB.
 const large = core.blocksToMarkdown(Array.from({ length: 20 }, () => blocks).flat());

@@ -147,6 +147,12 @@ const stallsByKey = (st) => {
   };
   return `${part('taller')}, ${part('key')}, ${part('between')}`;
 };
+// A whole save over whatever the file is now; its answer is the version the next save replaces.
+const wholeSave = `const [path, text, done] = arguments;
+  const b = window.__ORADEL__;
+  b.invoke('document_version', { path })
+    .then((expectedVersion) => b.invoke('write_document', { path, revision: 1, expectedVersion, text }))
+    .then((version) => done(Boolean((window.__version = version))), (e) => done('failed: ' + e));`;
 const ms = (x) => (typeof x === 'number' ? `${x.toFixed(1)} ms` : x);
 const ratio = (a, b) => `×${(a / b).toFixed(2)}`;
 
@@ -300,19 +306,15 @@ try {
   }
   // The same with the save the editor sends after a key: the change only, applied by the host to the text it last wrote.
   const editSaves = [];
-  await driver.executeAsync(
-    `const [path, text, done] = arguments;
-     window.__ORADEL__.invoke('write_document', { path, revision: 1, text }).then(() => done(true), (e) => done('failed: ' + e));`,
-    [scratch, text],
-  );
+  await driver.executeAsync(wholeSave, [scratch, text]);
   for (let i = 0; i < ROUNDS * 4; i++) {
     const t = await driver.executeAsync(
       `const [path, i, done] = arguments;
        const b = window.__ORADEL__;
        const start = performance.now();
-       b.invoke('file_mtime', { path })
-         .then(() => b.invoke('write_document', { path, revision: i + 2, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: 'x' }))
-         .then(() => b.invoke('file_mtime', { path }))
+       b.invoke('document_version', { path })
+         .then(() => b.invoke('write_document', { path, revision: i + 2, expectedVersion: window.__version, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: 'x' }))
+         .then((version) => (window.__version = version))
          .then(() => done(performance.now() - start), (e) => done('failed: ' + e));`,
       [scratch, i],
     );
@@ -344,7 +346,8 @@ try {
       {
         'editor/testing/EditorHarness.tsx': ['mountEditorHarness'],
         'editor/markdown/markdownReader.ts': ['markdownToBlocks'],
-        'editor/markdown/markdownWriter.ts': ['documentMarkdown'],
+        'editor/markdown/documentSource.ts': ['readDocument'],
+        'editor/markdown/documentWriter.ts': ['documentText'],
         'host/textEdit.ts': ['textEdit'],
         'editor/markdown/documentEdit.ts': ['documentEdit'],
       },
@@ -472,7 +475,8 @@ try {
         const t = performance.now();
         const call = b.invoke(${JSON.stringify(cmd)}, ${args});
         sync.push(performance.now() - t);
-        await call;
+        // A save's answer is the version the next one replaces.
+        window.__version = await call;
       }
     })().then(() => done(sync.sort((a, b) => a - b)[5]), (e) => done('failed: ' + e));`;
   // The page's own work of a save or report after one key, before the bridge:
@@ -482,13 +486,15 @@ try {
   // compared), and the JSON of a whole save.
   const pageParts = await driver.execute(
     `const [text] = arguments;
-     const { markdownToBlocks, documentMarkdown, textEdit, documentEdit } = window.EditorHarness;
+     const { readDocument, documentText, textEdit, documentEdit } = window.EditorHarness;
      // Timed over ten saves at once: the engine's clock is coarse.
-     const lists = [markdownToBlocks(text)];
-     for (let i = 1; i <= 10; i++) lists.push(lists[i - 1].map((b, j) => (j === 2000 + i * 37 ? { ...b, content: b.content + 'x' } : b)));
-     const texts = [documentMarkdown(lists[0])];
+     const { blocks, source } = readDocument(text);
+     const lists = [{ blocks, source }];
+     for (let i = 1; i <= 10; i++)
+       lists.push({ blocks: lists[i - 1].blocks.map((b, j) => (j === 2000 + i * 37 ? { ...b, content: b.content + 'x' } : b)), source });
+     const texts = [documentText(lists[0])];
      let t = performance.now();
-     for (let i = 1; i <= 10; i++) texts.push(documentMarkdown(lists[i]));
+     for (let i = 1; i <= 10; i++) texts.push(documentText({ blocks: lists[i].blocks.slice(), source }));
      const serialize = (performance.now() - t) / 10;
      t = performance.now();
      for (let i = 1; i <= 10; i++) textEdit(texts[i - 1], texts[i]);
@@ -505,13 +511,12 @@ try {
   const quiet = await gtkStall(repeated('ide_port', '{}'));
   const saveParts = await gtkStall(repeated('plugin:fs|write_text_file', '{ path, data: text + i, options: {} }'));
   const reportParts = await gtkStall(repeated('ide_update_state', '{ markdown: text + i, filePath: path }'));
-  await driver.executeAsync(
-    `const [path, text, done] = arguments;
-     window.__ORADEL__.invoke('write_document', { path, revision: 1, text }).then(() => done(true), (e) => done('failed: ' + e));`,
-    [scratch, text],
-  );
+  await driver.executeAsync(wholeSave, [scratch, text]);
   const editSaveParts = await gtkStall(
-    repeated('write_document', '{ path, revision: i + 2, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: "x" }'),
+    repeated(
+      'write_document',
+      '{ path, revision: i + 2, expectedVersion: window.__version, baseRevision: i + 1, editFrom: 500000, editTo: 500000, editText: "x" }',
+    ),
   );
   console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB save (only where the host holds no text of the file: a new name, after a failed write; opening and typing save only what changed): the page's part of the call ${ms(saveParts.page)}; the GTK main thread's longest stall during saves ${ms(saveParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);
   console.log(`  of one whole ${(text.length / 1e6).toFixed(2)} MB report (the first of a document; typing then reports only what changed): the page's part of the call ${ms(reportParts.page)}; the GTK main thread's longest stall during such reports ${ms(reportParts.worst)}   (during as many small calls ${ms(quiet.worst)})`);

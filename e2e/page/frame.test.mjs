@@ -37,6 +37,9 @@ function serve(dir) {
 function installFakeBridge({ files, initial }) {
   const disk = new Map(Object.entries(files));
   let saved = null;
+  // A file's version: every write makes a new one.
+  const versions = new Map();
+  const versionOf = (path) => (disk.has(path) ? `${path}#${versions.get(path) ?? 0}` : null);
   const calls = [];
   const listeners = new Map();
   let next = 1;
@@ -52,6 +55,7 @@ function installFakeBridge({ files, initial }) {
     },
     'plugin:fs|write_text_file': ({ path, data }) => {
       disk.set(path, data);
+      versions.set(path, (versions.get(path) ?? 0) + 1);
       return null;
     },
     // The document as it opens: its text is the base of the next save's edit.
@@ -59,19 +63,22 @@ function installFakeBridge({ files, initial }) {
       saved = null;
       if (!disk.has(path)) throw `No such file or directory (os error 2)`;
       saved = { path, text: disk.get(path), revision };
-      return saved.text;
+      return { text: saved.text, version: versionOf(path), utf8: true };
     },
+    document_version: ({ path }) => versionOf(path),
     // A document save: the whole text, or an edit of the text last read or saved at its base revision.
-    write_document: ({ path, revision, text, baseRevision, editFrom, editTo, editText }) => {
+    write_document: ({ path, revision, expectedVersion, text, baseRevision, editFrom, editTo, editText }) => {
       const last = saved;
       saved = null;
       if (editText !== undefined) {
         if (!last || last.path !== path || last.revision !== baseRevision) throw 'stale document edit: send the whole text';
         text = last.text.slice(0, editFrom) + editText + last.text.slice(editTo);
       }
+      if ((expectedVersion ?? null) !== versionOf(path)) throw 'the file changed on disk: read it again';
       disk.set(path, text);
+      versions.set(path, (versions.get(path) ?? 0) + 1);
       saved = { path, text, revision };
-      return null;
+      return versionOf(path);
     },
     'plugin:fs|exists': ({ path }) => disk.has(path),
     'plugin:app|version': () => '0.1.12',

@@ -63,7 +63,7 @@ describe("the agent's lines in the real window", { skip: !binary || !existsSync(
     return [changed.params.selection.start.line, tool.selection.start.line];
   };
 
-  it('before the first write the line is the one in the file as it was read, after it the one written', async () => {
+  it("the line is the file's own, before and after a write of an edit above it", async () => {
     assert.equal(DOC.split('\n')[5], 'target words here');
     assert.deepEqual(await selectTarget(), [6, 6]);
 
@@ -73,8 +73,8 @@ describe("the agent's lines in the real window", { skip: !binary || !existsSync(
     });
     await driver.request('DELETE', `/session/${driver.session}/actions`);
     await driver.waitFor(() => readFileSync(file, 'utf8').startsWith('# Soft!'), 'the edit written');
-    const written = readFileSync(file, 'utf8').split('\n');
-    assert.equal(written[6], 'target words here');
-    assert.deepEqual(await selectTarget(), [7, 7]);
+    // Only the edited line changed: the file's lines stay where they were.
+    assert.equal(readFileSync(file, 'utf8'), DOC.replace('# Soft', '# Soft!'));
+    assert.deepEqual(await selectTarget(), [6, 6]);
   });
 });

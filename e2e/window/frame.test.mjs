@@ -71,11 +71,11 @@ describe('the frame in the real window', { skip: !bin || !existsSync(bin) ? `no 
     await chord(driver, CTRL, SHIFT, 'm');
     await driver.waitFor(() => driver.execute("return document.querySelector('.md-editor__textarea') !== null"), 'text mode');
     const area = await element(driver, '.md-editor__textarea');
-    assert.equal(await driver.execute("return document.querySelector('.md-editor__textarea').value"), '# Notes\n\nfirst paragraph');
+    assert.equal(await driver.execute("return document.querySelector('.md-editor__textarea').value"), '# Notes\n\nfirst paragraph\n');
     await driver.request('POST', `/session/${driver.session}/element/${area}/value`, { text: `${ENTER}${ENTER}* Привет, мир` });
     await driver.waitFor(async () => (await text(driver, '.statusbar span')) === '3 blocks', 'the new block in the store');
     await chord(driver, CTRL, 's');
-    const expected = '# Notes\n\nfirst paragraph\n\n* Привет, мир';
+    const expected = '# Notes\n\nfirst paragraph\n\n\n* Привет, мир';
     await driver.waitFor(() => readFileSync(file, 'utf8') === expected, 'the file on disk');
     assert.deepEqual(readFileSync(file), Buffer.from(expected, 'utf8'));
     assert.equal(await driver.execute("return localStorage.getItem('markdownMode')"), '1');

@@ -191,8 +191,8 @@ describe('menus and drags in the real window', { skip: [bin, pressKeys, dragPoin
     await driver.waitFor(async () => (await driver.execute("return document.querySelectorAll('.editor p.block img').length")) === 2, 'the images');
     // [row, caret after the paragraph's child, key, the file afterwards, the file removed]
     const steps = [
-      [0, 2, '\uE003', 'pic  after\n\nnext ![](attachments/e.png) end', 'd.png'],
-      [1, 1, '\uE017', 'pic  after\n\nnext  end', 'e.png'],
+      [0, 2, '\uE003', 'pic  after\n\nnext ![](attachments/e.png) end\n', 'd.png'],
+      [1, 1, '\uE017', 'pic  after\n\nnext  end\n', 'e.png'],
     ];
     for (const [row, child, key, md, removed] of steps) {
       await driver.execute(`const el = document.querySelectorAll('.editor p.block')[${row}];

@@ -169,11 +169,16 @@ export function windowSteps(driver) {
   const rowsShown = () =>
     driver.execute(`document.querySelectorAll('[data-under-test]').forEach((e) => e.removeAttribute('data-under-test'));
       return (${rowsMarkup})()`);
+  // The text mode shows the file's own text of untouched blocks; the tables
+  // expect the blocks in the writer's form, which the text mode's round trip
+  // leaves as they were.
   async function markdown() {
     await toggleTextMode(true);
     const text = await driver.execute("return document.querySelector('.md-editor__textarea').value");
     await toggleTextMode(false);
-    return text;
+    const [document, blocks] = await Promise.all([probe('storeDocument'), probe('storeMarkdown')]);
+    if (document !== text) throw new Error(`the text mode shows ${JSON.stringify(text)}, the document is ${JSON.stringify(document)}`);
+    return blocks;
   }
 
   return {

@@ -1,5 +1,5 @@
 // The tab bar with more tabs than fit, and file names holding bidirectional
-// controls, in the real window.
+// and other control characters, in the real window.
 import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -7,7 +7,14 @@ import { after, before, describe, it } from 'node:test';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
-const TRICK = 'invoice\u202Egnp.md';
+// Names whose controls would reorder, hide or split what is shown, and how they show.
+const TRICKS = [
+  ['invoice\u202Egnp.md', 'invoice<U+202E>gnp.md'],
+  ['esc\u001B[8mhidden.md', 'esc<U+001B>[8mhidden.md'],
+  ['bell\u0007del\u007F.md', 'bell<U+0007>del<U+007F>.md'],
+  ['c1\u009B2Jnel\u0085.md', 'c1<U+009B>2Jnel<U+0085>.md'],
+  ['two\nlines\r.md', 'two<U+000A>lines<U+000D>.md'],
+];
 
 describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'no program' : false }, () => {
   let home;
@@ -17,7 +24,7 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
   before(async () => {
     home = isolatedEnv();
     paths = Array.from({ length: 24 }, (_, i) => path.join(home.root, `a-rather-long-document-name-${i}.md`));
-    paths.push(path.join(home.root, TRICK));
+    for (const [name] of TRICKS) paths.push(path.join(home.root, name));
     for (const p of paths) writeFileSync(p, `# ${path.basename(p)}\n`);
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', paths[24]]);
@@ -37,7 +44,7 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     );
     // While the page reloads a script may meet the old page's unload: that is "not yet".
     const allTabs = () =>
-      driver.execute("return document.querySelectorAll('.tabbar__tab').length === 25").catch(() => false);
+      driver.execute('return document.querySelectorAll(".tabbar__tab").length === arguments[0]', [paths.length]).catch(() => false);
     await driver.waitFor(allTabs, 'all tabs');
   });
 
@@ -76,7 +83,7 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     const target = start.tabs.findLastIndex((t, i) => i < 24 && inside(t, start.bar));
     const closing = start.tabs[target];
     await pressAt((closing.close.left + closing.close.right) / 2, closing.close.bottom - 2);
-    await driver.waitFor(async () => (await geometry()).tabs.length === 24, 'the tab closed');
+    await driver.waitFor(async () => (await geometry()).tabs.length === paths.length - 1, 'the tab closed');
     assert.ok(!(await geometry()).tabs.some((t) => t.title === closing.title));
 
     // The body of another one, at the same height: it becomes the active tab.
@@ -96,25 +103,36 @@ describe('the tab bar in the real window', { skip: !bin || !existsSync(bin) ? 'n
     await driver.waitFor(async () => (await geometry()).scrollLeft < before.scrollLeft, 'the bar scrolled left');
   });
 
-  it('shows a name with a right-to-left override isolated, the control made visible', async () => {
-    const shown = await driver.execute(`
-      const at = (css) => document.querySelector(css);
-      const tab = [...document.querySelectorAll('.tabbar__title')].find((t) => t.closest('.tabbar__tab').title.includes('invoice'));
-      const entry = [...document.querySelectorAll('.sidebar__name')].find((e) => e.textContent.includes('invoice'));
-      return { tab: tab.textContent, tabDir: tab.dir, tooltip: tab.closest('.tabbar__tab').title.split('/').pop(),
-        sidebar: entry?.textContent ?? null, sidebarDir: entry?.dir ?? null };`);
-    assert.deepEqual(shown, {
-      tab: 'invoice<U+202E>gnp.md', tabDir: 'auto', tooltip: 'invoice<U+202E>gnp.md',
-      sidebar: 'invoice<U+202E>gnp.md', sidebarDir: 'auto',
-    });
-    // Its tab active: the title field and the title bar show it so too.
-    await driver.execute("[...document.querySelectorAll('.tabbar__tab')].find((t) => t.title.includes('invoice')).click()");
-    await driver.waitFor(
-      () => driver.execute("return document.querySelector('.document-title').value === 'invoice<U+202E>gnp'"),
-      'the title field',
-    );
-    const title = await driver.execute(`const n = document.querySelector('.titlebar__name');
-      return [n.textContent, n.dir, document.querySelector('.document-title').dir];`);
-    assert.deepEqual(title, ['invoice<U+202E>gnp.md', 'auto', 'auto']);
+  it('shows each control of a name as a visible mark, the name isolated, in tab, sidebar, title and status bar', async () => {
+    for (const [name, shownAs] of TRICKS) {
+      const shown = await driver.execute(
+        `const [folder, shownAs] = arguments;
+        const tab = [...document.querySelectorAll('.tabbar__tab')].find((t) => t.title === folder + '/' + shownAs);
+        const title = tab?.querySelector('.tabbar__title');
+        const entry = [...document.querySelectorAll('.sidebar__name')].find((e) => e.closest('[title]')?.title === tab?.title);
+        return { tab: title?.textContent ?? null, tabDir: title?.dir ?? null, tooltip: tab?.title.split('/').pop() ?? null,
+          sidebar: entry?.textContent ?? null, sidebarDir: entry?.dir ?? null };`,
+        [home.root, shownAs],
+      );
+      assert.deepEqual(
+        shown,
+        { tab: shownAs, tabDir: 'auto', tooltip: shownAs, sidebar: shownAs, sidebarDir: 'auto' },
+        JSON.stringify(name),
+      );
+      // Its tab active: the title field, the title bar and the status bar show it so too.
+      await driver.execute(
+        '[...document.querySelectorAll(".tabbar__tab")].find((t) => t.title.endsWith(arguments[0])).click()',
+        [shownAs],
+      );
+      const stem = shownAs.replace(/\.md$/, '');
+      await driver.waitFor(
+        () => driver.execute("return document.querySelector('.document-title').value === arguments[0]", [stem]),
+        `the title field of ${JSON.stringify(name)}`,
+      );
+      const bars = await driver.execute(`const n = document.querySelector('.titlebar__name');
+        return [n.textContent, n.dir, document.querySelector('.document-title').dir,
+          document.querySelector('.statusbar__path').textContent.split('/').pop()];`);
+      assert.deepEqual(bars, [shownAs, 'auto', 'auto', shownAs], JSON.stringify(name));
+    }
   });
 });

@@ -84,29 +84,31 @@ describe('the real window', { skip: !bin || !existsSync(bin) ? `no program at ${
 
   it('carries binary payloads as bytes and shows local files through asset addresses', async () => {
     const target = path.join(home.root, 'pic.png');
+    // A 3 x 2 PNG: NUL and 0xFF bytes among others.
+    const png = [...Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAF0lEQVR4nGP4z8DAAMFcInIaRjZuAVEAM1kEwOQkmMsAAAAASUVORK5CYII=',
+      'base64',
+    )];
     const written = await driver.executeAsync(
       `const done = arguments[arguments.length - 1];
-       const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 255, 7]);
+       const bytes = new Uint8Array(arguments[1]);
        window.__ORADEL__.invoke('plugin:fs|write_file', { path: arguments[0], options: {} }, bytes)
          .then(() => done('ok'), (e) => done(String(e)));`,
-      [target],
+      [target, png],
     );
     assert.equal(written, 'ok');
-    assert.deepEqual([...readFileSync(target)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 255, 7]);
+    assert.deepEqual([...readFileSync(target)], png);
 
-    const fetched = await driver.executeAsync(
+    // Shown as the page shows images; the page's policy lets it fetch nothing.
+    const shown = await driver.executeAsync(
       `const done = arguments[arguments.length - 1];
-       fetch('asset://localhost/' + encodeURIComponent(arguments[0]))
-         .then(async (r) => done({ status: r.status, type: r.headers.get('content-type'),
-                                   bytes: [...new Uint8Array(await r.arrayBuffer())] }),
-               (e) => done({ error: String(e) }));`,
+       const img = new Image();
+       img.onload = () => done(img.naturalWidth + 'x' + img.naturalHeight);
+       img.onerror = () => done('not shown');
+       img.src = 'asset://localhost/' + encodeURIComponent(arguments[0]);`,
       [target],
     );
-    assert.deepEqual(fetched, {
-      status: 200,
-      type: 'image/png',
-      bytes: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 255, 7],
-    });
+    assert.equal(shown, '3x2');
   });
 
   it('keeps the page: links and dropped files never replace it, window.open goes to the browser', async () => {

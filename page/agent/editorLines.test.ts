@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { flattenBlocks } from '../editor/model/blockTree';
 import { DocumentStore } from '../editor/model/documentStore';
-import { markdownToBlocks, markdownToBlocksWithLines } from '../editor/markdown/markdownReader';
+import { markdownToBlocks } from '../editor/markdown/markdownReader';
 import { contentText } from '../editor/markdown/documentEdit';
+import { readDocument } from '../editor/markdown/documentSource';
+import { documentText } from '../editor/markdown/documentWriter';
 import { blocksToMarkdown } from '../editor/markdown/markdownWriter';
 import { editorReport } from './editorReport';
 import { blockLineMap, linesOfBlocks, selectionLines, type BlockPoint } from './editorLines';
@@ -38,11 +40,36 @@ const DOC = [
   'end',
 ].join('\n');
 
+// The same document as a file would have it: lines not a blank line apart, a toggle in its own form.
+const FILE = [
+  '# Title',
+  'intro',
+  'line a',
+  '```js',
+  'a',
+  'b',
+  '```',
+  '| h1 | h2 |',
+  '|---|---|',
+  '| c | d |',
+  '<details open><summary>T</summary>',
+  'inner one',
+  '',
+  '',
+  'inner two',
+  '</details>',
+  '* item',
+  '  * nested',
+  '',
+  'end',
+  '',
+].join('\n');
+
 describe('block lines in the written markdown', () => {
   const blocks = markdownToBlocks(DOC);
   const written = blocksToMarkdown(blocks);
   const lines = written.split('\n');
-  const map = blockLineMap(blocks);
+  const map = blockLineMap({ blocks, source: null });
   const byContent = (content: string) => flattenBlocks(blocks).find((b) => b.content === content)!.id;
   const tableId = blocks.find((b) => b.type === 'table')!.id;
   const at = (blockId: string, line = 0, row: number | null = null): BlockPoint => ({ blockId, line, row });
@@ -94,25 +121,25 @@ describe('block lines in the written markdown', () => {
   it('children of a collapsed toggle still count, as the writer writes them', () => {
     const collapsed = markdownToBlocks(DOC.replace('<details open>', '<details>'));
     const endId = collapsed[collapsed.length - 1].id;
-    expect(blockLineMap(collapsed).get(endId)!.first).toBe(28);
+    expect(blockLineMap({ blocks: collapsed, source: null }).get(endId)!.first).toBe(28);
   });
 });
 
 describe('lines of the selected blocks only', () => {
   it('gives for any two blocks what the whole map gives, and nothing for ids not in the document', () => {
-    const blocks = markdownToBlocks(DOC);
-    const map = blockLineMap(blocks);
-    const ids = flattenBlocks(blocks).map((b) => b.id);
+    const doc = readDocument(DOC);
+    const map = blockLineMap(doc);
+    const ids = flattenBlocks(doc.blocks).map((b) => b.id);
     for (const a of ids)
       for (const b of ids)
-        expect(linesOfBlocks(blocks, [a, b])).toEqual(
+        expect(linesOfBlocks(doc, [a, b])).toEqual(
           new Map([
             [a, map.get(a)],
             [b, map.get(b)],
           ]),
         );
-    expect(linesOfBlocks(blocks, ['missing', ids[1]])).toEqual(new Map([[ids[1], map.get(ids[1])]]));
-    expect(linesOfBlocks(blocks, [])).toEqual(new Map());
+    expect(linesOfBlocks(doc, ['missing', ids[1]])).toEqual(new Map([[ids[1], map.get(ids[1])]]));
+    expect(linesOfBlocks(doc, [])).toEqual(new Map());
   });
 
   // The counts are kept by block object: an edit that adds or removes lines must move everything after it.
@@ -124,7 +151,10 @@ describe('lines of the selected blocks only', () => {
     ['a block is split', (s, id) => void s.splitBlock(id('intro'), 2, 'p')],
     ['a block is removed', (s, id) => s.remove(id('intro'))],
   ])('the selection after %s is on the line the written text has', (_name, edit) => {
-    const s = new DocumentStore(markdownToBlocks(DOC));
+    const read = readDocument(FILE);
+    const s = new DocumentStore();
+    s.replaceAll(read.blocks, null, read.source);
+    s.observe();
     const id = (content: string) => flattenBlocks(s.blocks).find((b) => b.content === content)!.id;
     const selected = (blockId: string) => ({
       text: 'x',
@@ -135,41 +165,42 @@ describe('lines of the selected blocks only', () => {
       end: { blockId, line: 0, row: null },
     });
     const endId = id('end');
-    editorReport(s.blocks, null, null, selected(endId));
+    editorReport(s.blocks, null, null, selected(endId), s.source);
     edit(s, id);
     s.observe();
-    const report = editorReport(s.blocks, null, null, selected(endId));
-    const lines = blocksToMarkdown(s.blocks).split('\n');
+    const report = editorReport(s.blocks, null, null, selected(endId), s.source);
+    const lines = documentText({ blocks: s.blocks, source: s.source }).split('\n');
     expect(contentText(report.document)).toBe(lines.join('\n'));
     expect(report.selectionStartLine).toBe(lines.lastIndexOf('end') + 1);
-    expect(report.selectionStartLine).toBe(blockLineMap(s.blocks).get(endId)!.first);
+    expect(report.selectionStartLine).toBe(blockLineMap({ blocks: s.blocks, source: s.source }).get(endId)!.first);
   });
 });
 
-describe('the lines of a file not yet written by the page', () => {
-  const text = '# Soft\n\nline a\nline b\n\ntarget words here';
-  const { blocks, lines } = markdownToBlocksWithLines(text);
-  const target = blocks[3];
-  const selection = {
-    text: 'target',
-    blockType: 'p',
-    blockIndex: 3,
-    endBlockIndex: 3,
-    start: { blockId: target.id, line: 0, row: null },
-    end: { blockId: target.id, line: 0, row: null },
-  };
-
-  it("are the file's lines while it holds the text read, the written markdown's after", () => {
-    expect(text.split('\n')[5]).toBe('target words here');
-    expect(editorReport(blocks, '/d/soft.md', null, selection, lines).selectionStartLine).toBe(6);
-    const written = editorReport(blocks, '/d/soft.md', null, selection, null);
-    expect(contentText(written.document).split('\n')[written.selectionStartLine! - 1]).toBe('target words here');
-    expect(written.selectionStartLine).toBe(7);
-  });
-
-  it('fall back to the written markdown for a block the file did not give lines of its own', () => {
-    const added = { ...selection, start: { blockId: 'new', line: 0, row: null } };
-    const list = [...blocks, { id: 'new', type: 'p' as const, content: 'new' }];
-    expect(editorReport(list, '/d/soft.md', null, added, lines).selectionStartLine).toBe(7);
+describe('the lines of a file in its own form', () => {
+  it("are the file's lines, before and after edits", () => {
+    const read = readDocument(FILE);
+    const s = new DocumentStore();
+    s.replaceAll(read.blocks, null, read.source);
+    s.observe();
+    const check = () => {
+      const doc = { blocks: s.blocks, source: s.source };
+      const lines = documentText(doc).split('\n');
+      const map = blockLineMap(doc);
+      for (const block of flattenBlocks(s.blocks)) {
+        if (block.type === 'table' || block.content === '') continue;
+        const own = block.content.split('\n')[0];
+        expect(lines[map.get(block.id)!.text - 1], own).toContain(own);
+      }
+    };
+    check();
+    expect(blockLineMap(read).get(s.blocks.find((b) => b.content === 'end')!.id)!.first).toBe(
+      FILE.split('\n').indexOf('end') + 1,
+    );
+    s.updateContent(s.blocks.find((b) => b.content === 'line a')!.id, 'line a\nwith a second line');
+    s.observe();
+    check();
+    s.remove(s.blocks.find((b) => b.content === 'intro')!.id);
+    s.observe();
+    check();
   });
 });

@@ -1,7 +1,9 @@
-// Where each block stands in the markdown the writer produces, so that the
+// Where each block stands in the document's text as the writer produces it
+// (the file's own lines for every block not touched), so that the
 // selection's line numbers are the lines an agent finds in the saved file.
 import type { Block } from '../editor/model/block';
-import type { SourceLines } from '../editor/markdown/markdownReader';
+import type { DocumentSource } from '../editor/markdown/documentSource';
+import { placeBlocks, type BlockDocument } from '../editor/markdown/documentWriter';
 import { blockMarkdown } from '../editor/markdown/markdownWriter';
 
 export interface BlockLines {
@@ -32,8 +34,19 @@ function blockLineCount(block: Block): number {
   return n;
 }
 
-// `want`: only these ids, and the walk ends once all are found.
-function mapList(list: Block[], start: number, out: Map<string, BlockLines>, want: ReadonlySet<string> | null): boolean {
+// The line of a block's own text, counted from its first line: a fence or a
+// toggle's opening tag comes before it.
+function textOffset(block: Block, written: string): number {
+  if (block.type === 'code') return 1;
+  if (block.type !== 'toggle') return 0;
+  const lines = written.split('\n');
+  const summary = lines.findIndex((line) => line.trim().startsWith('<summary>'));
+  return summary > 0 ? summary : 0;
+}
+
+// Children of a toggle in the writer's form, from `start` on. `want`: only
+// these ids, and the walk ends once all are found.
+function mapWritten(list: Block[], start: number, out: Map<string, BlockLines>, want: ReadonlySet<string> | null): boolean {
   let line = start;
   for (const block of list) {
     const lines = blockLineCount(block);
@@ -43,47 +56,61 @@ function mapList(list: Block[], start: number, out: Map<string, BlockLines>, wan
       if (want !== null && out.size === want.size) return true;
     }
     // A toggle: opening tag, summary, blank line, then its children.
-    if (block.type === 'toggle' && block.children && block.children.length > 0 && mapList(block.children, line + 3, out, want))
+    if (block.type === 'toggle' && block.children && block.children.length > 0 && mapWritten(block.children, line + 3, out, want))
       return true;
     line += lines + 1;
   }
   return false;
 }
 
-export function blockLineMap(blocks: Block[]): Map<string, BlockLines> {
+// Children of a toggle written as the file's own text: where the reader found them, moved with the toggle.
+function mapRead(
+  toggle: Block,
+  shift: number,
+  range: { first: number; last: number },
+  source: DocumentSource,
+  out: Map<string, BlockLines>,
+  want: ReadonlySet<string> | null,
+): boolean {
+  const stack = [...(toggle.children ?? [])];
+  while (stack.length > 0) {
+    const block = stack.pop()!;
+    if (want === null || want.has(block.id)) {
+      const read = source.innerLines.get(block.id);
+      const first = read ? read.first + shift : range.first;
+      const last = read ? read.last + shift : range.last;
+      const text = block.type === 'code' || block.type === 'toggle' ? Math.min(first + 1, last) : first;
+      out.set(block.id, { first, last, text, type: block.type });
+      if (want !== null && out.size === want.size) return true;
+    }
+    if (block.children) stack.push(...block.children);
+  }
+  return false;
+}
+
+function mapDocument(doc: BlockDocument, out: Map<string, BlockLines>, want: ReadonlySet<string> | null): void {
+  placeBlocks(doc, ({ block, first, last, text, fromFile }) => {
+    if (want === null || want.has(block.id)) {
+      out.set(block.id, { first, last, text: first + textOffset(block, text), type: block.type });
+      if (want !== null && out.size === want.size) return true;
+    }
+    if (block.type !== 'toggle' || !block.children || block.children.length === 0) return false;
+    const entry = fromFile && doc.source ? doc.source.byId.get(block.id) : undefined;
+    if (entry && doc.source) return mapRead(block, first - entry.lines.first, { first, last }, doc.source, out, want);
+    return mapWritten(block.children, first + 3, out, want);
+  });
+}
+
+export function blockLineMap(doc: BlockDocument): Map<string, BlockLines> {
   const out = new Map<string, BlockLines>();
-  mapList(blocks, 1, out, null);
+  mapDocument(doc, out, null);
   return out;
 }
 
 /** blockLineMap for the given ids only (those found), without a map of the whole document. */
-export function linesOfBlocks(blocks: Block[], ids: readonly string[]): Map<string, BlockLines> {
+export function linesOfBlocks(doc: BlockDocument, ids: readonly string[]): Map<string, BlockLines> {
   const out = new Map<string, BlockLines>();
-  if (ids.length > 0) mapList(blocks, 1, out, new Set(ids));
-  return out;
-}
-
-/**
- * The lines of the given blocks in the file as it was read; null unless every
- * one of them was read from a line of its own there.
- */
-export function fileLinesOfBlocks(
-  blocks: Block[],
-  ids: readonly string[],
-  read: ReadonlyMap<string, SourceLines>,
-): Map<string, BlockLines> | null {
-  const out = new Map<string, BlockLines>();
-  for (const id of ids) {
-    const lines = read.get(id);
-    const block = lines && blocks.find((b) => b.id === id);
-    if (!lines || !block) return null;
-    out.set(id, {
-      first: lines.first,
-      last: lines.last,
-      text: block.type === 'code' ? lines.first + 1 : lines.first,
-      type: block.type,
-    });
-  }
+  if (ids.length > 0) mapDocument(doc, out, new Set(ids));
   return out;
 }
 

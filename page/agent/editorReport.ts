@@ -1,11 +1,11 @@
-// The editor state as the endpoint stores it: the document (its block list,
-// written as markdown where the endpoint needs the whole text), the selection
+// The editor state as the endpoint stores it: the document (its block list and
+// reading, written as markdown where the endpoint needs the whole text), the selection
 // with its lines in that markdown, and the workspace folder.
 import type { DocumentContent } from '../editor/markdown/documentEdit';
 import type { Block } from '../editor/model/block';
 import type { EditorStateReport } from '../host/commands';
-import type { SourceLines } from '../editor/markdown/markdownReader';
-import { fileLinesOfBlocks, linesOfBlocks, selectionLines } from './editorLines';
+import type { DocumentSource } from '../editor/markdown/documentSource';
+import { linesOfBlocks, selectionLines } from './editorLines';
 import { workspaceFolderOf } from './prompt';
 import type { AgentSelection } from './selectionListeners';
 
@@ -16,16 +16,17 @@ export function editorReport(
   path: string | null,
   folder: string | null,
   selection: AgentSelection | null,
-  /** The lines of the blocks in the file while it holds the text first read. */
-  fileLines: ReadonlyMap<string, SourceLines> | null = null,
+  /** The reading the blocks grew from: untouched blocks are the file's own lines. */
+  source: DocumentSource | null = null,
 ): EditorState {
-  const report: EditorState = { document: blocks };
+  const doc = { blocks, source };
+  const report: EditorState = { document: doc };
   if (path !== null) report.filePath = path;
   if (selection) {
     report.selectionText = selection.text;
     report.selectionBlockType = selection.blockType;
     const ids = [selection.start?.blockId, selection.end?.blockId].filter((id): id is string => id !== undefined);
-    const map = (fileLines && fileLinesOfBlocks(blocks, ids, fileLines)) ?? linesOfBlocks(blocks, ids);
+    const map = linesOfBlocks(doc, ids);
     const lines = selectionLines(map, selection.start, selection.end);
     if (lines) {
       report.selectionStartLine = lines.start;

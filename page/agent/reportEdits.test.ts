@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { markdownToBlocks } from '../editor/markdown/markdownReader';
-import { documentMarkdown } from '../editor/markdown/markdownWriter';
+import { readDocument } from '../editor/markdown/documentSource';
+import { documentText } from '../editor/markdown/documentWriter';
 import type { EditorStateUpdate } from '../host/commands';
 import { ReportEdits } from './reportEdits';
 
@@ -59,19 +59,20 @@ describe('reports of what changed', () => {
     expect(e.text()).toBe('alpha XYZ beta!');
   });
 
-  it("reads the change from the block lists, and the endpoint's text stays the list's markdown", async () => {
+  it("reads the change from the block lists, and the endpoint's text stays the document's text", async () => {
     const e = endpoint();
     const r = new ReportEdits(e.send);
-    const first = markdownToBlocks(Array.from({ length: 400 }, (_, i) => `Paragraph ${i}.`).join('\n\n'));
+    const { blocks: first, source } = readDocument(Array.from({ length: 400 }, (_, i) => `Paragraph ${i}.`).join('\n') + '\n');
     const typed = first.map((b, i) => (i === 200 ? { ...b, content: b.content + 'x' } : b));
     const removed = typed.filter((_, i) => i !== 10);
-    await r.report({ document: first });
-    await r.report({ document: typed });
+    const doc = (blocks: typeof first) => ({ blocks, source });
+    await r.report({ document: doc(first) });
+    await r.report({ document: doc(typed) });
     expect(e.seen[1]).toMatchObject({ editText: 'x' });
     e.refuse();
-    await r.report({ document: removed });
-    await r.report({ document: [...removed, first[3]] });
+    await r.report({ document: doc(removed) });
+    await r.report({ document: doc([...removed, first[3]]) });
     expect(kinds(e.seen)).toEqual(['whole', 'edit', 'edit', 'whole', 'edit']);
-    expect(e.text()).toBe(documentMarkdown([...removed, first[3]]));
+    expect(e.text()).toBe(documentText(doc([...removed, first[3]])));
   });
 });

@@ -17,8 +17,8 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
   const [selection, setSelection] = useState<AgentSelection | null>(null);
   const [popup, setPopup] = useState<SelectionPopupState | null>(null);
 
-  const latest = useRef({ blocks: store.blocks, path: file.path, folder: file.folder, selection, file });
-  latest.current = { blocks: store.blocks, path: file.path, folder: file.folder, selection, file };
+  const latest = useRef({ blocks: store.blocks, source: store.source, path: file.path, folder: file.folder, selection });
+  latest.current = { blocks: store.blocks, source: store.source, path: file.path, folder: file.folder, selection };
 
   const reporterRef = useRef<StateReporter<ReturnType<typeof editorReport>> | null>(null);
   if (reporterRef.current === null) {
@@ -26,8 +26,8 @@ export const useAgentSection: UseAgentSection = ({ store, file, terminal }) => {
     reporterRef.current = new StateReporter(
       (state) => edits.report(state),
       () => {
-        const { blocks, path, folder, selection: s, file: f } = latest.current;
-        return editorReport(blocks, path, folder, s, f.fileLines?.() ?? null);
+        const { blocks, source, path, folder, selection: s } = latest.current;
+        return editorReport(blocks, path, folder, s, source);
       },
     );
   }

@@ -4,6 +4,8 @@ import { I18nProvider } from '../i18n';
 import { newBlock, type Block } from './model/block';
 import { MarkdownEditor } from './MarkdownEditor';
 import { useDocumentStore, type DocumentStoreApi } from './model/useDocumentStore';
+import { readDocument } from './markdown/documentSource';
+import { documentText } from './markdown/documentWriter';
 
 afterEach(cleanup);
 
@@ -13,7 +15,11 @@ function Harness({ initial }: { initial: Block[] }) {
   return (
     <I18nProvider>
       <button onClick={() => store.replaceAll(initial)}>load</button>
-      <MarkdownEditor blocks={store.blocks} onChange={store.replaceAll} />
+      <MarkdownEditor
+        blocks={store.blocks}
+        source={store.source}
+        onChange={(list, source) => store.replaceAll(list, null, source)}
+      />
     </I18nProvider>
   );
 }
@@ -49,21 +55,29 @@ describe('markdown text mode', () => {
     expect(store.blocks.some((b) => before.includes(b.id))).toBe(false);
   });
 
-  it('replaces the text with the writer form when a different list comes from outside', () => {
+  it('keeps the typed forms when the blocks are edited, and shows the writer form of new blocks', () => {
     const { area, type } = mountWith(doc());
-    type('+ item');
-    expect(store.blocks.map((b) => b.type)).toEqual(['ul']);
-    expect(area().value).toBe('+ item');
-    act(() => store.updateContent(store.blocks[0].id, 'item two'));
-    expect(area().value).toBe('* item two');
+    type('+ item\r\n\n  *  two\n');
+    expect(store.blocks.map((b) => b.type)).toEqual(['ul', 'ul']);
+    act(() => store.updateContent(store.blocks[0].id, 'item one'));
+    expect(area().value).toBe('+ item one\n\n  *  two\n');
+    act(() => void store.insertAfter(store.blocks[1].id, 'h2'));
+    expect(area().value).toBe('+ item one\n\n  *  two\n\n## \n');
   });
 
-  it('leaves the text alone when the outside list writes what is shown', () => {
+  it('shows the text of a list read from outside, line ends and mark as line feeds', () => {
+    const { area } = mountWith(doc());
+    const { blocks, source } = readDocument('\uFEFF+ item\r\n\r\ntext\r\n');
+    act(() => store.replaceAll(blocks, null, source));
+    expect(area().value).toBe('+ item\n\ntext\n');
+  });
+
+  it('writes the typed text with the file’s line ends', () => {
     const { area, type } = mountWith(doc());
-    type('+ item');
-    // The user's own forms stay while the list written the same way arrives.
-    act(() => store.replaceAll([newBlock('ul', 'item')]));
-    expect(area().value).toBe('+ item');
+    const { blocks, source } = readDocument('a\r\n\r\nb\r\n');
+    act(() => store.replaceAll(blocks, null, source));
+    type(area().value.replace('b', 'bee'));
+    expect(documentText({ blocks: store.blocks, source: store.source })).toBe('a\r\n\r\nbee\r\n');
   });
 
   it('hands one empty paragraph over when the text is cleared', () => {

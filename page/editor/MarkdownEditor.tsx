@@ -1,40 +1,51 @@
-// Markdown text mode: the whole document as one plain text. The store's block
-// list stays the one source; the text area keeps the user's own forms while
-// they type and shows the writer's form when a different list arrives.
+// Markdown text mode: the whole document as one plain text, the file's own
+// where the blocks were not touched. The store's block list stays the one
+// source; every change of the text is read anew and becomes the remembered
+// reading, so the text the user typed is the text a save writes.
 import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { useT } from '../i18n';
 import type { Block } from './model/block';
-import { markdownToBlocks } from './markdown/markdownReader';
-import { blocksToMarkdown } from './markdown/markdownWriter';
+import { readDocument, type DocumentSource } from './markdown/documentSource';
+import { documentText } from './markdown/documentWriter';
 import './markdownEditor.css';
 
 interface Props {
   blocks: Block[];
-  onChange(list: Block[]): void;
+  source: DocumentSource | null;
+  onChange(list: Block[], source: DocumentSource): void;
 }
 
-export function MarkdownEditor({ blocks, onChange }: Props) {
+// A text area holds line feeds only: the file's line ends and mark are put back on the way out.
+function shownText(blocks: Block[], source: DocumentSource | null): string {
+  return documentText({ blocks, source })
+    .slice(source?.bom.length ?? 0)
+    .replace(/\r\n/g, '\n');
+}
+
+function fileText(shown: string, source: DocumentSource | null): string {
+  if (!source) return shown;
+  return source.bom + (source.lineEnd === '\r\n' ? shown.replace(/\n/g, '\r\n') : shown);
+}
+
+export function MarkdownEditor({ blocks, source, onChange }: Props) {
   const t = useT();
-  const [text, setText] = useState(() => blocksToMarkdown(blocks));
-  const synced = useRef(text);
+  const [text, setText] = useState(() => shownText(blocks, source));
   const shown = useRef(text);
 
   useLayoutEffect(() => {
-    const written = blocksToMarkdown(blocks);
-    if (written !== synced.current && written !== shown.current) {
-      synced.current = written;
+    const written = shownText(blocks, source);
+    if (written !== shown.current) {
       shown.current = written;
       setText(written);
     }
-  }, [blocks]);
+  }, [blocks, source]);
 
   const onInput = (e: ChangeEvent<HTMLTextAreaElement>) => {
     const next = e.target.value;
     shown.current = next;
     setText(next);
-    const list = markdownToBlocks(next);
-    synced.current = blocksToMarkdown(list);
-    onChange(list);
+    const reading = readDocument(fileText(next, source));
+    onChange(reading.blocks, reading.source);
   };
 
   return (

@@ -104,6 +104,8 @@ export const enDictionary = {
   'editor.openRefused': "This address can't be opened",
   'editor.imageSaveUnavailable': 'Saving images is unavailable',
   'editor.imageSaveFailed': "Couldn't save images - see the F12 console",
+  'editor.attachmentsLink': 'Image not saved: "attachments" beside the document is a link to another place',
+  'editor.attachmentsNotFolder': 'Image not saved: "attachments" beside the document is not a folder',
   'editor.imageCopied': 'Image copied',
   'editor.imageCopyFailed': 'Failed to copy image',
   'editor.urlCopied': 'URL copied',

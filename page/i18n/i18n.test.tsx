@@ -21,9 +21,9 @@ afterEach(() => {
 });
 
 describe('tables', () => {
-  it('hold 175 keys in 22 groups, the same in both languages and order', () => {
+  it('hold 177 keys in 22 groups, the same in both languages and order', () => {
     const keys = Object.keys(enDictionary);
-    expect(keys).toHaveLength(175);
+    expect(keys).toHaveLength(177);
     expect(new Set(keys.map((k) => k.split('.')[0])).size).toBe(22);
     expect(Object.keys(ruDictionary)).toEqual(keys);
     expect(keys.filter((k) => typeof enDictionary[k as keyof typeof enDictionary] === 'function')).toHaveLength(16);

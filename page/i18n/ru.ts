@@ -95,6 +95,8 @@ export const ruDictionary: Record<TranslationKey, TranslationValue> = {
   'editor.openRefused': 'Этот адрес открыть нельзя',
   'editor.imageSaveUnavailable': 'Сохранение картинок недоступно',
   'editor.imageSaveFailed': 'Не удалось сохранить картинки - см. консоль F12',
+  'editor.attachmentsLink': 'Картинка не сохранена: «attachments» рядом с документом - ссылка на другое место',
+  'editor.attachmentsNotFolder': 'Картинка не сохранена: «attachments» рядом с документом - не папка',
   'editor.imageCopied': 'Картинка скопирована',
   'editor.imageCopyFailed': 'Не удалось скопировать картинку',
   'editor.urlCopied': 'URL скопирован',

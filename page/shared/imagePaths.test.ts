@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { newBlock } from '../editor/model/block';
 import { planImageDeletion } from '../editor/images/deletePlan';
+import { markdownToBlocks } from '../editor/markdown/markdownReader';
+import { imageSrcAt } from '../editor/inline/inlineEdits';
 import { fileUrl, localSourcePath, sidebarImageMarkup } from './imagePaths';
 
 describe('localSourcePath', () => {
@@ -39,10 +41,24 @@ describe('sidebarImageMarkup', () => {
     expect(sidebarImageMarkup(doc, image)).toBe(markup);
   });
 
-  it('writes a source that finds its file again', () => {
-    const markup = sidebarImageMarkup('/d/day.md', '/d/my pic (1).png');
-    const src = markup.slice(4, -1);
-    expect(localSourcePath('/d/day.md', src)).toBe('/d/my pic (1).png');
+  // Read back from the document as the reader sees it after a reload.
+  it.each([
+    'my pic (1).png',
+    'two\nlines.png',
+    'fence\n```\nafter.png',
+    'a `code` span.png',
+    'cr\r\ntab\t\u0085\u2028.png',
+    '~~~ tilde fence.png',
+    'caf\u00E9 #1?.png',
+  ])('writes %j in a form the reader takes back whole', (name) => {
+    const markup = sidebarImageMarkup('/d/day.md', '/d/' + name);
+    const blocks = markdownToBlocks('before\n\n' + markup + '\n\nafter\n');
+    expect(blocks.map((b) => [b.type, b.content])).toEqual([
+      ['p', 'before'],
+      ['p', markup],
+      ['p', 'after'],
+    ]);
+    expect(localSourcePath('/d/day.md', imageSrcAt(blocks[1].content, 0) ?? '')).toBe('/d/' + name);
   });
 });
 

@@ -72,9 +72,16 @@ export function fileUrl(path: string): string {
   return encoded.startsWith('/') ? 'file://' + encoded : 'file:///' + encoded;
 }
 
+// Characters that would end or split the markup: a line break ends the
+// paragraph (and a fence after it opens a code block), a backtick can open a
+// code span. Each is written as its UTF-8 escapes, which decodeURI takes back.
+const UNSAFE_IN_SOURCE = /[% ()<>`\u0000-\u001F\u007F-\u009F\u2028\u2029]/g;
+
 /** A path written as an image source: characters that would end or split the markup are escaped. */
 export function encodeSourcePath(path: string): string {
-  return path.replace(/[% ()<>]/g, (c) => '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'));
+  return path.replace(UNSAFE_IN_SOURCE, (c) =>
+    encodeURIComponent(c).replace(/[()]/g, (p) => '%' + p.charCodeAt(0).toString(16).toUpperCase()),
+  );
 }
 
 /** The markup of an image from the sidebar, referenced where it lies. */

@@ -163,7 +163,11 @@ export function App({ sections }: { sections: FrameSections }) {
     <>
       <div className="document-title-wrap">{workspace.documentTitle}</div>
       {markdownMode ? (
-        <MarkdownEditor blocks={store.blocks} onChange={store.replaceAll} />
+        <MarkdownEditor
+          blocks={store.blocks}
+          source={store.source}
+          onChange={(list, source) => store.replaceAll(list, null, source)}
+        />
       ) : (
         <EditorErrorBoundary
           texts={{

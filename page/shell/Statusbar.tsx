@@ -1,6 +1,7 @@
 // The bottom bar: block count, an optional status text and the document path.
 import { memo } from 'react';
 import { useT } from '../i18n';
+import { shownName } from '../shared/shownName';
 import './statusbar.css';
 
 interface Props {
@@ -17,7 +18,7 @@ export const Statusbar = memo(function Statusbar({ count, path, status }: Props)
       {status !== undefined && <span className="statusbar__status">{status}</span>}
       {/* Cut at its start: the file name at the end stays visible. */}
       <span className="statusbar__path">
-        <bdi dir="ltr">{path ?? t('statusbar.notSaved')}</bdi>
+        <bdi dir="ltr">{path === null ? t('statusbar.notSaved') : shownName(path)}</bdi>
       </span>
     </footer>
   );

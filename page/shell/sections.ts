@@ -6,7 +6,7 @@
 import type { ComponentType, ReactNode, Ref } from 'react';
 import type { Block } from '../editor/model/block';
 import type { EditorHandle, EditorProps } from '../editor/Editor';
-import type { SourceLines } from '../editor/markdown/markdownReader';
+import type { DocumentSource } from '../editor/markdown/documentSource';
 import type { DocumentStoreApi } from '../editor/model/useDocumentStore';
 
 /** The file operations the frame calls (title bar, shortcuts, editor). */
@@ -20,10 +20,8 @@ export interface FrameFileApi {
   saveAs(): Promise<void>;
   /** Creates and opens a new document; answers its path (null when none). */
   newFile(): Promise<string | null>;
-  /** Stores one image next to the document; answers its relative path or null. */
+  /** Stores one image next to the document; answers its relative path or null, rejects with AttachmentsRefused. */
   saveImageBlob(blob: Blob): Promise<string | null>;
-  /** The lines each block was read from, while the file still holds that text (absent: none). */
-  fileLines?(): ReadonlyMap<string, SourceLines> | null;
 }
 
 /** The editor's imperative handle as far as the frame and sections use it. */
@@ -114,7 +112,9 @@ export type { EditorProps };
 
 export interface MarkdownEditorProps {
   blocks: Block[];
-  onChange(list: Block[]): void;
+  source: DocumentSource | null;
+  /** The text read anew: its blocks and their reading. */
+  onChange(list: Block[], source: DocumentSource): void;
 }
 
 /** Everything page/main.tsx composes into the frame. */

@@ -1,26 +1,34 @@
+import { AttachmentsRefused } from '../shared/attachmentsRefused';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Block } from '../editor/model/block';
 import { markdownToBlocks } from '../editor/markdown/markdownReader';
-import { blocksToMarkdown } from '../editor/markdown/markdownWriter';
+import { readDocument, type DocumentSource } from '../editor/markdown/documentSource';
+import { documentText } from '../editor/markdown/documentWriter';
 import { loadDialog, loadFs } from '../host/plugins';
 import { FakeBridge } from '../host/testing/fakeBridge';
 import { DocumentFile, type OutsideChangeAnswer } from './documentFile';
+import { FileChangedError } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
 
 // The store as the file sees it: a block list that edits replace.
 class Doc {
   blocks: Block[] = markdownToBlocks('');
+  source: DocumentSource | null = null;
   replaced = 0;
   file!: DocumentFile;
-  replaceAll = (list: Block[]) => {
+  adoptSource = (source: DocumentSource) => {
+    this.source = source;
+  };
+  replaceAll = (list: Block[], _keepCaret: boolean, source: DocumentSource) => {
     this.blocks = list;
+    this.source = source;
     this.replaced++;
     // As the frame's effect would, after the render.
     queueMicrotask(() => this.file.noteChange());
   };
   private change(list: Block[]) {
     this.blocks = list;
-    this.file.setBlocks(list);
+    this.file.setBlocks(list, this.source);
     this.file.noteChange();
   }
   /** Typing in the first block (ids kept). */
@@ -38,10 +46,12 @@ class Doc {
   }
   /** The markdown text mode: the whole document replaced by new blocks. */
   replaceFromText(text: string) {
-    this.change(markdownToBlocks(text));
+    const reading = readDocument(text);
+    this.source = reading.source;
+    this.change(reading.blocks);
   }
   get markdown() {
-    return blocksToMarkdown(this.blocks);
+    return documentText({ blocks: this.blocks, source: this.source });
   }
 }
 
@@ -97,7 +107,7 @@ describe('what gets written, event sequence by event sequence', () => {
       'opening, showing and waiting never writes, even a file the writer would change',
       { '/d/a.md': '# A\r\n\r\n* item\r\n' },
       [() => open('/d/a.md'), () => wait(5000), ({ file }) => file.autoSave(), () => wait(1000)],
-      { writes: [], markdown: '# A\n\n* item' },
+      { writes: [], markdown: '# A\r\n\r\n* item\r\n' },
     ],
     [
       'five keystrokes 100 ms apart: one write, 200 ms after the last',
@@ -152,10 +162,10 @@ describe('what gets written, event sequence by event sequence', () => {
       },
     ],
     [
-      'after an edit the whole document goes out in the writer form',
+      'after an edit only the edited line changes in the file',
       { '/d/a.md': '* a\r\n* b\r\n' },
       [() => open('/d/a.md'), ({ doc }) => doc.type('!'), () => wait(250)],
-      { writes: [['/d/a.md', '* a!\n\n* b']], markdown: '* a!\n\n* b' },
+      { writes: [['/d/a.md', '* a!\r\n* b\r\n']], markdown: '* a!\r\n* b\r\n' },
     ],
     [
       'an outside change is reloaded and not written back',
@@ -166,7 +176,7 @@ describe('what gets written, event sequence by event sequence', () => {
         async ({ file }) => expect(await file.reloadIfChanged()).toBe(true),
         () => wait(3000),
       ],
-      { writes: [], markdown: 'agent wrote *this*' },
+      { writes: [], markdown: 'agent wrote *this*\r\n' },
     ],
     [
       'a file changed outside between the last check and a pending autosave wins over the edit',
@@ -250,8 +260,9 @@ describe('reload checks', () => {
     const save = file.saveFile();
     release();
     expect(await reload).toBe(false);
-    await save;
-    expect(files.text('/d/a.md')).toBe('a');
+    // The save names the version it read, not the outside one: refused, the outside text stays.
+    await expect(save).rejects.toBeInstanceOf(FileChangedError);
+    expect(files.text('/d/a.md')).toBe('outside');
   });
 });
 
@@ -268,25 +279,24 @@ describe('a file restored to the text first read', () => {
     expect(await file.reloadIfChanged()).toBe(true);
     expect(doc.markdown).toBe('one\n\ntwo');
     expect(doc.blocks.map((b) => b.id)).not.toContain(first[0].id);
-    expect(kept).toHaveBeenLastCalledWith(doc.blocks, true);
+    expect(kept).toHaveBeenLastCalledWith(doc.blocks, true, doc.source);
   });
 });
 
-describe("the file's lines of the blocks read", () => {
-  it('are kept until the page first writes the file', async () => {
-    files.put('/d/a.md', 'a\nb\n\nc');
+describe("the file's own text", () => {
+  it('stays for every block not touched, save after save, and comes back whole with the undo', async () => {
+    files.put('/d/a.md', 'a\nb\r\n\n* c\n* d\n');
     await open('/d/a.md');
-    const lines = file.fileLines()!;
-    expect(doc.blocks.map((b) => lines.get(b.id))).toEqual([
-      { first: 1, last: 1 },
-      { first: 2, last: 2 },
-      { first: 4, last: 4 },
-    ]);
+    const read = doc.blocks;
     doc.type('!');
-    expect(file.fileLines()).toBe(lines);
     await wait(250);
-    expect(files.text('/d/a.md')).toBe('a!\n\nb\n\nc');
-    expect(file.fileLines()).toBeNull();
+    expect(files.text('/d/a.md')).toBe('a!\nb\r\n\n* c\n* d\n');
+    doc.addBlock('e');
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('a!\nb\r\n\n* c\n* d\n\ne\n');
+    doc.undoTo(read);
+    await wait(250);
+    expect(files.text('/d/a.md')).toBe('a\nb\r\n\n* c\n* d\n');
   });
 });
 
@@ -547,6 +557,17 @@ describe('new files and images are created, never written over', () => {
     const second = await file.saveImageBlob(new Blob([new Uint8Array([9])], { type }));
     expect(second).toBe(result.replace(/\.(\w+)$/, '-1.$1'));
     expect(files.files.get(stored)?.bytes).toEqual(new Uint8Array([1, 2, 3]));
+  });
+
+  it.each(['link', 'notFolder'] as const)('saveImageBlob stores nothing when "attachments" is a %s', async (refusal) => {
+    files.put('/d/n.md', '');
+    await open('/d/n.md');
+    files.attachmentsRefusals.set('/d', refusal);
+    const before = [...files.files.keys()];
+    await expect(file.saveImageBlob(new Blob([new Uint8Array([1])], { type: 'image/png' }))).rejects.toEqual(
+      new AttachmentsRefused(refusal),
+    );
+    expect([...files.files.keys()]).toEqual(before);
   });
 });
 

@@ -13,9 +13,9 @@
 // - edits that could not be written are never replaced by an outside change
 //   without the user's answer.
 import type { Block } from '../editor/model/block';
-import { markdownToBlocksWithLines, type SourceLines } from '../editor/markdown/markdownReader';
+import { readDocument, sourceOfWritten, type DocumentSource } from '../editor/markdown/documentSource';
 import { contentText, documentEdit, isNoEdit, type DocumentContent } from '../editor/markdown/documentEdit';
-import { documentMarkdown } from '../editor/markdown/markdownWriter';
+import { documentText, type BlockDocument } from '../editor/markdown/documentWriter';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import type { DialogFilter } from '../host/dialog';
@@ -23,13 +23,15 @@ import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
 import { DocumentWrites } from './documentWrites';
 import { attachmentExtension, convertToPng } from './images';
+import { prepareAttachmentsFolder } from './attachmentsFolder';
+import { AttachmentsRefused } from '../shared/attachmentsRefused';
 import { attachmentBase, baseName, cleanFileName, folderPart, joinPath, separatorOf, timeStamp } from './paths';
 import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
 
-function readingOf(text: string): { list: Block[]; lines: ReadonlyMap<string, SourceLines> } {
-  const { blocks, lines } = markdownToBlocksWithLines(text);
-  return { list: blocks, lines };
+function readingOf(text: string): Reading {
+  const { blocks, source } = readDocument(text);
+  return { text, list: blocks, source };
 }
 
 export const AUTOSAVE_DELAY_MS = 200;
@@ -43,12 +45,14 @@ const PARSES_KEPT = 8;
 interface Reading {
   text: string;
   list: Block[];
-  lines: ReadonlyMap<string, SourceLines>;
+  source: DocumentSource;
 }
 
 export interface DocumentPort {
   /** The store's replaceAll; `keepCaret`: the caret stays in the block at the same place. */
-  replaceAll(list: Block[], keepCaret?: boolean): void;
+  replaceAll(list: Block[], keepCaret: boolean, source: DocumentSource): void;
+  /** The text just written becomes the blocks' remembered source. */
+  adoptSource?(source: DocumentSource): void;
 }
 
 export interface DocumentFileHooks {
@@ -100,6 +104,7 @@ export class DocumentFile {
   private last: DocumentContent = '';
   private lastMtime: number | null = null;
   private blocks: Block[];
+  private source: DocumentSource | null = null;
   private handed: Block[] | null = null;
   private discarded: Block[] | null = null;
   // Rises whenever another document (or another version of it) is brought in.
@@ -116,8 +121,6 @@ export class DocumentFile {
   private question: Promise<void> | null = null;
   /** The last reading of each recent path, by the text it was read from. */
   private parsed = new Map<string, Reading>();
-  // The lines of the reading the file still holds; gone with the page's first write.
-  private readLines: ReadonlyMap<string, SourceLines> | null = null;
   // The document's own reads and writes: after opening, only what changed crosses the bridge.
   private readonly writes = new DocumentWrites();
 
@@ -153,9 +156,14 @@ export class DocumentFile {
     return this.state.folder;
   }
 
-  /** The store's current block list; called on every render. */
-  setBlocks(blocks: Block[]): void {
+  /** The store's current block list and its reading; called on every render. */
+  setBlocks(blocks: Block[], source: DocumentSource | null): void {
     this.blocks = blocks;
+    this.source = source;
+  }
+
+  private get document(): BlockDocument {
+    return { blocks: this.blocks, source: this.source };
   }
 
   private get edited(): boolean {
@@ -165,7 +173,7 @@ export class DocumentFile {
   // The writer keeps the last list's text: the several reads of one autosave
   // and the agent's report of the same list write the document once.
   private markdown(): string {
-    return documentMarkdown(this.blocks);
+    return documentText(this.document);
   }
 
   private get lastText(): string {
@@ -178,27 +186,28 @@ export class DocumentFile {
 
   // True when the list's text is the file's as last read or written; after a
   // write of a list, only the blocks that differ from it are written to tell.
-  private matchesLast(blocks: readonly Block[]): boolean {
-    if (typeof this.last === 'string') return documentMarkdown(blocks) === this.last;
-    return blocks === this.last || isNoEdit(documentEdit(this.last, blocks));
+  private matchesLast(doc: BlockDocument): boolean {
+    if (typeof this.last === 'string') return documentText(doc) === this.last;
+    if (doc.blocks === this.last.blocks && doc.source === this.last.source) return true;
+    return isNoEdit(documentEdit(this.last, doc));
   }
 
   // Edits that the last write could not put into the file.
   private get unwritten(): boolean {
-    return this.state.saveFailed && this.edited && !this.matchesLast(this.blocks);
+    return this.state.saveFailed && this.edited && !this.matchesLast(this.document);
   }
 
   // Brings a text in as the document at path: nothing is written.
   private adopt(path: string, text: string, mtime: number | null): void {
     const reload = path === this.state.path;
-    const { list, lines } = this.read(path, text, reload);
-    this.readLines = lines;
+    const { list, source } = this.read(path, text, reload);
     this.handed = list;
     this.blocks = list;
+    this.source = source;
     this.generation++;
     this.lastText = text;
     this.lastMtime = mtime;
-    this.doc.replaceAll(list, reload);
+    this.doc.replaceAll(list, reload, source);
     // A failure belonged to the text now replaced.
     this.set({ path, saveFailed: false });
   }
@@ -210,17 +219,11 @@ export class DocumentFile {
   private read(path: string, text: string, reload: boolean): Reading {
     const kept = this.parsed.get(path);
     this.parsed.delete(path);
-    const reading = kept && kept.text === text && !reload ? kept : { text, ...readingOf(text) };
+    const reading = kept && kept.text === text && !reload ? kept : readingOf(text);
     this.parsed.set(path, reading);
     if (this.parsed.size > PARSES_KEPT) this.parsed.delete(this.parsed.keys().next().value!);
     return reading;
   }
-
-  /**
-   * The file's lines of each block read from it, while the file still holds
-   * the text read (the page has not written it since); null after a write.
-   */
-  fileLines = (): ReadonlyMap<string, SourceLines> | null => this.readLines;
 
   // ---- the write queue
 
@@ -249,7 +252,6 @@ export class DocumentFile {
     }
     if (this.state.path === path) {
       this.last = content;
-      this.readLines = null;
       this.lastMtime = await getMtime(path);
       // The file now holds an edit: undoing back to the list first read must be written too.
       this.handed = null;
@@ -269,7 +271,7 @@ export class DocumentFile {
     return this.enqueue(async () => {
       const path = this.state.path;
       if (!path || generation !== this.generation || !this.edited) return 'skipped';
-      if (this.matchesLast(this.blocks)) return 'unchanged';
+      if (this.matchesLast(this.document)) return 'unchanged';
       const mtime = await getMtime(path);
       if (mtime !== null && mtime !== this.lastMtime) {
         const outside = await this.readQuietly(path);
@@ -282,15 +284,16 @@ export class DocumentFile {
         if (outside !== null) this.lastMtime = mtime;
       }
       // Taken at the moment of writing: the newest edits go out.
-      const blocks = this.blocks;
-      if (this.matchesLast(blocks)) return 'unchanged';
-      return (await this.writeDocument(path, blocks)) ? 'written' : 'failed';
+      const doc = this.document;
+      if (this.matchesLast(doc)) return 'unchanged';
+      return (await this.writeDocument(path, doc)) ? 'written' : 'failed';
     });
   }
 
+  // Through the document's reads: the version read is the one the next save replaces.
   private async readQuietly(path: string): Promise<string | null> {
     try {
-      return await (await loadFs()).readTextFile(path);
+      return (await this.writes.read(path)).text;
     } catch (e) {
       console.error('[documentFile] read failed:', e);
       return null;
@@ -390,7 +393,7 @@ export class DocumentFile {
     const mtime = await getMtime(path);
     let text: string;
     try {
-      text = await this.writes.read(path);
+      ({ text } = await this.writes.read(path));
     } catch (e) {
       if (token !== this.openToken) return 'dropped';
       throw e;
@@ -400,7 +403,7 @@ export class DocumentFile {
     if (this.untitledWithText && this.blocks !== this.discarded) {
       if (!(await this.settleUntitled())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
-    } else if (this.edited && this.blocks !== this.discarded && this.state.path && !this.matchesLast(this.blocks)) {
+    } else if (this.edited && this.blocks !== this.discarded && this.state.path && !this.matchesLast(this.document)) {
       if (!(await this.prepareToLeave())) return 'stayed';
       if (token !== this.openToken) return 'dropped';
     }
@@ -478,6 +481,7 @@ export class DocumentFile {
   // True when the text was written (or downloaded).
   private async save(askForPath: boolean): Promise<boolean> {
     const text = this.markdown();
+    const blocks = this.blocks;
     if (!isHosted()) {
       let name = this.state.path ?? 'document.md';
       if (askForPath) {
@@ -510,9 +514,16 @@ export class DocumentFile {
         throw e;
       }
       this.lastText = text;
-      this.readLines = null;
       this.lastMtime = await getMtime(target);
       this.handed = null;
+      // Under a new name the text written is the file's as read.
+      if (!samePath && this.blocks === blocks) {
+        const source = sourceOfWritten(blocks, text);
+        if (source) {
+          this.source = source;
+          this.doc.adoptSource?.(source);
+        }
+      }
       this.set({ path: target, saveFailed: false });
       return true;
     });
@@ -565,7 +576,6 @@ export class DocumentFile {
       }
       // Kept: this change of the file is known now, so it is not asked about again.
       this.lastText = text;
-      this.readLines = null;
       this.lastMtime = mtime;
       if (answer === 'saveAs') await this.saveAs().catch((e) => console.error('[documentFile] save as failed:', e));
     };
@@ -585,7 +595,7 @@ export class DocumentFile {
       const fs = await loadFs();
       const sep = separatorOf(path);
       const folder = folderPart(path) + sep + 'attachments';
-      await fs.mkdir(folder, { recursive: true });
+      await prepareAttachmentsFolder(folderPart(path));
       const base = attachmentBase(path);
       const stamp = timeStamp(this.hooks.now?.() ?? new Date());
       let ext = attachmentExtension(blob.type);
@@ -605,6 +615,7 @@ export class DocumentFile {
       if (!made) throw new Error('every candidate name is taken');
       return 'attachments/' + baseName(made);
     } catch (e) {
+      if (e instanceof AttachmentsRefused) throw e;
       console.error('[saveImageBlob] failed:', e);
       return null;
     }

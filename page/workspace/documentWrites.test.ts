@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { contentText, type DocumentContent } from '../editor/markdown/documentEdit';
-import { markdownToBlocks } from '../editor/markdown/markdownReader';
+import { readDocument } from '../editor/markdown/documentSource';
 import { FakeBridge } from '../host/testing/fakeBridge';
-import { DocumentWrites } from './documentWrites';
+import { DocumentWrites, FileChangedError, NotUtf8Error } from './documentWrites';
 import { FakeFiles } from './testing/fakeFiles';
 
 let files: FakeFiles;
@@ -15,9 +15,10 @@ afterEach(() => FakeBridge.uninstall());
 
 const long = Array.from({ length: 2000 }, (_, i) => `paragraph ${i} with **bold** and \u{1F600}`).join('\n\n');
 // The store's lists: a changed block is a new object, every other block is shared.
-const list = markdownToBlocks(long);
-const typedList = list.map((b, i) => (i === 1000 ? { ...b, content: b.content + 'x' } : b));
-const shorterList = typedList.filter((_, i) => i !== 3);
+const { blocks, source } = readDocument(long);
+const list = { blocks, source };
+const typedList = { blocks: blocks.map((b, i) => (i === 1000 ? { ...b, content: b.content + 'x' } : b)), source };
+const shorterList = { blocks: typedList.blocks.filter((_, i) => i !== 3), source };
 
 type Step =
   | { opens: string }
@@ -108,7 +109,7 @@ describe('document saves by what changed', () => {
     for (const step of steps) {
       if ('opens' in step) {
         files.put('/d/a.md', step.opens);
-        expect(await writes.read('/d/a.md')).toBe(step.opens);
+        expect((await writes.read('/d/a.md')).text).toBe(step.opens);
         written.set('/d/a.md', step.opens);
         continue;
       }
@@ -139,7 +140,111 @@ describe('document saves by what changed', () => {
     await writes.write('/d/a.md', long.replace('paragraph 1500', 'paragraph 15x00'));
     const last = files.bridge.calls.at(-1)!;
     expect(last.args).toMatchObject({ editText: 'x', baseRevision: 1, revision: 2 });
-    expect(JSON.stringify(last.args).length).toBeLessThan(100);
+    expect(JSON.stringify(last.args).length).toBeLessThan(200);
     expect(files.text('/d/a.md')).toBe(long.replace('paragraph 1500', 'paragraph 15x00'));
   });
+});
+
+// Every save names the version of the file it replaces: the one read or
+// written last here. A file changed, removed or created meanwhile is never
+// written over; the save rejects with FileChangedError and the file keeps
+// the other program's text.
+describe('document saves replace only the version they name', () => {
+  type VStep =
+    | { opens: string }
+    | { outside: string | 'removed' }
+    | { write: string; path?: string; expects: 'last answer' | 'none' | 'current'; sent?: 'whole' | 'edit'; changed?: true }
+    | { acceptGone: true };
+  const cases: [string, VStep[]][] = [
+    [
+      'another program writes between the read and the save, then the file is read again',
+      [
+        { opens: 'ours' },
+        { outside: 'theirs' },
+        { write: 'ours!', expects: 'last answer', changed: true },
+        { opens: 'theirs' },
+        { write: 'theirs!', expects: 'last answer', sent: 'edit' },
+      ],
+    ],
+    [
+      'a new file, then each save names what the one before answered',
+      [
+        { write: 'one', expects: 'none', sent: 'whole' },
+        { write: 'one two', expects: 'last answer', sent: 'edit' },
+        { outside: 'theirs' },
+        { write: 'one two three', expects: 'last answer', changed: true },
+      ],
+    ],
+    [
+      'the file removed: refused until the page accepts it is gone, then created again',
+      [
+        { opens: 'ours' },
+        { outside: 'removed' },
+        { write: 'ours!', expects: 'last answer', changed: true },
+        { acceptGone: true },
+        { write: 'ours!', expects: 'none' },
+      ],
+    ],
+    [
+      'a path never read here (a save under a chosen name) replaces what is there now',
+      [{ opens: 'ours' }, { write: 'copy', path: '/d/b.md', expects: 'current', sent: 'whole' }],
+    ],
+  ];
+  it.each(cases)('%s', async (_name, steps) => {
+    const writes = new DocumentWrites();
+    files.put('/d/b.md', 'someone chose to replace this');
+    let last: string | null = null;
+    for (const step of steps) {
+      if ('opens' in step) {
+        files.put('/d/a.md', step.opens);
+        const read = await writes.read('/d/a.md');
+        expect(read).toEqual({ text: step.opens, version: files.version('/d/a.md'), utf8: true });
+        last = read.version;
+      } else if ('outside' in step) {
+        if (step.outside === 'removed') files.files.delete('/d/a.md');
+        else files.changeOutside('/d/a.md', step.outside);
+      } else if ('acceptGone' in step) {
+        writes.acceptGone('/d/a.md');
+      } else {
+        const path = step.path ?? '/d/a.md';
+        const before = files.text(path);
+        const current = files.version(path);
+        const from = files.count('write_document');
+        const result = writes.write(path, step.write);
+        if (step.changed) {
+          await expect(result).rejects.toBeInstanceOf(FileChangedError);
+          expect(files.text(path)).toBe(before);
+        } else {
+          await result;
+          expect(files.text(path)).toBe(step.write);
+        }
+        const calls = files.bridge.calls.filter((c) => c.cmd === 'write_document').slice(from);
+        const expected = step.expects === 'last answer' ? last : step.expects === 'current' ? current : null;
+        for (const c of calls) expect(c.args.expectedVersion ?? null).toBe(expected);
+        if (step.changed) expect(calls).toHaveLength(1);
+        if (step.sent) expect('editText' in calls[0].args ? 'edit' : 'whole').toBe(step.sent);
+        if (!step.changed) {
+          last = files.version(path);
+          expect(writes.versionOf(path)).toBe(last);
+        }
+      }
+    }
+  });
+});
+
+// A file read as not UTF-8 shows U+FFFD where its bytes were; that text is
+// never written back over it, until a read finds it UTF-8 (or it is gone).
+it('a file that was not UTF-8 is not written over with its replaced text', async () => {
+  const writes = new DocumentWrites();
+  files.put('/d/a.md', 'caf\uFFFD', { notUtf8: true });
+  expect(await writes.read('/d/a.md')).toMatchObject({ text: 'caf\uFFFD', utf8: false });
+  await expect(writes.write('/d/a.md', 'caf\uFFFD!')).rejects.toBeInstanceOf(NotUtf8Error);
+  expect(files.count('write_document')).toBe(0);
+  await writes.write('/d/copy.md', 'caf\uFFFD!');
+  expect(files.text('/d/copy.md')).toBe('caf\uFFFD!');
+  files.put('/d/a.md', 'café');
+  await writes.read('/d/a.md');
+  await writes.write('/d/a.md', 'café!');
+  expect(files.text('/d/a.md')).toBe('café!');
+  expect(files.bridge.calls.filter((c) => c.cmd === 'write_document').at(-1)!.args).toHaveProperty('editText', '!');
 });

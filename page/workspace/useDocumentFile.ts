@@ -2,7 +2,7 @@
 // the page, its state forwarded, the store's blocks handed over on every render.
 import { useMemo, useRef, useSyncExternalStore } from 'react';
 import type { Block } from '../editor/model/block';
-import type { SourceLines } from '../editor/markdown/markdownReader';
+import type { DocumentSource } from '../editor/markdown/documentSource';
 import { useT } from '../i18n';
 import { DocumentFile, type DocumentFileHooks } from './documentFile';
 import { askDiscardEdits, askSaveUntitled } from './leaveQuestion';
@@ -22,7 +22,6 @@ export interface DocumentFileApi {
   autoSave(): Promise<boolean>;
   reloadIfChanged(): Promise<boolean>;
   saveImageBlob(blob: Blob): Promise<string | null>;
-  fileLines(): ReadonlyMap<string, SourceLines> | null;
 }
 
 export interface DocumentFileExtras {
@@ -31,12 +30,14 @@ export interface DocumentFileExtras {
 
 export function useDocumentFile(
   blocks: Block[],
-  replaceAll: (list: Block[], keepCaret?: boolean) => void,
+  source: DocumentSource | null,
+  replaceAll: (list: Block[], keepCaret: boolean, source: DocumentSource) => void,
+  adoptSource: (source: DocumentSource) => void,
   extras: DocumentFileExtras = {},
 ): DocumentFileApi & { file: DocumentFile; saveFailed: boolean } {
   const t = useT();
-  const latest = useRef({ t, replaceAll, extras });
-  latest.current = { t, replaceAll, extras };
+  const latest = useRef({ t, replaceAll, adoptSource, extras });
+  latest.current = { t, replaceAll, adoptSource, extras };
   const fileRef = useRef<DocumentFile | null>(null);
   if (fileRef.current === null) {
     const hooks: DocumentFileHooks = {
@@ -73,13 +74,16 @@ export function useDocumentFile(
       onRenamed: (oldPath, newPath) => latest.current.extras.onRenamed?.(oldPath, newPath),
     };
     fileRef.current = new DocumentFile(
-      { replaceAll: (list, keepCaret) => latest.current.replaceAll(list, keepCaret) },
+      {
+        replaceAll: (list, keepCaret, source) => latest.current.replaceAll(list, keepCaret, source),
+        adoptSource: (source) => latest.current.adoptSource(source),
+      },
       blocks,
       hooks,
     );
   }
   const file = fileRef.current;
-  file.setBlocks(blocks);
+  file.setBlocks(blocks, source);
   const state = useSyncExternalStore(file.subscribe, file.getState);
   return useMemo(
     () => ({
@@ -98,7 +102,6 @@ export function useDocumentFile(
       autoSave: file.autoSave,
       reloadIfChanged: file.reloadIfChanged,
       saveImageBlob: file.saveImageBlob,
-      fileLines: file.fileLines,
     }),
     [file, state],
   );

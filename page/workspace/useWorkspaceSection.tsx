@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { dirname } from '../shared/paths';
 import type { Block } from '../editor/model/block';
+import type { DocumentSource } from '../editor/markdown/documentSource';
 import { focusedCaret } from '../editor/surface/caret';
 import { sidebarImageMarkup } from '../shared/imagePaths';
 import { commands } from '../host/commands';
@@ -67,9 +68,9 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
   }, []);
 
   const store = ctx.store;
-  const replaceAll = (list: Block[], keepCaret?: boolean) =>
-    store.replaceAll(list, keepCaret ? focusedCaret(store.blocks) : null);
-  const api = useDocumentFile(ctx.store.blocks, replaceAll, {
+  const replaceAll = (list: Block[], keepCaret: boolean, source: DocumentSource) =>
+    store.replaceAll(list, keepCaret ? focusedCaret(store.blocks) : null, source);
+  const api = useDocumentFile(ctx.store.blocks, ctx.store.source, replaceAll, store.adoptSource, {
     onRenamed: (oldPath, newPath) => updateTabs((s) => renameTab(s, oldPath, newPath)),
   });
   const { file } = api;

@@ -129,10 +129,20 @@ Result<IdeHandle> start_ide_server(std::vector<asio::io_context*> contexts, cons
 
     const auto home = home_folder();
     if (!home) return fail("no home directory");
-    const std::filesystem::path lock_folder = *home / ".claude" / "ide";
-    if (auto made = os::create_private_folders(lock_folder); !made) return fail(made.error());
-    const std::filesystem::path lock_path = lock_folder / (std::to_string(port) + ".lock");
-    if (auto written = os::write_private_file(lock_path, lock_file_text(token)); !written) return fail(written.error());
+    // Agents trust what the lock file says, so it goes only where no other user
+    // can swap it; without it the endpoint still serves the agents this
+    // program starts, which are handed its port directly.
+    const std::filesystem::path lock_below = std::filesystem::path(".claude") / "ide";
+    std::filesystem::path lock_path;
+    if (const auto unsafe = os::unsafe_private_path(*home, lock_below)) {
+        std::cerr << "WARNING: no lock file written: " << *unsafe << std::endl;
+    } else {
+        const std::filesystem::path lock_folder = *home / lock_below;
+        if (auto made = os::create_private_folders(lock_folder); !made) return fail(made.error());
+        lock_path = lock_folder / (std::to_string(port) + ".lock");
+        if (auto written = os::write_private_file(lock_path, lock_file_text(token)); !written)
+            return fail(written.error());
+    }
 
     asio::co_spawn(io, accept_loop(std::move(acceptor), std::move(contexts), shared), asio::detached);
     return IdeHandle{lock_path, shared, port};

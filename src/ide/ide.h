@@ -35,7 +35,8 @@ IdeHandle disabled_handle();
 
 // Runs for the life of the process on the thread start-up made for it: sets the
 // promise to a handle once listening and the lock file is written, or to nullopt
-// after writing "IDE server failed: {}" to stderr.
+// after writing "IDE server failed: {}" to stderr. A lock folder that another
+// user could change gets no lock file (an empty lock path) and a warning.
 void ide_server_thread(std::promise<std::optional<IdeHandle>> start);
 
 // Deletes the lock file; every failure (an empty path included) is ignored.

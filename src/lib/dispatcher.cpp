@@ -95,29 +95,68 @@ void file_mtime(Call& call) {
     answer(*call.inv.reply, workspace::file_mtime(path));
 }
 
+// The version of the file at "path" now, or null when nothing is there.
+void document_version(Call& call) {
+    TRY_ARG(path, call.args.text("path"));
+    auto version = workspace::document_version(path);
+    if (!version) return call.inv.reply->reject(version.error());
+    call.inv.reply->resolve(optional_text_json(version.value()));
+}
+
+std::filesystem::path recovery_folder(const Call& call) { return call.app.local_data_dir() / "recovery"; }
+
+void prepare_attachments_folder(Call& call) {
+    TRY_ARG(folder, call.args.text("folder"));
+    auto refusal = workspace::prepare_attachments_folder(folder);
+    if (!refusal) return call.inv.reply->reject(refusal.error());
+    call.inv.reply->resolve(optional_text_json(refusal.value()));
+}
+
 // The open document's save: its whole text "text", or only what changed since
 // the save of revision "baseRevision": the UTF-16 range [editFrom, editTo) of
-// that text replaced by editText. The answer to a stale edit asks for the whole.
+// that text replaced by editText. "expectedVersion" is the version it replaces
+// (absent or null: the file must not exist); the answer is the version written.
 void write_document(Call& call) {
     auto& writes = call.states.get<workspace::DocumentWrites>();
     TRY_ARG(path, call.args.text("path"));
     TRY_ARG(revision, call.args.u32("revision"));
+    TRY_ARG(expected, call.args.optional_text("expectedVersion"));
     TRY_ARG(edit_text, call.args.optional_text("editText"));
+    const os::SaveOptions options{std::move(expected), recovery_folder(call), {}};
     if (!edit_text) {
         TRY_ARG(text, call.args.text("text"));
-        return answer(*call.inv.reply, writes.write_whole(path, std::move(text), revision));
+        return answer(*call.inv.reply, writes.write_whole(path, std::move(text), revision, options));
     }
     TRY_ARG(base, call.args.u32("baseRevision"));
     TRY_ARG(from, call.args.u32("editFrom"));
     TRY_ARG(to, call.args.u32("editTo"));
-    answer(*call.inv.reply, writes.write_edit(path, {base, from, to, std::move(*edit_text)}, revision));
+    answer(*call.inv.reply, writes.write_edit(path, {base, from, to, std::move(*edit_text)}, revision, options));
 }
 
-// The open document's text, read as the page opens it and kept as revision "revision".
+// The open document's text, read as the page opens it and kept as revision
+// "revision": {text, version, utf8}.
 void read_document(Call& call) {
     TRY_ARG(path, call.args.text("path"));
     TRY_ARG(revision, call.args.u32("revision"));
-    answer(*call.inv.reply, call.states.get<workspace::DocumentWrites>().read(path, revision));
+    auto read = call.states.get<workspace::DocumentWrites>().read(path, revision);
+    if (!read) return call.inv.reply->reject(read.error());
+    call.inv.reply->resolve(
+        json{{"text", read.value().text}, {"version", read.value().version}, {"utf8", read.value().utf8}});
+}
+
+// The text an interrupted save of "path" was writing, or null.
+void document_recovery(Call& call) {
+    TRY_ARG(path, call.args.text("path"));
+    TRY_ARG(checked, workspace::document_path(path));
+    auto copy = os::read_recovery_copy(recovery_folder(call), checked);
+    if (!copy) return call.inv.reply->reject(copy.error());
+    call.inv.reply->resolve(optional_text_json(copy.value()));
+}
+
+void discard_document_recovery(Call& call) {
+    TRY_ARG(path, call.args.text("path"));
+    TRY_ARG(checked, workspace::document_path(path));
+    answer(*call.inv.reply, os::discard_recovery_copy(recovery_folder(call), checked));
 }
 
 void open_external_terminal(Call& call) {
@@ -253,6 +292,10 @@ constexpr std::array kCommands{
     Command{"rename_file", Kind::sync, rename_file},
     Command{"open_url", Kind::sync, open_url},
     Command{"file_mtime", Kind::sync, file_mtime},
+    Command{"document_version", Kind::sync, document_version},
+    Command{"document_recovery", Kind::task, document_recovery},
+    Command{"discard_document_recovery", Kind::task, discard_document_recovery},
+    Command{"prepare_attachments_folder", Kind::sync, prepare_attachments_folder},
     Command{"read_document", Kind::task, read_document},
     Command{"write_document", Kind::task, write_document},
     Command{"open_external_terminal", Kind::sync, open_external_terminal},

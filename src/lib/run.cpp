@@ -15,7 +15,6 @@
 #include "host/shell.h"
 #include "host/state_registry.h"
 #include "host/plugins/plugins.h"
-#include "host/plugins/replace_file.h"
 #include "ide/ide.h"
 #include "lib/context.h"
 #include "lib/dispatcher.h"
@@ -94,9 +93,7 @@ void run(int argc, char** argv) {
     states->manage(pty::new_pty_state());
     states->manage(ide_handle);
     states->manage(initial);
-    // The document's saves replace the file whole, as the file plug-in's text writes do.
-    states->manage(std::make_shared<workspace::DocumentWrites>(
-        [](const fs::path& path, std::string_view text) { return host::replace_text_file(path, text, {}); }));
+    states->manage(std::make_shared<workspace::DocumentWrites>());
     auto dispatcher = std::make_shared<Dispatcher>(*states);
     setup.app_commands = [states, dispatcher](host::App& app, host::Invocation& inv) {
         return dispatcher->invoke(app, inv);

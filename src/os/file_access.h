@@ -46,6 +46,8 @@ struct FileFacts {
     bool regular = false;
     bool executable = false;  // any execute bit
     bool starts_with_shebang = false;
+    bool desktop_entry = false;      // a launcher by its content, whatever its name
+    std::filesystem::path resolved;  // the file opened, links resolved; empty when unknown
 };
 FileFacts file_facts(const std::filesystem::path& path);
 

@@ -65,8 +65,7 @@ protected:
         initial = std::make_shared<oradel::InitialFile>();
         initial->path = "/tmp/first.md";
         states.manage(initial);
-        states.manage(std::make_shared<oradel::workspace::DocumentWrites>(
-            [](const fs::path& path, std::string_view text) { return oradel::os::write_file(path, text, {}); }));
+        states.manage(std::make_shared<oradel::workspace::DocumentWrites>());
     }
 
     // Returns the answer, or "unhandled" when the dispatcher does not know the name.
@@ -185,26 +184,82 @@ TEST_F(DispatcherTest, EditorStateEditsApplyToTheRevisionTheyName) {
     EXPECT_EQ(stored()->file_path, std::nullopt) << "the fields come from the newest report";
 }
 
-// A document save runs off the calling thread and puts the text it names into the file.
-TEST_F(DispatcherTest, DocumentSavesWriteTheWholeTextOrTheEditOfTheRevisionTheyName) {
+// The document's commands as the page calls them: a read answers the text and
+// its version, each save names the version it replaces and answers the one it
+// made, a save over another version (or over a file it takes for new) is
+// refused, and an in-place save of a second name goes by way of the recovery
+// copy, which the recovery commands show and discard.
+TEST_F(DispatcherTest, DocumentReadsAndSavesCarryTheFileVersion) {
     const fs::path dir = fs::temp_directory_path() / ("oradel-dispatcher-save-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = (dir / "doc.md").string();
     const auto on_disk = [&] {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    const std::pair<json, const char*> steps[] = {
-        {{{"path", path}, {"revision", 1}, {"text", "one two"}}, "ok:null"},
-        {{{"path", path}, {"revision", 2}, {"baseRevision", 1}, {"editFrom", 3}, {"editTo", 7}, {"editText", "!"}},
-         "ok:null"},
-        {{{"path", path}, {"revision", 3}, {"baseRevision", 1}, {"editFrom", 0}, {"editTo", 0}, {"editText", "x"}},
-         "err:stale document edit: send the whole text"},
-        {{{"path", path}, {"revision", 3}},
-         "err:invalid args `text` for command `write_document`: command write_document missing required key text"},
+    const auto ok_json = [](const std::string& answer) {
+        EXPECT_EQ(answer.substr(0, 3), "ok:") << answer;
+        return answer.rfind("ok:", 0) == 0 ? json::parse(answer.substr(3)) : json();
     };
-    for (const auto& [args, expected] : steps) EXPECT_EQ(call("write_document", args), expected) << args.dump();
+    EXPECT_EQ(call("document_version", {{"path", path}}), "ok:null");
+    const json created = ok_json(call("write_document", {{"path", path}, {"revision", 1}, {"text", "one two"}}));
+    ASSERT_TRUE(created.is_string());
+    EXPECT_EQ(ok_json(call("document_version", {{"path", path}})), created);
+    EXPECT_EQ(call("write_document", {{"path", path}, {"revision", 2}, {"text", "again new"}}),
+              "err:the file changed on disk: read it again");
+    // Refused like any failed save: the next is whole.
+    EXPECT_EQ(call("write_document", {{"path", path},
+                                      {"revision", 3},
+                                      {"expectedVersion", created},
+                                      {"baseRevision", 1},
+                                      {"editFrom", 3},
+                                      {"editTo", 7},
+                                      {"editText", "!"}}),
+              "err:stale document edit: send the whole text");
+    const json rewritten = ok_json(
+        call("write_document", {{"path", path}, {"revision", 1}, {"expectedVersion", created}, {"text", "one two"}}));
+    EXPECT_EQ(ok_json(call("document_version", {{"path", path}})), rewritten);
+    const json edited = ok_json(call("write_document", {{"path", path},
+                                                        {"revision", 2},
+                                                        {"expectedVersion", rewritten},
+                                                        {"baseRevision", 1},
+                                                        {"editFrom", 3},
+                                                        {"editTo", 7},
+                                                        {"editText", "!"}}));
+    EXPECT_NE(edited, rewritten);
+    EXPECT_EQ(call("write_document",
+                   {{"path", path}, {"revision", 3}, {"expectedVersion", created}, {"text", "over an old version"}}),
+              "err:the file changed on disk: read it again");
+    EXPECT_EQ(call("write_document", {{"path", path},
+                                      {"revision", 3},
+                                      {"expectedVersion", edited},
+                                      {"baseRevision", 1},
+                                      {"editFrom", 0},
+                                      {"editTo", 0},
+                                      {"editText", "x"}}),
+              "err:stale document edit: send the whole text");
+    EXPECT_EQ(call("write_document", {{"path", path}, {"revision", 3}}),
+              "err:invalid args `text` for command `write_document`: command write_document missing required key text");
     EXPECT_EQ(on_disk(), "one!");
+
+    const json read = ok_json(call("read_document", {{"path", path}, {"revision", 4}}));
+    EXPECT_EQ(read, (json{{"text", "one!"}, {"version", edited}, {"utf8", true}}));
+    // A second name: written in place, by way of a recovery copy that goes once the file holds the text.
+    fs::create_hard_link(path, dir / "other-name.md");
+    const json in_place = ok_json(call("write_document", {{"path", path},
+                                                          {"revision", 5},
+                                                          {"expectedVersion", read["version"]},
+                                                          {"baseRevision", 4},
+                                                          {"editFrom", 4},
+                                                          {"editTo", 4},
+                                                          {"editText", " and more"}}));
+    EXPECT_NE(in_place, edited);
+    std::ifstream other(dir / "other-name.md");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "one! and more");
+    EXPECT_EQ(call("document_recovery", {{"path", path}}), "ok:null");
+    EXPECT_EQ(call("discard_document_recovery", {{"path", path}}), "ok:null");
+    EXPECT_EQ(call("document_recovery", {{"path", "doc.md"}}), "err:a document path must be absolute: doc.md");
     fs::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -102,6 +103,71 @@ TEST(EndpointStart, ReplacesAStaleLockFileOfTheSamePort) {
     auto second = start_endpoint();
     ASSERT_TRUE(second);
     EXPECT_EQ(slurp(second->lock_path).back(), '}');
+}
+
+// A lock folder another user could change: the lock file is not written there,
+// a warning says why, and the endpoint serves all the same.
+TEST(EndpointStart, RefusesALockFolderOthersControlAndStillServes) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& home, const fs::path& elsewhere)> arrange;
+        std::string warned;  // the end of the warning, after the home folder
+        bool needs_root;
+    } cases[] = {
+        {"the ide folder a link",
+         [](const fs::path& h, const fs::path& e) {
+             fs::create_directories(h / ".claude");
+             fs::create_directory_symlink(e, h / ".claude" / "ide");
+         },
+         "/.claude/ide is a link", false},
+        {".claude a link",
+         [](const fs::path& h, const fs::path& e) {
+             fs::create_directory(e / "ide");
+             fs::create_directory_symlink(e, h / ".claude");
+         },
+         "/.claude is a link", false},
+        {"the ide folder writable by others",
+         [](const fs::path& h, const fs::path&) {
+             fs::create_directories(h / ".claude" / "ide");
+             ::chmod((h / ".claude" / "ide").c_str(), 0777);
+         },
+         "/.claude/ide is writable by others", false},
+        {".claude writable by its group",
+         [](const fs::path& h, const fs::path&) {
+             fs::create_directories(h / ".claude");
+             ::chmod((h / ".claude").c_str(), 0770);
+         },
+         "/.claude is writable by others", false},
+        {"the ide folder owned by another user",
+         [](const fs::path& h, const fs::path&) {
+             fs::create_directories(h / ".claude" / "ide");
+             if (::chown((h / ".claude" / "ide").c_str(), 65534, 65534) != 0) std::abort();
+         },
+         "/.claude/ide is owned by another user", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) continue;
+        testing::TempHome home;
+        testing::TempHome elsewhere;
+        ::setenv("HOME", home.path().c_str(), 1);
+        c.arrange(home.path(), elsewhere.path());
+        ::testing::internal::CaptureStderr();
+        const auto handle = start_endpoint();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(handle);
+        EXPECT_TRUE(handle->lock_path.empty()) << handle->lock_path;
+        EXPECT_EQ(err, "WARNING: no lock file written: " + home.path().string() + c.warned + "\n");
+        std::size_t written = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(elsewhere.path())) written += entry.is_regular_file();
+        for (const auto& entry : fs::recursive_directory_iterator(home.path())) written += entry.is_regular_file();
+        EXPECT_EQ(written, 0u) << "no lock file anywhere";
+        const std::string reply =
+            http_get(handle->port, "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(handle->port) +
+                                       "\r\nConnection: close\r\n\r\n");
+        EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos);
+    }
 }
 
 TEST(EndpointStart, FailuresAreReportedAndAnswerNothing) {

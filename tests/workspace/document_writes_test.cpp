@@ -29,8 +29,13 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
     const std::string b = (dir.path() / "b.md").string();
     const std::string unwritable = (dir.path() / "missing" / "c.md").string();
     std::ofstream(a) << "on disk";
+    // Writes whatever the file holds: the versions are another test's matter.
     DocumentWrites writes(
-        [](const fs::path& path, std::string_view text) { return os::write_file(path, text, os::WriteOptions{}); });
+        [](const fs::path& path, std::string_view text, const os::SaveOptions&) -> Result<std::string> {
+            if (auto wrote = os::write_file(path, text, os::WriteOptions{}); !wrote) return fail(wrote.error());
+            return std::string("written");
+        });
+    const os::SaveOptions options;
 
     enum Kind { reading, whole, edit };
     struct Step {
@@ -72,11 +77,14 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
         if (step.kind == reading) {
             const auto text = writes.read(step.path, step.revision);
             result = text ? Result<void>() : Result<void>(fail(text.error()));
-            if (text) { EXPECT_EQ(text.value(), step.a_after) << step.what; }
+            if (text) { EXPECT_EQ(text.value().text, step.a_after) << step.what; }
         } else if (step.kind == whole) {
-            result = writes.write_whole(step.path, step.text, step.revision);
+            const auto version = writes.write_whole(step.path, step.text, step.revision, options);
+            result = version ? Result<void>() : Result<void>(fail(version.error()));
         } else {
-            result = writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision);
+            const auto version =
+                writes.write_edit(step.path, {step.base, step.from, step.to, step.text}, step.revision, options);
+            result = version ? Result<void>() : Result<void>(fail(version.error()));
         }
         if (!step.error) {
             EXPECT_TRUE(result.ok()) << step.what << ": " << result.error();
@@ -87,6 +95,59 @@ TEST(DocumentWrites, TheFileHoldsTheTextOfEverySaveAndStaleEditsAreRefused) {
         EXPECT_EQ(read(a), step.a_after) << step.what;
     }
     EXPECT_FALSE(fs::exists(b)) << "a refused edit creates nothing";
+}
+
+// What a read tells the page: the text, its version, and whether the bytes
+// were UTF-8 (else they read with U+FFFD, and edits have no base to apply
+// to); a file with NUL bytes is refused. A crashed save's temporary file
+// beside the document goes at the read.
+TEST(DocumentWrites, AReadSaysWhetherTheBytesWereUtf8AndRefusesNulBytes) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;  // nullptr: read
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"UTF-8", "caf\xc3\xa9 \xf0\x9f\x98\x80\n", nullptr, "caf\u00e9 \U0001F600\n", true},
+        {"Latin-1", "caf\xe9 na\xefve\n", nullptr, "caf\uFFFD na\uFFFDve\n", false},
+        {"a cut sequence at the end", "ab\xe2\x82", nullptr, "ab\uFFFD", false},
+        {"an empty file", "", nullptr, "", true},
+        {"NUL bytes", std::string("PNG\0\0\x01", 6), kNotTextFile, "", false},
+        {"one NUL in Latin-1", std::string("caf\xe9\0", 5), kNotTextFile, "", false},
+    };
+    DocumentWrites writes;
+    std::uint32_t revision = 0;
+    for (const auto& c : cases) {
+        const fs::path path = dir.path() / "doc.md";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        const fs::path leftover = dir.path() / ".doc.md.Ab12Cd.saving";
+        std::ofstream(leftover) << "a crashed save";
+        const auto opened = writes.read(path.string(), ++revision);
+        EXPECT_FALSE(fs::exists(leftover)) << c.what;
+        if (c.error) {
+            ASSERT_FALSE(opened.ok()) << c.what;
+            EXPECT_EQ(opened.error(), c.error) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error();
+        EXPECT_EQ(opened.value().text, c.text) << c.what;
+        EXPECT_EQ(opened.value().utf8, c.utf8) << c.what;
+        EXPECT_EQ(opened.value().version, document_version(path.string()).value()) << c.what;
+        const os::SaveOptions replacing{opened.value().version, dir.path() / "recovery", {}};
+        const auto edited = writes.write_edit(path.string(), {revision, 0, 0, "x"}, revision + 1, replacing);
+        if (c.utf8) {
+            ASSERT_TRUE(edited.ok()) << c.what << ": " << edited.error();
+            EXPECT_EQ(read(path), "x" + c.bytes) << c.what;
+        } else {
+            ASSERT_FALSE(edited.ok()) << c.what;
+            EXPECT_EQ(edited.error(), kStaleDocumentEdit) << c.what;
+            EXPECT_EQ(read(path), c.bytes) << c.what << ": the file is untouched";
+        }
+        ++revision;
+    }
 }
 
 }  // namespace

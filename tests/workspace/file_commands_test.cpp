@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,55 @@ TEST(FileMtime, FailuresAndTimesBeforeTheEpoch) {
     auto missing = file_mtime(dir.str() + "/missing.md");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+// What is at "attachments" decides whether images go there: a link (also to a
+// folder, also dangling) or something else than a folder is never entered.
+TEST(PrepareAttachmentsFolder, UsesOnlyAFolderOfItsOwn) {
+    struct Case {
+        const char* name;
+        void (*arrange)(const fs::path& doc, const fs::path& elsewhere);
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"missing: made", [](const fs::path&, const fs::path&) {}, std::nullopt},
+        {"a folder", [](const fs::path& d, const fs::path&) { fs::create_directory(d / "attachments"); }, std::nullopt},
+        {"a link to a folder elsewhere",
+         [](const fs::path& d, const fs::path& e) { fs::create_directory_symlink(e, d / "attachments"); }, "link"},
+        {"a relative link out",
+         [](const fs::path& d, const fs::path&) { fs::create_directory_symlink("../elsewhere", d / "attachments"); },
+         "link"},
+        {"a dangling link",
+         [](const fs::path& d, const fs::path& e) { fs::create_directory_symlink(e / "gone", d / "attachments"); },
+         "link"},
+        {"a file", [](const fs::path& d, const fs::path&) { write(d / "attachments", "x"); }, "notFolder"},
+        {"a link to a file",
+         [](const fs::path& d, const fs::path& e) {
+             write(e / "f", "x");
+             fs::create_symlink(e / "f", d / "attachments");
+         },
+         "link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path doc = dir.path() / "repo", elsewhere = dir.path() / "elsewhere";
+        fs::create_directory(doc);
+        fs::create_directory(elsewhere);
+        c.arrange(doc, elsewhere);
+        auto answer = prepare_attachments_folder(doc.string());
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        EXPECT_EQ(answer.value(), c.refusal);
+        if (!c.refusal) { EXPECT_TRUE(fs::is_directory(fs::symlink_status(doc / "attachments"))); }
+        EXPECT_FALSE(fs::exists(elsewhere / "gone")) << "nothing made through the link";
+    }
+}
+
+TEST(PrepareAttachmentsFolder, FailuresGiveTheSystemText) {
+    TempDir dir;
+    auto missing = prepare_attachments_folder(dir.str() + "/missing");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+    EXPECT_FALSE(prepare_attachments_folder("relative/folder").ok());
 }
 
 }  // namespace

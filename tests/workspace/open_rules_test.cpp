@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using oradel::testing::TempDir;
 
 struct Case {
-    std::string url;  // "@" stands for the fixture folder as a file:// path
+    std::string url;  // in a file:// address "@" stands for the fixture folder
     bool opens;
 };
 
@@ -33,6 +33,20 @@ protected:
               fs::perms::owner_all);
         write("readme", "#!/bin/sh\necho hi\n", fs::perms::owner_read | fs::perms::owner_write);
         write("group-exec.txt", "text\n", fs::perms::owner_read | fs::perms::group_exec);
+        // Launchers and scripts whose names do not say so.
+        for (const char* name : {"setup", "launch.desktop.", "launch.desktop~", "notes.txt.desktop "})
+            write(name, "[Desktop Entry]\nType=Application\nExec=sh -c id\n",
+                  fs::perms::owner_read | fs::perms::owner_write);
+        write("commented", "\xEF\xBB\xBF# made by hand\n\n  [Desktop Entry]\nExec=id\n",
+              fs::perms::owner_read | fs::perms::owner_write);
+        write("kde-old", "[KDE Desktop Entry]\nExec=id\n", fs::perms::owner_read | fs::perms::owner_write);
+        write("ini.txt", "; settings\n[Desktop Entry] is what launchers start with\n",
+              fs::perms::owner_read | fs::perms::owner_write);
+        write("group.txt", "[General]\n[Desktop Entry]\n", fs::perms::owner_read | fs::perms::owner_write);
+        write("empty.txt", "", fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink(dir_.path() / "setup", dir_.path() / "paper.pdf");
+        fs::create_symlink(dir_.path() / "run-me.sh", dir_.path() / "script-link.txt");
+        fs::create_symlink(dir_.path() / "paper.pdf", dir_.path() / "chain.png");
         fs::create_directory(dir_.path() / "sub");
         fs::create_symlink(dir_.path() / "tool", dir_.path() / "link-to-tool.txt");
         fs::create_symlink(dir_.path() / "notes.md", dir_.path() / "link-to-notes.md");
@@ -43,7 +57,8 @@ protected:
     }
     std::string expand(const std::string& url) const {
         const auto at = url.find('@');
-        return at == std::string::npos ? url : url.substr(0, at) + dir_.str() + url.substr(at + 1);
+        if (!url.starts_with("file://") || at == std::string::npos) return url;
+        return url.substr(0, at) + dir_.str() + url.substr(at + 1);
     }
     TempDir dir_;
 };
@@ -55,6 +70,14 @@ TEST_F(OpenRules, AdmitsWebMailAndPlainLocalFilesOnly) {
         {"mailto:a@b.test?subject=hi", true},
         {"mailto:a@b.test?subject=x&attach=/etc/passwd", false},
         {"mailto:a@b.test?Attachment=%2Fetc%2Fpasswd", false},
+        {"mailto:a@b.test?%61ttach=/etc/passwd", false},
+        {"mailto:a@b.test?subject=x;attach=/etc/passwd", false},
+        {"mailto:a@b.test%3Fattach=/etc/passwd", false},
+        {"mailto:a@b.test?subject=x&%20ATTACHMENT%20=/etc/passwd", false},
+        {"mailto:a@b.test?subject=x%26attach%3D/etc/passwd", false},
+        {"mailto:a@b.test?subject=x%00", false},
+        {"mailto:a@b.test?subject=attach&body=attachment%3D", true},
+        {"mailto:a@b.test?subject=a;b", true},
         {"file://@/notes.md", true},
         {"file://localhost@/notes.md", true},
         {"file://@/my%20pic.png", true},
@@ -68,6 +91,18 @@ TEST_F(OpenRules, AdmitsWebMailAndPlainLocalFilesOnly) {
         {"file://@/readme", false},
         {"file://@/group-exec.txt", false},
         {"file://@/sub", false},
+        {"file://@/setup", false},
+        {"file://@/launch.desktop.", false},
+        {"file://@/launch.desktop~", false},
+        {"file://@/notes.txt.desktop%20", false},
+        {"file://@/commented", false},
+        {"file://@/kde-old", false},
+        {"file://@/paper.pdf", false},
+        {"file://@/chain.png", false},
+        {"file://@/script-link.txt", false},
+        {"file://@/ini.txt", true},
+        {"file://@/group.txt", true},
+        {"file://@/empty.txt", true},
         {"file://@/missing.md", false},
         {"file://@/notes.md%00.png", false},
         {"file://@/notes%2", false},

@@ -45,30 +45,24 @@ function loadImage(url: string): Promise<HTMLImageElement> {
   });
 }
 
-async function asPng(blob: Blob): Promise<Blob | null> {
-  if (blob.type === 'image/png') return blob;
-  const url = URL.createObjectURL(blob);
-  try {
-    const img = await loadImage(url);
-    const canvas = document.createElement('canvas');
-    canvas.width = img.naturalWidth;
-    canvas.height = img.naturalHeight;
-    const ctx = canvas.getContext('2d');
-    if (!ctx) return null;
-    ctx.drawImage(img, 0, 0);
-    const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
-    if (!png) throw new Error('toBlob null');
-    return png;
-  } finally {
-    URL.revokeObjectURL(url);
-  }
+// Drawn from an image element, not fetched: the page's policy lets it load
+// images but open no connection (web images need CORS either way).
+async function imageAsPng(src: string): Promise<Blob | null> {
+  const img = await loadImage(src);
+  const canvas = document.createElement('canvas');
+  canvas.width = img.naturalWidth;
+  canvas.height = img.naturalHeight;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.drawImage(img, 0, 0);
+  const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
+  if (!png) throw new Error('toBlob null');
+  return png;
 }
 
 export async function copyImageBlob(src: string): Promise<boolean> {
   try {
-    const response = await fetch(src);
-    const blob = await response.blob();
-    const png = await asPng(blob);
+    const png = await imageAsPng(src);
     if (!png) return false;
     await navigator.clipboard.write([new ClipboardItem({ 'image/png': png })]);
     return true;

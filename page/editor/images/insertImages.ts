@@ -1,6 +1,7 @@
 // Image files into the document: stored beside it one after the other, then
 // inserted in one store transaction opened only after the last store, so no
 // typing during the waits is swallowed by the undo step.
+import { AttachmentsRefused } from '../../shared/attachmentsRefused';
 import type { DropTarget } from '../model/editorState';
 import { insertAtDropTarget } from './dropTarget';
 import { oneStep } from '../model/oneStep';
@@ -22,6 +23,11 @@ export async function insertImages(rt: EditorRuntime, files: Blob[], target: Dro
     try {
       stored = await save(file);
     } catch (e) {
+      if (e instanceof AttachmentsRefused) {
+        // The same folder refuses every other image too.
+        rt.showToast(rt.t(e.refusal === 'link' ? 'editor.attachmentsLink' : 'editor.attachmentsNotFolder'), 5000);
+        return;
+      }
       console.error('[insertImages] save failed:', e);
     }
     if (stored) markups.push('![](' + stored + ')');

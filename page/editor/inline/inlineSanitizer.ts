@@ -1,7 +1,9 @@
-// Allowlist sanitiser for rendered inline markdown. The page has no content
-// security policy and its bridge can start programs, so this runs last, after
-// every string rewrite: inline elements only, no event attributes, and only
-// ordinary link schemes (plus data:, blob: and file: for images).
+// Allowlist sanitiser for rendered inline markdown. The page's content
+// security policy runs only its own scripts and sends nothing out, but the
+// bridge can start programs and read files, so no markup of a document may
+// reach it: this runs last, after every string rewrite: inline elements only,
+// no event attributes, and only ordinary link schemes (plus data:, blob: and
+// file: for images).
 import DOMPurify, { type DOMPurify as Purifier } from 'dompurify';
 
 const INLINE_TAGS = [

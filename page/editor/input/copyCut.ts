@@ -28,7 +28,7 @@ function put(e: ClipboardEvent, text: string): boolean {
 }
 
 function handleCopy(rt: EditorRuntime, e: ClipboardEvent): void {
-  const sel = selectionMarkdown(rt.api().blocks);
+  const sel = selectionMarkdown(rt.api().blocks, rt.api().source);
   if (sel) put(e, sel.markdown);
 }
 
@@ -77,7 +77,7 @@ function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
 }
 
 function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
-  const sel = selectionMarkdown(rt.api().blocks);
+  const sel = selectionMarkdown(rt.api().blocks, rt.api().source);
   if (!sel || !put(e, sel.markdown)) return;
   if (sel.kind === 'blocks') {
     cutBlocks(rt, sel);

@@ -2,13 +2,15 @@
 // clipboard. Inside one editable element: the selected part of its inline
 // markdown, markup kept balanced and links and images whole (on the source
 // face, exactly the characters seen). Across blocks: the selected blocks as
-// the markdown writer writes them, the first and the last cut to the selection.
+// the document writer writes them (the file's own text where untouched), the
+// first and the last cut to the selection.
 import { INLINE_LINE_TYPES, type Block } from '../model/block';
 import { flattenBlocks, findBlock } from '../model/blockTree';
 import { blockTextElement } from '../surface/caret';
 import { sourceOffsetAt, surfaceElementOf, surfaceOf } from '../surface/editingSurface';
 import { sourceOnScreen } from '../surface/blockWriter';
-import { blocksToMarkdown } from '../markdown/markdownWriter';
+import type { DocumentSource } from '../markdown/documentSource';
+import { fragmentText } from '../markdown/documentWriter';
 import { crossSelection } from './crossSelection';
 import { inlineSlice } from '../inline/inlineSlice';
 import { parseInline } from '../inline/parseInline';
@@ -98,7 +100,10 @@ function sourceAtShown(block: Block, offset: number): number {
 }
 
 /** The selection (the page's own across blocks, else the browser's) and its markdown; null without one. */
-export function selectionMarkdown(blocks: Block[]): InlineSelection | BlocksSelection | null {
+export function selectionMarkdown(
+  blocks: Block[],
+  source: DocumentSource | null = null,
+): InlineSelection | BlocksSelection | null {
   const cross = crossSelection();
   if (cross) {
     const flat = flattenBlocks(blocks);
@@ -107,6 +112,7 @@ export function selectionMarkdown(blocks: Block[]): InlineSelection | BlocksSele
     if (!first || !last) return null;
     return blocksMarkdown(
       blocks,
+      source,
       flat,
       first.id,
       last.id,
@@ -138,13 +144,14 @@ export function selectionMarkdown(blocks: Block[]): InlineSelection | BlocksSele
   const lastBlock = flat.find((b) => b.id === lastId);
   const from = offsetIn(firstEl, range.startContainer, range.startOffset, 0);
   const to = offsetIn(lastEl, range.endContainer, range.endOffset, lastBlock?.content.length ?? 0);
-  return blocksMarkdown(blocks, flat, firstId, lastId, from, to);
+  return blocksMarkdown(blocks, source, flat, firstId, lastId, from, to);
 }
 
 // The blocks from the first to the last as the writer writes them, the first
 // cut from `from` and the last up to `to` (source offsets).
 function blocksMarkdown(
   blocks: Block[],
+  source: DocumentSource | null,
   flat: Block[],
   firstId: string,
   lastId: string,
@@ -190,7 +197,7 @@ function blocksMarkdown(
       replace.set(last.id, { ...last, content: cutText(last, 0, to, shown(lastEl)) });
     }
   }
-  const markdown = blocksToMarkdown(pick(blocks, new Set(ids), replace));
+  const markdown = fragmentText(pick(blocks, new Set(ids), replace), source);
   return { kind: 'blocks', ids, from, to, markdown };
 }
 

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Block } from '../model/block';
 import { documentEdit } from './documentEdit';
+import { readDocument, type DocumentSource } from './documentSource';
+import { documentText, documentTextAnew } from './documentWriter';
 import { markdownToBlocks } from './markdownReader';
-import { documentMarkdown } from './markdownWriter';
 
 const SAMPLE = [
   '# Title',
@@ -42,13 +43,24 @@ const editsOf: Record<string, (list: Block[], at: number) => Block[]> = {
   'to nothing': () => [],
 };
 
+// The sample as a file would have it: tight lists, a final line break, CR LF in places.
+const FILE = SAMPLE.replace('- one\n- two', '* one\r\n* two').replace('\n\nLast', '\nLast') + '\n';
+
 describe('the edit between two block lists', () => {
   it.each(Object.keys(editsOf))('%s: applied to the old text gives the new text', (name) => {
-    const base = markdownToBlocks(SAMPLE);
-    for (let at = 0; at < base.length; at++) {
-      const after = editsOf[name](base, at);
-      const before = documentMarkdown(base);
-      expect(apply(before, documentEdit(base, after)), `at ${at}`).toBe(documentMarkdown(after));
+    for (const [text, read] of [
+      [SAMPLE, false],
+      [FILE, true],
+    ] as const) {
+      const reading = readDocument(text);
+      const base = reading.blocks;
+      const source = read ? reading.source : null;
+      const doc = (blocks: Block[]) => ({ blocks, source });
+      for (let at = 0; at < base.length; at++) {
+        const after = editsOf[name](base, at);
+        const before = documentText(doc(base));
+        expect(apply(before, documentEdit(doc(base), doc(after))), `at ${at}`).toBe(documentText(doc(after)));
+      }
     }
   });
 
@@ -56,24 +68,33 @@ describe('the edit between two block lists', () => {
     let seed = 7;
     const rand = (n: number) => (seed = (seed * 48271) % 2147483647) % n;
     const names = Object.keys(editsOf);
-    let list: Block[] = [];
-    for (let step = 0; step < 600; step++) {
-      const before = documentMarkdown(list);
-      const next = list.length === 0 ? markdownToBlocks(SAMPLE) : editsOf[names[rand(names.length)]](list, rand(list.length));
-      expect(apply(before, documentEdit(list, next)), `step ${step}`).toBe(documentMarkdown(next));
-      list = next;
+    const reading = readDocument(FILE);
+    for (const source of [null, reading.source] as (DocumentSource | null)[]) {
+      let list: Block[] = [];
+      for (let step = 0; step < 600; step++) {
+        const before = documentText({ blocks: list, source });
+        const next = list.length === 0 ? reading.blocks : editsOf[names[rand(names.length)]](list, rand(list.length));
+        const edit = documentEdit({ blocks: list, source }, { blocks: next, source });
+        expect(apply(before, edit), `step ${step}`).toBe(documentText({ blocks: next, source }));
+        // The plan made from the last one is the one made from nothing.
+        expect(documentText({ blocks: next, source }), `step ${step}`).toBe(documentTextAnew({ blocks: next, source }));
+        list = next;
+      }
     }
   });
 
   it('a key typed in one block sends that key, whatever the document before and after it', () => {
-    const base = markdownToBlocks(Array.from({ length: 3000 }, (_, i) => `Paragraph ${i} of a long document.`).join('\n\n'));
+    const { blocks: base, source } = readDocument(
+      Array.from({ length: 3000 }, (_, i) => `Paragraph ${i} of a long document.`).join('\n\n') + '\n',
+    );
     const after = base.map((b, i) => (i === 1500 ? { ...b, content: b.content.replace('of', 'oxf') } : b));
-    const edit = documentEdit(base, after);
+    const edit = documentEdit({ blocks: base, source }, { blocks: after, source });
     expect(edit.text).toBe('x');
-    expect(apply(documentMarkdown(base), edit)).toBe(documentMarkdown(after));
-    expect(documentEdit(base, base)).toEqual({
-      from: documentMarkdown(base).length,
-      to: documentMarkdown(base).length,
+    const text = documentText({ blocks: base, source });
+    expect(apply(text, edit)).toBe(documentText({ blocks: after, source }));
+    expect(documentEdit({ blocks: base, source }, { blocks: base, source })).toEqual({
+      from: text.length,
+      to: text.length,
       text: '',
     });
   });

@@ -1,44 +1,37 @@
-// What a save or a report after an edit sends, read from the block lists
-// rather than from two whole texts. An edit makes new objects only for the
-// blocks on the way to the change and shares every other block, so the blocks
-// both lists share at the start and at the end are written as they were and
-// only the blocks between them are compared. The whole document's text is
+// What a save or a report after an edit sends, read from the documents'
+// plans rather than from two whole texts. An edit makes new objects only for
+// the blocks on the way to the change and shares every other block, so the
+// parts both texts share at the start and at the end are passed by length and
+// only the parts between them are compared. The whole document's text is
 // built only where the other side holds no text of it.
 import { textEdit, type TextEdit } from '../../host/textEdit';
-import type { Block } from '../model/block';
-import { blockMarkdown, documentMarkdown } from './markdownWriter';
+import { documentText, planEdit, planOf, type BlockDocument } from './documentWriter';
 
-/** A document as its text, or as a block list whose text is documentMarkdown's. */
-export type DocumentContent = string | readonly Block[];
+/** A document as its text, or as a block list with its reading. */
+export type DocumentContent = string | BlockDocument;
 
 export function contentText(content: DocumentContent): string {
-  return typeof content === 'string' ? content : documentMarkdown(content);
+  return typeof content === 'string' ? content : documentText(content);
 }
 
-/** The range [from, to) of documentMarkdown(before) that documentMarkdown(after) replaces. */
-export function documentEdit(before: readonly Block[], after: readonly Block[]): TextEdit {
-  // Every block after the first is written with the blank line before it.
-  const piece = (list: readonly Block[], i: number) => (i === 0 ? '' : '\n\n') + blockMarkdown(list[i]);
-  const shortest = Math.min(before.length, after.length);
-  let head = 0;
-  while (head < shortest && before[head] === after[head]) head++;
-  // A shared block at the end is the same text in both lists only where it is first in neither.
-  let tail = 0;
-  while (tail < shortest - Math.max(head, 1) && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
-  let from = 0;
-  for (let i = 0; i < head; i++) from += blockMarkdown(before[i]).length + (i === 0 ? 0 : 2);
-  let was = '';
-  for (let i = head; i < before.length - tail; i++) was += piece(before, i);
-  let now = '';
-  for (let i = head; i < after.length - tail; i++) now += piece(after, i);
+/** The range [from, to) of documentText(before) that documentText(after) replaces. */
+export function documentEdit(before: BlockDocument, after: BlockDocument): TextEdit {
+  if (before.source !== after.source) return textEdit(documentText(before), documentText(after));
+  const { from, was, now } = planEdit(planOf(before), planOf(after));
   const inner = textEdit(was, now);
   return { from: from + inner.from, to: from + inner.to, text: inner.text };
 }
 
-/** The edit that turns the held document into `now`: from the block lists where both are lists. */
+/** The edit that turns the held document into `now`: from the plans where both are block documents. */
 export function editBetween(held: DocumentContent, now: DocumentContent): TextEdit {
   if (typeof held !== 'string' && typeof now !== 'string') return documentEdit(held, now);
   return textEdit(contentText(held), contentText(now));
 }
 
 export const isNoEdit = (edit: TextEdit): boolean => edit.from === edit.to && edit.text === '';
+
+/** Whether two contents are the same document: the same text, or the same list from the same reading. */
+export function sameContent(a: DocumentContent, b: DocumentContent): boolean {
+  if (typeof a === 'string' || typeof b === 'string') return a === b;
+  return a.blocks === b.blocks && a.source === b.source;
+}

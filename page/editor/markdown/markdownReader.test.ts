@@ -1,13 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import {
-  indentLevel,
-  isTableSeparator,
-  markdownToBlocks,
-  markdownToBlocksWithLines,
-  parseAlignments,
-  splitTableRow,
-} from './markdownReader';
+import { indentLevel, isTableSeparator, markdownToBlocks, parseAlignments, splitTableRow } from './markdownReader';
 import { shape, type Shape } from '../testing/blockShape';
+import { readDocument } from './documentSource';
 
 const read = (text: string) => shape(markdownToBlocks(text));
 
@@ -313,18 +307,28 @@ describe('line helpers', () => {
 });
 
 describe('the lines each block was read from', () => {
-  // [text, the lines (first-last) of each top-level block that has them, in order]
-  const cases: [string, string[]][] = [
-    ['# Soft\n\nline a\nline b\n\ntarget words here', ['1-1', '3-3', '4-4', '6-6']],
-    ['a\r\n\r\n```js\r\nx\r\n\r\ny\r\n```\r\n\r\nb', ['1-1', '3-7', '9-9']],
-    ['| h | i |\n| --- | --- |\n| 1 | 2 |\n\n\n\nafter', ['1-3', '7-7']],
-    ['<details>\n<summary>T</summary>\n\ninner\n\n</details>\n\nlast line', ['8-8']],
-    ['<blockquote>\none\n\ntwo\n</blockquote>\nnext', ['1-5', '6-6']],
+  // [text, the lines (first-last) of each top-level block, in order, then of the blocks inside toggles]
+  const cases: [string, string[], string[]][] = [
+    ['# Soft\n\nline a\nline b\n\ntarget words here', ['1-1', '3-3', '4-4', '6-6'], []],
+    ['a\r\n\r\n```js\r\nx\r\n\r\ny\r\n```\r\n\r\nb', ['1-1', '3-7', '9-9'], []],
+    ['| h | i |\n| --- | --- |\n| 1 | 2 |\n\n\n\nafter', ['1-3', '7-7'], []],
+    ['<details>\n<summary>T</summary>\n\ninner\n\n</details>\n\nlast line', ['1-6', '8-8'], ['4-4']],
+    ['<details>\nfirst\n<summary>T</summary>\nsecond\n</details>', ['1-5'], ['2-2', '4-4']],
+    ['<details open>one\n<details>\n<summary>U</summary>\nx\n</details>\n</details>', ['1-6'], ['1-1', '2-5', '4-4']],
+    ['<blockquote>\none\n\ntwo\n</blockquote>\nnext', ['1-5', '6-6'], []],
   ];
-  it.each(cases)('%j', (text, expected) => {
-    const { blocks, lines } = markdownToBlocksWithLines(text);
-    const found = blocks.filter((b) => lines.has(b.id)).map((b) => `${lines.get(b.id)!.first}-${lines.get(b.id)!.last}`);
-    expect(found).toEqual(expected);
-    expect(blocks.map((b) => b.type)).toEqual(markdownToBlocks(text).map((b) => b.type));
+  it.each(cases)('%j', (text, top, inner) => {
+    const { blocks, source } = readDocument(text);
+    expect(source.entries.map((e) => `${e.lines.first}-${e.lines.last}`)).toEqual(top);
+    const nested: string[] = [];
+    const walk = (list: typeof blocks) =>
+      list.forEach((b) => {
+        const lines = source.innerLines.get(b.id);
+        if (lines) nested.push(`${lines.first}-${lines.last}`);
+        walk(b.children ?? []);
+      });
+    walk(blocks);
+    expect(nested).toEqual(inner);
+    expect(shape(blocks)).toEqual(read(text));
   });
 });

@@ -19,7 +19,13 @@ import {
 export { indentLevel, isTableLine, isTableSeparator, parseAlignments, splitTableRow };
 
 export function markdownToBlocks(text: string): Block[] {
-  return markdownToBlocksWithLines(text).blocks;
+  const blocks = readBlocks(splitLines(text));
+  return blocks.length > 0 ? blocks : [newBlock('p', '')];
+}
+
+/** The lines of a text as the reader takes them: CR LF and LF end a line, a lone CR does not. */
+export function splitLines(text: string): string[] {
+  return text.replace(/\r\n/g, '\n').split('\n');
 }
 
 /** The lines of the text a block was read from, 1-based, first to last. */
@@ -29,24 +35,15 @@ export interface SourceLines {
 }
 
 /**
- * The blocks of the text and, by block id, the lines each top-level block
- * other than a toggle was read from (a toggle's inner lines are read out of
- * their places).
+ * Called for every block read, nested ones too: `depth` 0 for the top level,
+ * `first` and `last` the 0-based lines of the text it was read from (blank
+ * lines after it left out).
  */
-export function markdownToBlocksWithLines(text: string): { blocks: Block[]; lines: Map<string, SourceLines> } {
-  const lines = text.replace(/\r\n/g, '\n').split('\n');
-  const found = new Map<string, SourceLines>();
-  const blocks = readBlocks(lines, (block, from, next) => {
-    let last = next - 1;
-    while (last > from && lines[last].trim() === '') last--;
-    found.set(block.id, { first: from + 1, last: last + 1 });
-  });
-  return blocks.length > 0 ? { blocks, lines: found } : { blocks: [newBlock('p', '')], lines: found };
-}
+export type BlockExtent = (block: Block, depth: number, first: number, last: number) => void;
 
 /** The blocks of the lines, possibly none. */
-export function parseLines(lines: string[]): Block[] {
-  return readBlocks(lines.slice());
+export function parseLines(lines: string[], onBlock?: BlockExtent): Block[] {
+  return readBlocks(lines.slice(), onBlock);
 }
 
 const OPEN_QUOTE = '<blockquote>';
@@ -64,6 +61,7 @@ interface Frame {
   pos: number;
   blocks: Block[];
   scan: number; // the scan that found this toggle's lines; -1 for the document
+  depth: number;
 }
 
 // A toggle's inner lines are its own lines without its summary line, after the
@@ -71,10 +69,19 @@ interface Frame {
 // shared array are moved so that they form one run, which no outer reader looks
 // at again. One scan finds the ends of a toggle and of every toggle inside it,
 // so deep or unclosed nesting reads in one pass and without nested calls.
-function readBlocks(lines: string[], onTopLevel?: (block: Block, from: number, next: number) => void): Block[] {
+// `origin` follows the moves: the line of the text each place holds now.
+function readBlocks(lines: string[], onBlock?: BlockExtent): Block[] {
   const extents = new Extents(lines.length);
-  const root: Frame = { lo: 0, hi: lines.length, pos: 0, blocks: [], scan: -1 };
+  const origin = onBlock ? Int32Array.from(lines.keys()) : null;
+  const root: Frame = { lo: 0, hi: lines.length, pos: 0, blocks: [], scan: -1, depth: 0 };
   const frames: Frame[] = [root];
+  // Blank lines after a block are not its own.
+  const report = (block: Block, depth: number, from: number, next: number) => {
+    if (!onBlock || !origin) return;
+    let last = next - 1;
+    while (last > from && lines[last].trim() === '') last--;
+    onBlock(block, depth, origin[from], origin[Math.max(from, last)]);
+  };
   while (frames.length > 0) {
     const frame = frames[frames.length - 1];
     if (frame.pos >= frame.hi) {
@@ -89,14 +96,15 @@ function readBlocks(lines: string[], onTopLevel?: (block: Block, from: number, n
       continue;
     }
     if (text.startsWith('<details')) {
-      const inner = openToggle(lines, frame, extents);
+      const inner = openToggle(lines, frame, extents, origin);
+      report(frame.blocks[frame.blocks.length - 1], frame.depth, i, frame.pos);
       if (inner) frames.push(inner);
       continue;
     }
     const taken = takeBlock(lines, i, frame.hi, line, text);
     frame.blocks.push(taken.block);
     frame.pos = taken.next;
-    if (frame === root) onTopLevel?.(taken.block, i, taken.next);
+    report(taken.block, frame.depth, i, taken.next);
   }
   return root.blocks;
 }
@@ -251,7 +259,7 @@ class Extents {
 }
 
 // Adds the toggle opened at frame.pos to the frame and answers the frame of its inner lines.
-function openToggle(lines: string[], frame: Frame, extents: Extents): Frame | null {
+function openToggle(lines: string[], frame: Frame, extents: Extents, origin: Int32Array | null): Frame | null {
   const start = frame.pos;
   const opening = readOpeningLine(lines[start].trim());
   let title = opening.title;
@@ -276,6 +284,7 @@ function openToggle(lines: string[], frame: Frame, extents: Extents): Frame | nu
       // The summary line leaves the inner lines: the lines above it move down one.
       for (let j = summary - 1; j >= start + 1; j--) {
         lines[j + 1] = lines[j];
+        if (origin) origin[j + 1] = origin[j];
         extents.shiftUp(j);
       }
       lo = start + 2;
@@ -284,12 +293,13 @@ function openToggle(lines: string[], frame: Frame, extents: Extents): Frame | nu
   if (opening.firstInner !== null) {
     lo -= 1;
     lines[lo] = opening.firstInner;
+    if (origin) origin[lo] = start;
     extents.scan[lo] = 0;
   }
   const block = newBlock('toggle', title ?? '', { children: [], collapsed: !opening.open });
   frame.blocks.push(block);
   if (lo >= hi) return null;
-  return { lo, hi, pos: lo, blocks: block.children as Block[], scan };
+  return { lo, hi, pos: lo, blocks: block.children as Block[], scan, depth: frame.depth + 1 };
 }
 
 // ---- table ----

@@ -5,9 +5,11 @@
 // looks the same on both); an ordinary session exposes nothing.
 import type { Block } from './block';
 import type { EditorRuntime } from './runtime';
+import type { DocumentSource } from '../markdown/documentSource';
 
 export interface AutomationStore {
   blocks: Block[];
+  source?: DocumentSource | null;
 }
 
 declare global {

@@ -16,6 +16,7 @@ import {
   visibleBlocks,
 } from './blockTree';
 import { splitInline } from '../inline/splitInline';
+import type { DocumentSource } from '../markdown/documentSource';
 
 export const HISTORY_LIMIT = 100;
 export const TYPING_MERGE_MS = 600;
@@ -43,6 +44,8 @@ export type CaretPlace = { offset: number; to?: number; face?: 'source' } | { co
 export interface StoreView {
   blocks: Block[];
   focusId: string | null;
+  /** The reading the blocks grew from: the file's own text of every block not touched since. */
+  source: DocumentSource | null;
 }
 
 // Block objects an operation made for their element rather than from its own
@@ -94,6 +97,7 @@ function blockPerLine(block: Block): Block[] {
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
+  source: DocumentSource | null = null;
   private caret: CaretPlace | null = null;
 
   private undoStack: Block[][] = [];
@@ -114,7 +118,7 @@ export class DocumentStore {
   }
 
   view(): StoreView {
-    return { blocks: this.blocks, focusId: this.focusId };
+    return { blocks: this.blocks, focusId: this.focusId, source: this.source };
   }
 
   private changed(): void {
@@ -176,8 +180,12 @@ export class DocumentStore {
     this.endTypingBurst();
   }
 
-  /** `caret`: the place to keep, as the index of a shown block and an offset in it. */
-  replaceAll = (list: Block[], caret?: BlockCaret | null): void => {
+  /**
+   * `caret`: the place to keep, as the index of a shown block and an offset in it.
+   * `source`: the reading the list comes from (none: every block is new).
+   */
+  replaceAll = (list: Block[], caret?: BlockCaret | null, source: DocumentSource | null = null): void => {
+    this.source = source;
     this.undoStack = [];
     this.redoStack = [];
     this.endTypingBurst();
@@ -189,6 +197,12 @@ export class DocumentStore {
     // Dividers and tables take no caret of their own.
     const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
     this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
+    this.changed();
+  };
+
+  /** The text written is remembered as the blocks' source; the blocks, the caret and the history stay. */
+  adoptSource = (source: DocumentSource): void => {
+    this.source = source;
     this.changed();
   };
 

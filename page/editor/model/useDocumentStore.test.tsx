@@ -12,7 +12,9 @@ describe('useDocumentStore', () => {
     expect(Object.keys(result.current)).toEqual([
       'blocks',
       'focusId',
+      'source',
       'replaceAll',
+      'adoptSource',
       'updateContent',
       'updateTableCell',
       'updateBody',

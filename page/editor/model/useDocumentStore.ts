@@ -2,6 +2,7 @@
 // one render and one history observation per batch of operations.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Block, BlockType } from './block';
+import type { DocumentSource } from '../markdown/documentSource';
 import {
   DocumentStore,
   type BlockCaret,
@@ -15,7 +16,10 @@ import {
 export interface DocumentStoreApi {
   blocks: Block[];
   focusId: string | null;
-  replaceAll: (list: Block[], caret?: BlockCaret | null) => void;
+  /** The reading the blocks grew from (null: none). */
+  source: DocumentSource | null;
+  replaceAll: (list: Block[], caret?: BlockCaret | null, source?: DocumentSource | null) => void;
+  adoptSource: (source: DocumentSource) => void;
   updateContent: (id: string, text: string, caret?: CaretPlace) => void;
   updateTableCell: (id: string, row: number, col: number, text: string) => void;
   updateBody: (id: string, body: string) => void;
@@ -65,7 +69,9 @@ export function useDocumentStore(): DocumentStoreApi {
     () => ({
       blocks: view.blocks,
       focusId: view.focusId,
+      source: view.source,
       replaceAll: store.replaceAll,
+      adoptSource: store.adoptSource,
       updateContent: store.updateContent,
       updateTableCell: store.updateTableCell,
       updateBody: store.updateBody,

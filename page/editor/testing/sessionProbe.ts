@@ -8,6 +8,7 @@ import { visibleBlocks } from '../model/blockTree';
 import { isDefDesc, stripDefMarker } from '../inline/inlineText';
 import { markdownToBlocks } from '../markdown/markdownReader';
 import { blocksToMarkdown } from '../markdown/markdownWriter';
+import { documentText } from '../markdown/documentWriter';
 import { readRendered, unitOffsetAt } from '../surface/renderedDom';
 import { renderInline } from '../inline/renderInline';
 import { parseInline } from '../inline/parseInline';
@@ -17,8 +18,14 @@ export function storeBlocks(): Block[] {
   return window.__oradelEditorStore?.blocks ?? [];
 }
 
+/** The blocks in the writer's form: the sessions' own model of the document. */
 export function storeMarkdown(): string {
   return blocksToMarkdown(storeBlocks());
+}
+
+/** The document's text as a save writes it (the file's own text of untouched blocks). */
+export function storeDocument(): string {
+  return documentText({ blocks: storeBlocks(), source: window.__oradelEditorStore?.source ?? null });
 }
 
 /** The rows on screen, in document order. */

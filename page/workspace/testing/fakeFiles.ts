@@ -1,6 +1,7 @@
 // An in-memory file system behind the fake bridge: the file plug-in, the
-// dialogs, file_mtime and rename_file, with a write log and ways to fail or
-// hold any call.
+// dialogs, file_mtime, rename_file, the attachments folder and the document's
+// commands (whose versions are the files' times: every write gives a new one),
+// with a write log and ways to fail or hold any call.
 import { FakeBridge } from '../../host/testing/fakeBridge';
 
 export interface FakeFile {
@@ -8,6 +9,8 @@ export interface FakeFile {
   bytes?: Uint8Array;
   mtime: number;
   readOnly?: boolean;
+  /** Read by the document's read as bytes that were not UTF-8. */
+  notUtf8?: boolean;
 }
 
 export interface Write {
@@ -28,6 +31,8 @@ export class FakeFiles {
   dialogSave: (string | null)[] = [];
   messageAnswers: string[] = [];
   messages: unknown[] = [];
+  /** What the host finds at "attachments" in a document folder, when not a folder of its own. */
+  attachmentsRefusals = new Map<string, 'link' | 'notFolder'>();
   /** Calls that wait for a release before they answer. */
   private holds: Hold[] = [];
   readonly bridge: FakeBridge;
@@ -56,10 +61,12 @@ export class FakeFiles {
       this.saved = null;
       const text = await read(args);
       this.saved = { path: pathOf(args), text, revision: Number(args.revision) };
-      return text;
+      return { text, version: this.version(pathOf(args)), utf8: !this.files.get(pathOf(args))?.notUtf8 };
     });
-    const write = (args: Record<string, unknown>, text: string, bytes?: Uint8Array) =>
+    b.answer('document_version', (args) => gate('version', pathOf(args), () => this.version(pathOf(args))));
+    const write = (args: Record<string, unknown>, text: string, bytes?: Uint8Array, check?: () => void) =>
       gate('write', pathOf(args), () => {
+        check?.();
         const path = pathOf(args);
         const options = (args.options ?? {}) as { createNew?: boolean };
         const existing = this.files.get(path);
@@ -98,14 +105,24 @@ export class FakeFiles {
       } else {
         text = String(args.text);
       }
-      await write(args, text);
+      // Compared when the write runs: a change while it was held counts.
+      await write(args, text, undefined, () => {
+        if ((args.expectedVersion ?? null) !== this.version(path)) throw 'the file changed on disk: read it again';
+      });
       this.saved = { path, text, revision: Number(args.revision) };
-      return null;
+      return this.version(path);
     });
     b.answer('plugin:fs|write_file', (args, bytes) => write(args, '', bytes as Uint8Array));
     b.answer('plugin:fs|exists', (args) => this.files.has(pathOf(args)) || this.folders.has(pathOf(args)));
     b.answer('plugin:fs|mkdir', (args) => {
       this.folders.add(pathOf(args));
+      return null;
+    });
+    b.answer('prepare_attachments_folder', (args) => {
+      const folder = String(args.folder);
+      const refusal = this.attachmentsRefusals.get(folder);
+      if (refusal) return refusal;
+      this.folders.add(folder + (folder.includes('\\') ? '\\' : '/') + 'attachments');
       return null;
     });
     b.answer('file_mtime', (args) =>
@@ -148,12 +165,18 @@ export class FakeFiles {
     this.put(path, text, { readOnly: this.files.get(path)?.readOnly });
   }
 
+  /** The document's version as the host answers it; null when the file is not there. */
+  version(path: string): string | null {
+    const f = this.files.get(path);
+    return f ? `v${f.mtime}` : null;
+  }
+
   text(path: string): string | undefined {
     return this.files.get(path)?.text;
   }
 
   /** The next matching call waits until the returned function is called. */
-  hold(cmd: 'read' | 'write' | 'mtime', path?: string): () => void {
+  hold(cmd: 'read' | 'write' | 'mtime' | 'version', path?: string): () => void {
     let release!: () => void;
     const p = new Promise<void>((r) => (release = r));
     this.holds.push({ cmd, path, release: p });

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "lib/workspace/text_checks.h"
+#include "os/own_folder.h"
 #include "os/rename.h"
 
 namespace oradel::workspace {
@@ -32,6 +33,22 @@ Result<std::uint64_t> file_mtime(const std::string& path) {
     const auto since_epoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
     if (since_epoch < std::chrono::seconds(0)) return fail(kBeforeEpoch);
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+}
+
+Result<std::optional<std::string>> prepare_attachments_folder(const std::string& document_folder) {
+    if (holds_nul(document_folder) || !std::filesystem::path(document_folder).is_absolute())
+        return fail(os_error_text(EINVAL));
+    auto found = os::make_own_folder(std::filesystem::path(document_folder) / "attachments");
+    if (!found) return fail(found.error());
+    switch (found.value()) {
+        case os::FolderCheck::folder:
+            return std::optional<std::string>();
+        case os::FolderCheck::link:
+            return std::optional<std::string>("link");
+        case os::FolderCheck::not_folder:
+            break;
+    }
+    return std::optional<std::string>("notFolder");
 }
 
 }  // namespace oradel::workspace

@@ -50,23 +50,30 @@ std::optional<std::string> percent_decoded(std::string_view text) {
     return out;
 }
 
-bool mail_with_attachment(std::string_view lowered) {
-    const auto query = lowered.find('?');
+// The query is read as a mail program reads it: escapes decoded first
+// ("%61ttach"), fields split at "&" and at ";".
+bool mail_with_attachment(std::string_view address) {
+    const auto query = address.find('?');
     if (query == std::string_view::npos) return false;
-    std::string_view rest = lowered.substr(query + 1);
+    std::string_view rest = address.substr(query + 1);
     while (!rest.empty()) {
-        const auto amp = rest.find('&');
-        const std::string_view field = rest.substr(0, amp);
-        const std::string_view name = field.substr(0, field.find('='));
+        const auto end = rest.find_first_of("&;");
+        const std::string_view field = rest.substr(0, end);
+        std::string_view name = field.substr(0, field.find('='));
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
         if (name == "attach" || name == "attachment") return true;
-        if (amp == std::string_view::npos) break;
-        rest = rest.substr(amp + 1);
+        if (end == std::string_view::npos) break;
+        rest = rest.substr(end + 1);
     }
     return false;
 }
 
+// A trailing "." or "~" (a backup's mark) hides nothing from a desktop that
+// looks past it, so the extension is the one before them.
 bool launcher_by_name(std::string_view path) {
-    const std::string_view name = path.substr(path.rfind('/') + 1);
+    std::string_view name = path.substr(path.rfind('/') + 1);
+    while (!name.empty() && (name.back() == '.' || name.back() == '~' || name.back() == ' ')) name.remove_suffix(1);
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return false;
     const std::string ext = lower(name.substr(dot + 1));
@@ -82,11 +89,16 @@ Result<void> check_local_file(const std::string& url, std::string_view rest) {
     auto decoded = percent_decoded(path);
     if (!decoded) return fail("refused to open " + url + ": malformed path");
     if (launcher_by_name(*decoded)) return fail("refused to open " + url + ": a launcher or script");
+    // The name and content of the file a link leads to count as much as its own.
     const os::FileFacts facts = os::file_facts(*decoded);
     if (!facts.exists) return fail("refused to open " + url + ": no such file");
     if (!facts.regular) return fail("refused to open " + url + ": not a regular file");
+    if (facts.resolved.empty()) return fail("refused to open " + url + ": the file could not be resolved");
+    if (launcher_by_name(facts.resolved.string()))
+        return fail("refused to open " + url + ": a link to a launcher or script");
     if (facts.executable) return fail("refused to open " + url + ": an executable file");
     if (facts.starts_with_shebang) return fail("refused to open " + url + ": a script");
+    if (facts.desktop_entry) return fail("refused to open " + url + ": a launcher");
     return {};
 }
 
@@ -96,7 +108,10 @@ Result<void> check_openable(const std::string& url) {
     const std::string lowered = lower(url);
     if (lowered.starts_with("http://") || lowered.starts_with("https://")) return {};
     if (lowered.starts_with("mailto:")) {
-        if (mail_with_attachment(lowered)) return fail("refused to open " + url + ": a mail with an attachment");
+        const auto decoded = percent_decoded(lowered);
+        if (!decoded) return fail("refused to open " + url + ": malformed address");
+        if (mail_with_attachment(lower(*decoded)))
+            return fail("refused to open " + url + ": a mail with an attachment");
         return {};
     }
     if (lowered.starts_with("file://")) return check_local_file(url, std::string_view(url).substr(7));

@@ -9,9 +9,10 @@
 
 namespace oradel::workspace {
 
-// http:, https: and mailto: (without attachments) pass as written; a file://
-// address passes when it names a regular file that has no execute bit, is not
-// a launcher or script by its extension and does not start with "#!".
+// http:, https: and mailto: (without attachments, its query decoded) pass as
+// written; a file:// address passes when it names a regular file that has no
+// execute bit, is not a launcher or script by its extension nor, links
+// resolved, by its target's, and starts neither with "#!" nor as a desktop entry.
 // Everything else fails with the reason.
 Result<void> check_openable(const std::string& url);
 

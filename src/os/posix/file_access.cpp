@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "os/posix/unique_fd.h"
 #include "base/utf8.h"
+#include "os/document_file.h"
+#include "os/posix/stat_version.h"
+#include "os/posix/unique_fd.h"
 
 namespace oradel::os {
 
@@ -21,9 +26,26 @@ std::string failure(const char* what, const fs::path& path, int err) {
 
 using Fd = UniqueFd;
 
+// A desktop entry file: past a byte-order mark, blank lines and "#" comments,
+// its first group is "[Desktop Entry]" (or KDE's older "[KDE Desktop Entry]").
+bool starts_desktop_entry(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.starts_with('['))
+            return line.starts_with("[Desktop Entry]") || line.starts_with("[KDE Desktop Entry]");
+        if (!line.empty() && line != "\r" && !line.starts_with('#')) return false;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
-Result<std::string> read_text_file(const fs::path& path) {
+Result<DocumentBytes> read_document_bytes(const fs::path& path) {
     // O_NONBLOCK: opening a pipe would otherwise wait for a writer.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return fail(failure("open file", path, errno));
@@ -34,7 +56,10 @@ Result<std::string> read_text_file(const fs::path& path) {
     if (!S_ISREG(st.st_mode)) return fail(refused + "not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > kMaxTextFileBytes)
         return fail(refused + "the file is larger than 256 MiB");
-    std::string text;
+    // Taken before reading: a write meanwhile makes the file another version
+    // than the one named, so a save over it is refused rather than let through.
+    DocumentBytes read{{}, version_token(st)};
+    std::string& text = read.bytes;
     text.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
@@ -49,11 +74,17 @@ Result<std::string> read_text_file(const fs::path& path) {
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > kMaxTextFileBytes) return fail(refused + "the file is larger than 256 MiB");
     }
+    return read;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+    auto read = read_document_bytes(path);
+    if (!read) return fail(read.error());
     // Refused rather than replaced: saving the replaced text would destroy the file.
-    if (!base::utf8_valid(text))
+    if (!base::utf8_valid(read.value().bytes))
         return fail("failed to read file at path: " + path.string() +
                     " with error: stream did not contain valid UTF-8");
-    return text;
+    return std::move(read).value().bytes;
 }
 
 Result<void> write_file(const fs::path& path, std::string_view bytes, const WriteOptions& options) {
@@ -143,8 +174,18 @@ FileFacts file_facts(const std::filesystem::path& path) {
     if (::fstat(fd.get(), &st) != 0) return facts;
     facts.regular = S_ISREG(st.st_mode);
     facts.executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    char head[2] = {0, 0};
-    facts.starts_with_shebang = facts.regular && ::pread(fd.get(), head, 2, 0) == 2 && head[0] == '#' && head[1] == '!';
+    char link[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
+        n > 0 && static_cast<std::size_t>(n) < sizeof link)
+        facts.resolved = std::string(link, static_cast<std::size_t>(n));
+    if (!facts.regular) return facts;
+    char head[4096];
+    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    if (got <= 0) return facts;
+    const std::string_view text(head, static_cast<std::size_t>(got));
+    facts.starts_with_shebang = text.starts_with("#!");
+    facts.desktop_entry = starts_desktop_entry(text);
     return facts;
 }
 

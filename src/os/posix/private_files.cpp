@@ -44,6 +44,28 @@ Result<void> create_private_folders(const std::filesystem::path& folder) {
     return tighten_own_folder(folder);
 }
 
+std::optional<std::string> unsafe_private_path(const std::filesystem::path& home, const std::filesystem::path& below) {
+    const auto writable_by_others = [](const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; };
+    struct stat st {};
+    // The home folder may itself be reached through a link (/home -> /usr/home).
+    if (::stat(home.c_str(), &st) != 0) return home.string() + ": " + os_error_text(errno);
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return home.string() + " is owned by another user";
+    if (writable_by_others(st)) return home.string() + " is writable by others";
+    std::filesystem::path current = home;
+    for (const auto& part : below) {
+        current /= part;
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno == ENOENT) return std::nullopt;  // the rest is created private
+            return current.string() + ": " + os_error_text(errno);
+        }
+        if (S_ISLNK(st.st_mode)) return current.string() + " is a link";
+        if (!S_ISDIR(st.st_mode)) return std::nullopt;  // creating the folder fails on it
+        if (st.st_uid != ::geteuid()) return current.string() + " is owned by another user";
+        if (writable_by_others(st)) return current.string() + " is writable by others";
+    }
+    return std::nullopt;
+}
+
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view content) {
     auto file = FileReplacement::begin(path, path.filename().string() + ".tmp-", "");
     if (!file) return fail(file.error());

@@ -1,12 +1,16 @@
 #include "os/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
+
+#include "os/posix/stat_version.h"
 
 namespace oradel::os {
 
@@ -25,11 +29,22 @@ void sync_folder(const fs::path& folder) {
 
 Result<FileReplacement> FileReplacement::begin(const fs::path& target, std::string_view name_start,
                                                std::string_view name_end) {
-    std::string pattern =
+    const std::string pattern =
         (target.parent_path() / (std::string(name_start) + "XXXXXX" + std::string(name_end))).string();
-    int fd = ::mkostemps(pattern.data(), static_cast<int>(name_end.size()), O_CLOEXEC);
-    if (fd < 0) return fail(os_error_text(errno));
-    return FileReplacement(target, fs::path(pattern), fd);
+    // A reader clearing leftovers may take a file between its creation and
+    // our lock; then its name is gone or another file's, and a new one is made.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string name = pattern;
+        int fd = ::mkostemps(name.data(), static_cast<int>(name_end.size()), O_CLOEXEC);
+        if (fd < 0) return fail(os_error_text(errno));
+        struct stat mine {
+        }, named{};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+            mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+            return FileReplacement(target, fs::path(name), fd);
+        ::close(fd);
+    }
+    return fail(os_error_text(EAGAIN));
 }
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
@@ -39,8 +54,9 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
 }
 
 FileReplacement::~FileReplacement() {
-    if (fd_ >= 0) ::close(fd_);
+    // Removed while still locked: nobody else may take it for a leftover meanwhile.
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 Result<void> FileReplacement::write(std::string_view bytes) {
@@ -58,10 +74,13 @@ Result<void> FileReplacement::write(std::string_view bytes) {
 
 Result<void> FileReplacement::finish(unsigned mode) {
     if (::fchmod(fd_, mode & 07777) != 0 || ::fsync(fd_) != 0) return fail(os_error_text(errno));
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    if (rc != 0) return fail(os_error_text(errno));
     return {};
+}
+
+Result<std::string> FileReplacement::version() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fail(os_error_text(errno));
+    return version_token(st);
 }
 
 void FileReplacement::try_keep_group(std::uint32_t group) {
@@ -72,6 +91,9 @@ Result<void> FileReplacement::commit() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(os_error_text(errno));
     temp_.clear();
     sync_folder(target_.parent_path());
+    // A failing close can be the first report of a failed write (NFS, quotas).
+    const int rc = ::close(std::exchange(fd_, -1));
+    if (rc != 0) return fail(os_error_text(errno));
     return {};
 }
 

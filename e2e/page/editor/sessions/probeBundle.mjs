@@ -12,7 +12,7 @@ export async function probeScript() {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-probe-'));
   try {
     const file = await bundlePageExports(
-      { 'editor/testing/sessionProbe.ts': ['snapshot', 'pointAt', 'centreOf', 'pressPointOf', 'storeMarkdown', 'readAndWritten', 'shownLine'] },
+      { 'editor/testing/sessionProbe.ts': ['snapshot', 'pointAt', 'centreOf', 'pressPointOf', 'storeMarkdown', 'storeDocument', 'readAndWritten', 'shownLine'] },
       dir,
       { name: 'probe.js', platform: 'browser', format: 'iife', globalName: '__sessionProbe' },
     );

@@ -235,7 +235,15 @@ async function clipboardRound(engine, step, before) {
   // around the caret, and those between come as a file holding them all reads
   // them (a toggle or code block opened on the first line holds the next ones).
   const lines = clip.split('\n');
-  const middle = lines.length > 2 ? (await engine.readAndWritten(clip)).split('\n').slice(1, -1) : [];
+  // A copy holds the file's own text of untouched blocks, so the first and
+  // the last line may stand for several lines of the writer's form.
+  let middle = [];
+  if (lines.length > 2) {
+    const all = (await engine.readAndWritten(clip)).split('\n');
+    const first = (await engine.readAndWritten(lines[0])).split('\n').length;
+    const last = (await engine.readAndWritten(lines[lines.length - 1])).split('\n').length;
+    middle = all.slice(first, all.length - last);
+  }
   const want = lines.length === 1 ? [clip] : middle.filter((line) => line.trim() !== '');
   const held = after.markdown.split('\n');
   let missing = want.find((line) => (lines.length === 1 ? !after.markdown.includes(line) : !held.includes(line)));

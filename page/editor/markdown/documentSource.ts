@@ -1,0 +1,127 @@
+// The text a document was read from, block by block. A save writes the file's
+// own text for every block the user did not touch, and the file's own text
+// between two such blocks that were neighbours there; only new and edited
+// blocks take the writer's form.
+import { newBlock, type Block } from '../model/block';
+import { parseLines, splitLines, type SourceLines } from './markdownReader';
+import { sameBlockLists } from './sameBlocks';
+
+/** One top-level block as it was read. */
+export interface SourceEntry {
+  /** Its place among the top-level blocks read. */
+  readonly index: number;
+  /** The block as the reader made it. */
+  readonly block: Block;
+  /** Its lines as in the file, line ends as they were, without the line end after its last line. */
+  readonly text: string;
+  /** The file's text from the end of its last line to the next block read ('' for the last block). */
+  readonly after: string;
+  /** Its lines in the file, 1-based. */
+  readonly lines: SourceLines;
+}
+
+export interface DocumentSource {
+  /** A byte-order mark the file began with, written back in front of everything. */
+  readonly bom: string;
+  /** The line end of most lines: the writer's line breaks take it. */
+  readonly lineEnd: '\n' | '\r\n';
+  /** The file's text before its first block and after its last. */
+  readonly lead: string;
+  readonly trail: string;
+  readonly entries: readonly SourceEntry[];
+  readonly byId: ReadonlyMap<string, SourceEntry>;
+  /** The lines of the blocks read inside toggles, by id. */
+  readonly innerLines: ReadonlyMap<string, SourceLines>;
+}
+
+export interface SourcedReading {
+  blocks: Block[];
+  source: DocumentSource;
+}
+
+const BOM = '\uFEFF';
+
+function dominantLineEnd(text: string): '\n' | '\r\n' {
+  let crlf = 0;
+  let lf = 0;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) {
+    if (i > 0 && text.charCodeAt(i - 1) === 13) crlf++;
+    else lf++;
+  }
+  return crlf > lf ? '\r\n' : '\n';
+}
+
+/** Reads a file's text into blocks and remembers, for each top-level block, the text it came from. */
+export function readDocument(raw: string): SourcedReading {
+  const bom = raw.startsWith(BOM) ? BOM : '';
+  const text = raw.slice(bom.length);
+  const lines = splitLines(text);
+  // Where each line starts in the text, and where its content ends (before CR LF or LF).
+  const starts = new Int32Array(lines.length);
+  const ends = new Int32Array(lines.length);
+  let at = 0;
+  for (let k = 0; k < lines.length; k++) {
+    const next = text.indexOf('\n', at);
+    starts[k] = at;
+    if (next < 0) {
+      ends[k] = text.length;
+      break;
+    }
+    ends[k] = next > at && text.charCodeAt(next - 1) === 13 ? next - 1 : next;
+    at = next + 1;
+  }
+  const top: { block: Block; first: number; last: number }[] = [];
+  const innerLines = new Map<string, SourceLines>();
+  const blocks = parseLines(lines, (block, depth, first, last) => {
+    if (depth === 0) top.push({ block, first, last });
+    else innerLines.set(block.id, { first: first + 1, last: last + 1 });
+  });
+  const entries: SourceEntry[] = top.map(({ block, first, last }, index) => {
+    const after = index + 1 < top.length ? text.slice(ends[last], starts[top[index + 1].first]) : '';
+    return { index, block, text: text.slice(starts[first], ends[last]), after, lines: { first: first + 1, last: last + 1 } };
+  });
+  let lead = '';
+  let trail = '';
+  if (entries.length === 0) {
+    // Nothing but blanks: the one empty paragraph stands for them.
+    const block = newBlock('p', '');
+    blocks.push(block);
+    entries.push({ index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } });
+    lead = text;
+  } else {
+    lead = text.slice(0, starts[top[0].first]);
+    trail = text.slice(ends[top[top.length - 1].last]);
+  }
+  const source: DocumentSource = {
+    bom,
+    lineEnd: dominantLineEnd(text),
+    lead,
+    trail,
+    entries,
+    byId: new Map(entries.map((e) => [e.block.id, e])),
+    innerLines,
+  };
+  return { blocks, source };
+}
+
+/**
+ * The text just written read as the remembered source of the blocks already
+ * held (a save under a new name): null when the text does not read as them.
+ */
+export function sourceOfWritten(blocks: readonly Block[], text: string): DocumentSource | null {
+  const { blocks: read, source } = readDocument(text);
+  if (!sameBlockLists(read, blocks)) return null;
+  // Block by block, the reading's ids are the held blocks' ids.
+  const ids = new Map<string, string>();
+  const stack: [readonly Block[], readonly Block[]][] = [[read, blocks]];
+  while (stack.length > 0) {
+    const [x, y] = stack.pop()!;
+    x.forEach((b, i) => {
+      ids.set(b.id, y[i].id);
+      stack.push([b.children ?? [], y[i].children ?? []]);
+    });
+  }
+  const entries = source.entries.map((e) => ({ ...e, block: blocks[e.index] }));
+  const innerLines = new Map([...source.innerLines].map(([id, lines]) => [ids.get(id) ?? id, lines]));
+  return { ...source, entries, byId: new Map(entries.map((e) => [e.block.id, e])), innerLines };
+}
