@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { deleteShown, deleteShownRange, deleteSource, toggleMark, type Mark } from './faceEdits';
 import { parseInline } from './parseInline';
+import { shownMarks, showsEdited } from './shownMarks';
 import { shownUnits } from './shownUnits';
 
 const shown = (source: string) => shownUnits(parseInline(source)).text;
@@ -66,6 +67,24 @@ describe('deleting one shown character', () => {
     ['<img src="a.png"> t', 0, 0],
   ])('an image in %s is answered by its index', (source, unit, index) => {
     expect(deleteShown(source, unit)).toEqual({ image: index });
+  });
+});
+
+// With the space gone a marker stands between a letter and punctuation (or a symbol) and no longer
+// opens or closes: the span is written so that it still shows, the rest as it was.
+describe('deleting the space beside markup that starts or ends with punctuation', () => {
+  it.each<[string, string, number, string]>([
+    ['struck text starting with a quote', 'sky ~~"Zoe~~', 3, 'sky<del>"Zoe</del>'],
+    ['italic text starting with an emoji', 'new *👍🏽ok*', 3, 'new<em>👍🏽ok</em>'],
+    ['bold text starting with a comma', 'a **,b** c', 1, 'a<strong>,b</strong> c'],
+    ['italic text ending with an emoji, the space after it', '*ok👍* x', 4, '<em>ok👍</em>x'],
+    ['underscores that cannot open inside a word take stars', 'new _ok_', 3, 'new*ok*'],
+    ['nested spans both open at the space', 'n ***👍ok***', 1, 'n<em>**👍ok**</em>'],
+    ['the other markup of the block stays as written', '__a__ sky ~~"Z~~', 9, '__a__ sky<del>"Z</del>'],
+  ])('%s', (_name, source, unit, expected) => {
+    expect(deleteShown(source, unit)).toEqual({ content: expected, caret: expect.any(Number) });
+    const before = shownMarks(source);
+    expect(showsEdited(before, unit, unit + 1, '', expected)).toBe(true);
   });
 });
 

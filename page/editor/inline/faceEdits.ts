@@ -4,6 +4,8 @@
 import { editKeepingLiterals } from './keepLiterals';
 import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline, type InlineNode } from './parseInline';
+import { deleteRewritingMarkers } from './rewriteMarkers';
+import { shownMarks, showsEdited } from './shownMarks';
 import { IMAGE_UNIT, shownUnits, type ShownUnits } from './shownUnits';
 
 export type Deleted = { content: string; caret: number } | { image: number };
@@ -48,7 +50,13 @@ export function deleteShown(source: string, unit: number): Deleted | null {
     spans.find((s) => !s.atomic && s.type === left.type && s.start === to && source.slice(s.start, s.innerStart) === marker);
   if (left && right) return { content: source.slice(0, left.innerEnd) + source.slice(right.innerStart), caret: left.innerEnd };
   const want = units.text.slice(0, unit) + units.text.slice(unit + 1);
-  return editKeepingLiterals(source, from, to, '', want) ?? { content: source.slice(0, from) + source.slice(to), caret: from };
+  const kept = editKeepingLiterals(source, from, to, '', want);
+  const before = shownMarks(source);
+  if (kept && showsEdited(before, unit, unit + 1, '', kept.content)) return kept;
+  return (
+    deleteRewritingMarkers(source, from, to, before, unit) ??
+    kept ?? { content: source.slice(0, from) + source.slice(to), caret: from }
+  );
 }
 
 /**
