@@ -80,7 +80,7 @@ describe('deleting the space beside markup that starts or ends with punctuation'
     ['italic text ending with an emoji, the space after it', '*ok👍* x', 4, '<em>ok👍</em>x'],
     ['underscores that cannot open inside a word take stars', 'new _ok_', 3, 'new*ok*'],
     ['nested spans both open at the space', 'n ***👍ok***', 1, 'n<em>**👍ok**</em>'],
-    ['the other markup of the block stays as written', '__a__ sky ~~"Z~~', 9, '__a__ sky<del>"Z</del>'],
+    ['the other markup of the block stays as written', '__a__ sky ~~"Z~~', 5, '__a__ sky<del>"Z</del>'],
   ])('%s', (_name, source, unit, expected) => {
     expect(deleteShown(source, unit)).toEqual({ content: expected, caret: expect.any(Number) });
     const before = shownMarks(source);
