@@ -21,7 +21,7 @@ function beside(spans: MarkupSpan[], from: number, to: number): MarkupSpan[] {
   const opens = new Set([to]);
   const closes = new Set([from]);
   const out: MarkupSpan[] = [];
-  for (let grown = true; grown; ) {
+  for (let grown = true; grown;) {
     grown = false;
     for (const s of spans) {
       if (out.includes(s) || !(opens.has(s.start) || closes.has(s.end))) continue;

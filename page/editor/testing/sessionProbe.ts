@@ -212,7 +212,9 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
 function builtAsStored(blocks: Block[], list: HTMLElement[]): boolean {
   const column = list[0]?.parentElement;
   if (!column) return blocks.length === 0;
-  const tops = Array.from(column.children).filter((el) => el.hasAttribute('data-block-id') || el.classList.contains('editor__gap'));
+  const tops = Array.from(column.children).filter(
+    (el) => el.hasAttribute('data-block-id') || el.classList.contains('editor__gap'),
+  );
   let next = 0;
   let counted = 0;
   let afterGap = false;
@@ -227,7 +229,13 @@ function builtAsStored(blocks: Block[], list: HTMLElement[]): boolean {
     if (afterGap) while (at < blocks.length && blocks[at].id !== id) at++;
     if (at >= blocks.length || blocks[at].id !== id || (afterGap && at === next)) return false;
     const own = list.filter((r) => r === el || el.contains(r)).map((r) => r.getAttribute('data-block-id'));
-    if (own.join() !== visibleBlocks([blocks[at]]).map((b) => b.id).join()) return false;
+    if (
+      own.join() !==
+      visibleBlocks([blocks[at]])
+        .map((b) => b.id)
+        .join()
+    )
+      return false;
     counted += own.length;
     next = at + 1;
     afterGap = false;
