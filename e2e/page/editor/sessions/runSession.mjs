@@ -173,6 +173,8 @@ function checkCollapsedDelete(step, before, after) {
   const text = raw ? before.rendered[row] : before.texts[row];
   const at = raw ? before.caretShown : sel.start;
   if (at === null || (!raw && text !== before.rendered[row])) return null;
+  // A block holding only images takes no deletion by keys, the white space beside them included.
+  if (/^[\uFFFC\s]*$/.test(text)) return null;
   const range = removedBy(step.press, text, at);
   if (!range) return null;
   const [from, to] = range;
