@@ -52,6 +52,7 @@ export const KEY_CASES = [
   { name: 'Ctrl+B without a selection does nothing', seed: 'ab', steps: [{ at: [0, 'end'] }, { press: 'Control+KeyB' }, { type: 'c' }], md: 'abc' },
   { name: 'typing at the end keeps bold and link markup', seed: 'a **b** [l](u)', steps: [{ at: [0, 'end'] }, { type: 'x' }], md: 'a **b** [l](u)x' },
   { name: 'typing inside bold text keeps its markers', seed: 'a **bc** d', steps: [{ at: [0, 'start', 3] }, { type: 'X' }], md: 'a **bXc** d' },
+  { name: 'Ctrl+Backspace that empties a table cell leaves it empty, not a space', seed: '| plan | b |\n|---|---|\n| c | d |', steps: [{ cell: 'th' }, { press: 'Control+Backspace' }], md: '|  | b |\n| :--- | :--- |\n| c | d |' },
   { name: 'Enter in a table cell does nothing, Shift+Enter neither', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { press: 'Enter' }, { press: 'Shift+Enter' }, { type: 'x' }], md: '| a | b |\n| :--- | :--- |\n| cx | d |' },
   { name: 'Backspace at the start of a toggle title unwraps it', seed: '<details open>\n<summary>T</summary>\n\nc\n\n</details>', steps: [{ at: [0, 'start'] }, { press: 'Backspace' }], md: 'T\n\nc' },
   { name: 'Backspace at the start of a toggle\'s first child changes nothing', seed: '<details open>\n<summary>T</summary>\n\nc\n\n</details>', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }], md: '<details open>\n<summary>T</summary>\n\nc\n\n</details>' },
