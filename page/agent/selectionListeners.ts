@@ -4,7 +4,8 @@
 // keeps a selection visible while the focus is elsewhere.
 import type { Block } from '../editor/model/block';
 import type { BlockPoint } from './editorLines';
-import { setCrossSelection } from '../editor/input/crossSelection';
+import { setCrossKeys, setCrossSelection } from '../editor/input/crossSelection';
+import { keySelection } from './keySelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
 import {
   blockPointOf,
@@ -256,6 +257,19 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     scrolling = 0;
     pointer = null;
   };
+
+  // Keys draw it as a drag does, from one text point to another.
+  setCrossKeys(
+    keySelection((from, to) => {
+      anchor = from;
+      const drawn = extendTo(to);
+      shownFrom = drawn ? from : null;
+      anchor = null;
+      if (drawn) report();
+      return drawn;
+    }),
+  );
+  removers.push(() => setCrossKeys(null));
 
   // --- ordinary selections ---
   on('selectionchange', () => {
