@@ -86,6 +86,7 @@ const place = (rng) => [rng.int(1000), rng.int(1000)];
 
 const FORMAT = ['Control+KeyB', 'Control+KeyI'];
 const WORD_DELETES = ['Control+Backspace', 'Control+Delete'];
+const SHIFT_ARROWS = ['Shift+ArrowDown', 'Shift+ArrowUp'];
 // Punctuation, ASCII and CJK, that is no markup of its own.
 const PUNCTUATION = ["'", ',', '.', '?', '，', '。', '、'];
 
@@ -106,6 +107,9 @@ export function generateStep(rng) {
     [1, () => [{ click: place(rng), edge: rng.next() < 0.7 }, { press: rng.pick(WORD_DELETES) }]],
     [1, () => [{ click: place(rng), edge: true }, { type: rng.pick(PUNCTUATION) }]],
     [1, () => [{ press: 'Enter' }, { type: rng.pick(['Q', 'new']) }]],
+    // Selections carried past a block by keys, then acted on.
+    [1, () => [{ click: place(rng) }, { press: rng.pick(SHIFT_ARROWS) }, { press: rng.pick([...SHIFT_ARROWS, 'Control+KeyC', 'Backspace']) }]],
+    [0.5, () => [{ press: 'Control+KeyA' }, { press: 'Control+KeyA' }, { press: rng.pick(['Control+KeyC', 'ArrowDown']) }]],
     [4, () => ({ click: place(rng) })],
     [1, () => ({ dblclick: place(rng) })],
     [2, () => ({ drag: [place(rng), place(rng)] })],
