@@ -4,7 +4,7 @@
 // keeps a selection visible while the focus is elsewhere.
 import type { Block } from '../editor/model/block';
 import type { BlockPoint } from './editorLines';
-import { setCrossKeys, setCrossSelection } from '../editor/input/crossSelection';
+import { crossSelection, setCrossKeys, setCrossSelection } from '../editor/input/crossSelection';
 import { keySelection } from './keySelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
 import {
@@ -273,6 +273,8 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
 
   // --- ordinary selections ---
   on('selectionchange', () => {
+    // A cut took the selection across blocks: its highlight and its popup go with it.
+    if (active && !crossSelection()) endCross();
     if (crossRange()) {
       // WebKit goes on extending its own selection under a drag whose moves were
       // prevented; only the page's highlight may show it.
