@@ -125,6 +125,18 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
       await drag(w, { above });
     });
   }
+
+  it('a cut of the selection across blocks takes its highlight and its popup with it', async () => {
+    await drag();
+    await driver.waitFor(() => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the selection popup');
+    await chord(driver, CTRL, 'x');
+    await driver.waitFor(async () => !(await driver.execute(`return document.querySelectorAll('.editor .block').length === 4`)), 'the cut');
+    await new Promise((r) => setTimeout(r, 300));
+    const left = await driver.execute(`
+      const h = CSS.highlights.get('editor-cross-select');
+      return { popup: !!document.querySelector('.selection-popup'), highlight: h ? [...h].map((r) => r.toString()) : [] };`);
+    assert.deepEqual(left, { popup: false, highlight: [] });
+  });
 });
 
 // The whole road from the window's start: the panel opened, a command run in

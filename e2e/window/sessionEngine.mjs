@@ -1,6 +1,7 @@
 // The steps of the typing table and of generated sessions as real key and
 // pointer actions through WebDriver in the real window, and the session engine
 // on top of them (documents seeded through the markdown text mode, as a user would).
+import { readFileSync } from 'node:fs';
 import { rowsMarkup } from '../page/editor/keyProbes.mjs';
 import { plainStep } from '../page/editor/sessions/chromiumEngine.mjs';
 import { probeScript } from '../page/editor/sessions/probeBundle.mjs';
@@ -211,8 +212,14 @@ export function windowSteps(driver) {
   };
 }
 
-/** The session engine in the real window; the probe is injected into the shipped page. */
-export async function windowEngine(driver) {
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * The session engine in the real window; the probe is injected into the shipped page.
+ * `file`: the document open in the window, which after every step must hold the
+ * document's markdown (a save that failed fails the step).
+ */
+export async function windowEngine(driver, file = null) {
   const steps = windowSteps(driver);
   const script = await probeScript();
   const inject = () => driver.execute(`${script}\nwindow.__sessionProbe = __sessionProbe;`);
@@ -227,13 +234,28 @@ export async function windowEngine(driver) {
     }
     return now;
   };
+  const readAndWritten = (md) => steps.probe('readAndWritten', md);
+  // The autosave follows an edit within a moment; the file is compared as it reads back.
+  const onDisk = async (snap) => {
+    if (!file) return snap;
+    const want = await readAndWritten(snap.markdown);
+    let text = '';
+    for (let i = 0; i < 40; i++) {
+      text = readFileSync(file, 'utf8');
+      if (text === snap.markdown || (await readAndWritten(text)) === want) return snap;
+      await pause(100);
+    }
+    const status = await driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? ''");
+    const problem = `the file holds ${JSON.stringify(text)}, the document ${JSON.stringify(snap.markdown)}${status ? ` (the status bar says "${status}")` : ''}`;
+    return { ...snap, problems: [...snap.problems, problem] };
+  };
   // A page that lost the probe was loaded anew under the session.
   const snapshot = async () => {
     if (await driver.execute('return !window.__sessionProbe')) {
       await inject();
       return { ...(await steps.probe('snapshot')), problems: ['the page was loaded anew'] };
     }
-    return steps.probe('snapshot');
+    return onDisk(await steps.probe('snapshot'));
   };
   const panelShown = () => driver.execute("const t = document.querySelector('.terminal'); return !!t && !t.classList.contains('terminal--hidden')");
   const terminalText = () => driver.execute("return document.querySelector('.terminal .xterm-rows')?.innerText ?? ''");
@@ -259,7 +281,7 @@ export async function windowEngine(driver) {
     snapshot,
     run: steps.run,
     clipboard: steps.clipboardText,
-    readAndWritten: (md) => steps.probe('readAndWritten', md),
+    readAndWritten,
     shownLine: (md) => steps.probe('shownLine', md),
     undoAll: (first) => repeat('Control+KeyZ', first),
     redoAll: (last) => repeat('Control+KeyY', last),

@@ -17,16 +17,17 @@ describe('random editing sessions in the real window', { skip: !bin || !existsSy
   let home;
   let driver;
   let engine;
+  let file;
 
   before(async () => {
     home = isolatedEnv();
-    const file = path.join(home.root, 'sessions.md');
+    file = path.join(home.root, 'sessions.md');
     writeFileSync(file, 'start\n');
     driver = await Driver.start(home.env);
     await driver.newSession(bin, ['--automation', file]);
     await driver.request('POST', `/session/${driver.session}/window/rect`, { width: 1200, height: 900 });
     await driver.waitFor(() => driver.execute("return !!document.querySelector('.editor [data-block-id]')"), 'the editor');
-    engine = await windowEngine(driver);
+    engine = await windowEngine(driver, file);
   });
 
   after(async () => {

@@ -4,8 +4,9 @@
 // keeps a selection visible while the focus is elsewhere.
 import type { Block } from '../editor/model/block';
 import type { BlockPoint } from './editorLines';
-import { setCrossSelection } from '../editor/input/crossSelection';
+import { crossSelection, setCrossKeys, setCrossSelection } from '../editor/input/crossSelection';
 import { selectionMarkdown } from '../editor/input/selectionMarkdown';
+import { keySelection } from './keySelection';
 import { blockList, blockOf, elementOf, insideEditor, pointIn } from './editorMarkup';
 import {
   blockPointOf,
@@ -270,8 +271,23 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     pointer = null;
   };
 
+  // Keys draw it as a drag does, from one text point to another.
+  setCrossKeys(
+    keySelection((from, to) => {
+      anchor = from;
+      const drawn = extendTo(to);
+      shownFrom = drawn ? from : null;
+      anchor = null;
+      if (drawn) report();
+      return drawn;
+    }),
+  );
+  removers.push(() => setCrossKeys(null));
+
   // --- ordinary selections ---
   on('selectionchange', () => {
+    // A cut took the selection across blocks: its highlight and its popup go with it.
+    if (active && !crossSelection()) endCross();
     if (crossRange()) {
       // WebKit goes on extending its own selection under a drag whose moves were
       // prevented; only the page's highlight may show it.

@@ -22,7 +22,7 @@ const shorterList = { blocks: typedList.blocks.filter((_, i) => i !== 3), source
 
 type Step =
   | { opens: string }
-  | { write: DocumentContent; path?: string; sent: 'whole' | 'edit'; rejects?: RegExp }
+  | { write: DocumentContent; path?: string; sent: 'whole' | 'edit'; rejects?: RegExp; file?: string }
   | { host: 'forgets' | 'fails next' | 'works again' };
 
 // After every write the file holds exactly the text written; what crossed the
@@ -84,6 +84,16 @@ describe('document saves by what changed', () => {
       ],
     ],
     [
+      'half of a character deleted: the save still goes, the half as U+FFFD',
+      [
+        { write: 'Nene \u{1F44D} y', sent: 'whole' },
+        { write: 'Nene \uD83D y', sent: 'edit', file: 'Nene \uFFFD y' },
+        { write: 'Nene \uD83D yz', sent: 'edit', file: 'Nene \uFFFD yz' },
+        { write: 'Nene  yz', sent: 'edit' },
+        { write: '\uDC4D', sent: 'edit', file: '\uFFFD' },
+      ],
+    ],
+    [
       'another path starts whole, and its edits never apply to the first',
       [
         { write: 'first', sent: 'whole' },
@@ -114,7 +124,7 @@ describe('document saves by what changed', () => {
       if (step.rejects) await expect(result).rejects.toMatch(step.rejects);
       else {
         await result;
-        written.set(path, contentText(step.write));
+        written.set(path, step.file ?? contentText(step.write));
       }
       for (const [p, text] of written) expect(files.text(p)).toBe(text);
       const calls = files.bridge.calls.filter((c) => c.cmd === 'write_document').slice(before);

@@ -10,6 +10,7 @@
 // written here; the host replaces only that version, so another program's
 // write is never written over: the save fails with FileChangedError instead.
 import { contentText, editBetween, type DocumentContent } from '../editor/markdown/documentEdit';
+import { wellFormed } from '../editor/inline/characters';
 import { commands, FILE_CHANGED_ERROR, type DocumentRead, type DocumentSave } from '../host/commands';
 
 /** The file is not the version last read or written here (changed, replaced, removed or created meanwhile). */
@@ -87,6 +88,8 @@ export class DocumentWrites {
     };
     if (taken && taken.path === path) {
       const edit = editBetween(taken.content, content);
+      // Half a character cannot be written: it goes as U+FFFD, of the same length, so later edits' offsets still agree.
+      edit.text = wellFormed(edit.text);
       try {
         return await save({
           path,
@@ -102,6 +105,6 @@ export class DocumentWrites {
         // Refused, or the write failed: the whole text decides.
       }
     }
-    await save({ path, revision, expectedVersion, text: contentText(content) });
+    await save({ path, revision, expectedVersion, text: wellFormed(contentText(content)) });
   }
 }

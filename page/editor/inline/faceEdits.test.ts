@@ -1,9 +1,41 @@
 import { describe, expect, it } from 'vitest';
-import { deleteShown, toggleMark, type Mark } from './faceEdits';
+import { deleteShown, deleteShownRange, deleteSource, toggleMark, type Mark } from './faceEdits';
 import { parseInline } from './parseInline';
+import { shownMarks, showsEdited } from './shownMarks';
 import { shownUnits } from './shownUnits';
 
 const shown = (source: string) => shownUnits(parseInline(source)).text;
+
+// A character or word as seen may be several shown units: all go, and markup they empty.
+describe('deleting shown characters', () => {
+  it.each<[string, string, number, number, string]>([
+    ['an emoji whole', 'Nene 👍 y', 5, 7, 'Nene  y'],
+    ['a flag in bold with its emptied bold', 'Flag **🇩🇪** x', 5, 9, 'Flag  x'],
+    ['an ideograph in a link text, the link kept', 'Ext [𠀀字](https://x.org) k', 4, 6, 'Ext [字](https://x.org) k'],
+    ['an emoji written as a numeric entity', 'a &#128077; b', 2, 4, 'a  b'],
+    ['a bold word with its markers', 'Jay one **two** three', 8, 11, 'Jay one  three'],
+    ['a link text with its address', 'Lark see [link](https://x.org) now', 9, 13, 'Lark see  now'],
+    ['a word with bold inside it', 'Ibis a**bc**de', 5, 10, 'Ibis '],
+    ['a code span with its backquotes', 'Newt run `code` now', 9, 13, 'Newt run  now'],
+    ['part of a bold word keeps its markers', 'a **bold** b', 4, 6, 'a **bo** b'],
+  ])('%s', (_name, source, from, to, expected) => {
+    expect(deleteShownRange(source, from, to)).toEqual({ content: expected, caret: expect.any(Number) });
+  });
+});
+
+describe('deleting on the source face', () => {
+  it.each<[string, string, number, number, string, number]>([
+    ['the last letter of bold takes its markers', 'Yak2 **b**', 7, 8, 'Yak2 ', 5],
+    ['the last letter of italic', '*t* Gnu', 1, 2, ' Gnu', 0],
+    ['a letter of longer bold keeps its markers', '**ab**', 2, 3, '**b**', 2],
+    ['a marker goes alone: the user sees it', '**ab**', 5, 6, '**ab*', 5],
+    ['emptied nested markup goes whole', 'x [**b**](u)', 5, 6, 'x ', 2],
+    ['an emoji in a code span takes the span', 'a `😀` b', 3, 5, 'a  b', 2],
+    ['plain text', 'abc', 1, 2, 'ac', 1],
+  ])('%s', (_name, source, from, to, expected, caret) => {
+    expect(deleteSource(source, from, to)).toEqual({ content: expected, caret });
+  });
+});
 
 describe('deleting one shown character', () => {
   it.each<[string, string, number, string]>([
@@ -35,6 +67,24 @@ describe('deleting one shown character', () => {
     ['<img src="a.png"> t', 0, 0],
   ])('an image in %s is answered by its index', (source, unit, index) => {
     expect(deleteShown(source, unit)).toEqual({ image: index });
+  });
+});
+
+// With the space gone a marker stands between a letter and punctuation (or a symbol) and no longer
+// opens or closes: the span is written so that it still shows, the rest as it was.
+describe('deleting the space beside markup that starts or ends with punctuation', () => {
+  it.each<[string, string, number, string]>([
+    ['struck text starting with a quote', 'sky ~~"Zoe~~', 3, 'sky<del>"Zoe</del>'],
+    ['italic text starting with an emoji', 'new *👍🏽ok*', 3, 'new<em>👍🏽ok</em>'],
+    ['bold text starting with a comma', 'a **,b** c', 1, 'a<strong>,b</strong> c'],
+    ['italic text ending with an emoji, the space after it', '*ok👍* x', 4, '<em>ok👍</em>x'],
+    ['underscores that cannot open inside a word take stars', 'new _ok_', 3, 'new*ok*'],
+    ['nested spans both open at the space', 'n ***👍ok***', 1, 'n<em>**👍ok**</em>'],
+    ['the other markup of the block stays as written', '__a__ sky ~~"Z~~', 5, '__a__ sky<del>"Z</del>'],
+  ])('%s', (_name, source, unit, expected) => {
+    expect(deleteShown(source, unit)).toEqual({ content: expected, caret: expect.any(Number) });
+    const before = shownMarks(source);
+    expect(showsEdited(before, unit, unit + 1, '', expected)).toBe(true);
   });
 });
 

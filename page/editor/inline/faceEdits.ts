@@ -4,6 +4,8 @@
 import { editKeepingLiterals } from './keepLiterals';
 import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline, type InlineNode } from './parseInline';
+import { deleteRewritingMarkers } from './rewriteMarkers';
+import { shownMarks, showsEdited } from './shownMarks';
 import { IMAGE_UNIT, shownUnits, type ShownUnits } from './shownUnits';
 
 export type Deleted = { content: string; caret: number } | { image: number };
@@ -48,7 +50,59 @@ export function deleteShown(source: string, unit: number): Deleted | null {
     spans.find((s) => !s.atomic && s.type === left.type && s.start === to && source.slice(s.start, s.innerStart) === marker);
   if (left && right) return { content: source.slice(0, left.innerEnd) + source.slice(right.innerStart), caret: left.innerEnd };
   const want = units.text.slice(0, unit) + units.text.slice(unit + 1);
-  return editKeepingLiterals(source, from, to, '', want) ?? { content: source.slice(0, from) + source.slice(to), caret: from };
+  const kept = editKeepingLiterals(source, from, to, '', want);
+  const before = shownMarks(source);
+  if (kept && showsEdited(before, unit, unit + 1, '', kept.content)) return kept;
+  return (
+    deleteRewritingMarkers(source, from, to, before, unit) ??
+    kept ?? { content: source.slice(0, from) + source.slice(to), caret: from }
+  );
+}
+
+/**
+ * Removes shown characters [from, to) of `source` one after another, each as
+ * deleteShown does: markup they leave showing nothing goes with them. An image
+ * among them is answered by its index; null when nothing could go.
+ */
+export function deleteShownRange(source: string, from: number, to: number): Deleted | null {
+  let content = source;
+  let caret: number | null = null;
+  const length = shownUnits(parseInline(source)).text.length;
+  for (let removed = 0; removed < to - from;) {
+    const done = deleteShown(content, from);
+    if (!done || 'image' in done) return caret === null ? done : { content, caret };
+    const left = shownUnits(parseInline(done.content)).text.length;
+    if (left >= length - removed) break;
+    removed = length - left;
+    ({ content, caret } = done);
+  }
+  return caret === null ? null : { content, caret };
+}
+
+/**
+ * Removes source [from, to) of a block showing its source, and the markup the
+ * removal leaves showing nothing: the last letter of `**b**` takes its stars.
+ */
+export function deleteSource(source: string, from: number, to: number): { content: string; caret: number } {
+  const parse = parseInline(source);
+  const units = shownUnits(parse);
+  const spans = markupSpans(parse).filter((s) => !s.atomic);
+  // Whether anything shown inside [start, end) stays.
+  const keepsShown = (start: number, end: number) =>
+    units.owns.some(([f, t]) => f >= start && t <= end && t > f && (t <= from || f >= to));
+  let [a, b] = [from, to];
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const s of spans) {
+      if (s.start < a || s.end > b) {
+        if (s.innerStart <= a && b <= s.innerEnd && !keepsShown(s.innerStart, s.innerEnd)) {
+          [a, b] = [s.start, s.end];
+          grown = true;
+        }
+      }
+    }
+  }
+  return { content: source.slice(0, a) + source.slice(b), caret: a };
 }
 
 export type Mark = 'strong' | 'em';

@@ -90,7 +90,8 @@ export function handleBeforeInput(rt: EditorRuntime, e: InputEvent): void {
   const surface = surfaceEl ? surfaceOf(surfaceEl) : undefined;
   if (!surface || surface.literal || surface.state !== 'rendered') return;
   e.preventDefault();
-  if (beginEdit()) reapply(e);
+  // Typed text then goes where it shows as typed, as a key's would.
+  if (beginEdit() && !typeBesideMarkup(rt, e)) reapply(e);
 }
 
 export function handleCompositionStart(): void {

@@ -3,9 +3,10 @@
 // caret (or the selection) at the mapped place. The engine's own edit would act
 // on hidden markers.
 import { selectionSurface, sourceOffsetAt, surfaceOf, type Surface } from '../surface/editingSurface';
-import { deleteShown, toggleMark, type Mark } from '../inline/faceEdits';
+import { deleteShownRange, deleteSource, toggleMark, type Mark } from '../inline/faceEdits';
+import { characterAt, wordAt } from '../inline/characters';
 import { parseInline } from '../inline/parseInline';
-import { shownUnits } from '../inline/shownUnits';
+import { caretPlaces, IMAGE_UNIT, shownUnits } from '../inline/shownUnits';
 import { deleteImage } from '../images/deleteImage';
 import { oneStep } from '../model/oneStep';
 import { readRendered, unitOffsetAt } from '../surface/renderedDom';
@@ -59,14 +60,37 @@ export function showEdited(rt: EditorRuntime, face: Face, content: string, from:
   else store();
 }
 
-/** Backspace or Delete with a collapsed caret on the rendered face: one shown character goes. */
-export function deleteOnFace(rt: EditorRuntime, forward: boolean): boolean {
+// The shown characters a delete takes: one character, or one word, as seen; never across an image.
+function shownRange(text: string, at: number, forward: boolean, word: boolean): [number, number] | null {
+  const range = word ? wordAt(text, at, forward) : characterAt(text, at, forward);
+  if (!range || !word) return range;
+  const inside = text.slice(range[0], range[1]);
+  if (!inside.includes(IMAGE_UNIT) || inside === IMAGE_UNIT) return range;
+  return forward ? [at, at + Math.max(1, inside.indexOf(IMAGE_UNIT))] : [range[0] + inside.lastIndexOf(IMAGE_UNIT) + 1, at];
+}
+
+/**
+ * Backspace or Delete (`word`: Ctrl+Backspace or Ctrl+Delete) with a collapsed
+ * caret in a block: one character or one word as seen goes, and markup left
+ * showing nothing goes with it. On the source face a character is one of the
+ * source; a word is one of the shown text.
+ */
+export function deleteOnFace(rt: EditorRuntime, forward: boolean, word = false): boolean {
   const face = faceOfSelection();
-  if (!face || !face.rendered || face.start !== face.end || face.surface.locked()) return false;
-  const unit = forward ? face.start : face.start - 1;
-  // At an edge the block keys join blocks (or refuse to).
-  if (unit < 0 || unit >= shownUnits(parseInline(face.source)).text.length) return false;
-  const done = deleteShown(face.source, unit);
+  if (!face || face.start !== face.end || face.surface.locked()) return false;
+  const units = shownUnits(parseInline(face.source));
+  if (!face.rendered && !word) {
+    // At an edge the block keys join blocks (or refuse to).
+    const range = characterAt(face.source, face.start, forward);
+    if (!range) return false;
+    const done = deleteSource(face.source, range[0], range[1]);
+    showEdited(rt, face, done.content, done.caret);
+    return true;
+  }
+  const at = face.rendered ? face.start : caretPlaces(units, face.start, face.source.length).unit;
+  const range = shownRange(units.text, at, forward, word);
+  if (!range) return false;
+  const done = deleteShownRange(face.source, range[0], range[1]);
   if (!done) return false;
   if ('image' in done) {
     const image = parseInline(face.source).images[done.image];

@@ -8,6 +8,7 @@ import type { EditorRuntime } from '../model/runtime';
 import { visibleText } from '../surface/useEditableSurface';
 import { oneStep } from '../model/oneStep';
 import { matchPrefix, wholeForm } from './typedForms';
+import { withoutLoneSurrogates } from '../inline/characters';
 
 interface Rule {
   applies(block: Block, text: string): boolean;
@@ -91,9 +92,15 @@ export const TYPING_RULES: Rule[] = [
 ];
 
 /** Stores `text` as the block's text with the typed conversions; `place`: set by the editor, shown with that caret. */
-export function storeText(rt: EditorRuntime, id: string, text: string, place?: CaretPlace): void {
+export function storeText(rt: EditorRuntime, id: string, given: string, place?: CaretPlace): void {
   const block = rt.block(id);
   if (!block) return;
+  // Half a character is no text a file can hold: it goes, the caret staying beside what it stood beside.
+  const text = withoutLoneSurrogates(given);
+  if (text !== given && place && 'offset' in place) {
+    const shift = (at: number) => withoutLoneSurrogates(given.slice(0, at)).length;
+    place = { ...place, offset: shift(place.offset), ...(place.to !== undefined ? { to: shift(place.to) } : {}) };
+  }
   // A toggle's title is its text as typed.
   if (block.type === 'toggle') return rt.api().updateContent(id, text, place);
   TYPING_RULES.find((rule) => rule.applies(block, text))!.run(rt.api(), block, text, place);

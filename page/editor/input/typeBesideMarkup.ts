@@ -11,13 +11,16 @@ import type { EditorRuntime } from '../model/runtime';
 import { storeText } from './syncBlockText';
 
 // Markup characters typed are the user's own markup: they go where typed.
-const PLAIN = /^[\p{L}\p{N} ]+$/u;
+// Other punctuation goes where it shows as typed: a closing marker after
+// punctuation and before a letter would not close (`*Bob'*s`).
+const MARKUP = /[\\`*_~[\]()<>!#&|=+\-:\n]/;
+const plain = (text: string) => !MARKUP.test(text);
 
 /** Makes the typing of `e` itself where the engine's would not show as typed; false when it leaves it to the engine. */
 export function typeBesideMarkup(rt: EditorRuntime, e: InputEvent): boolean {
   const text = e.inputType === 'insertText' ? e.data : null;
   const sel = window.getSelection();
-  if (!text || !PLAIN.test(text) || !sel || sel.rangeCount === 0 || !sel.isCollapsed) return false;
+  if (!text || !plain(text) || !sel || sel.rangeCount === 0 || !sel.isCollapsed) return false;
   const el = selectionSurface();
   const surface = el ? surfaceOf(el) : undefined;
   const id = el?.closest('[data-block-id]')?.getAttribute('data-block-id');

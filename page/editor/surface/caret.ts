@@ -63,6 +63,7 @@ export interface CaretStore {
   blocks: Block[];
   splitBlock(id: string, offset: number, type: Block['type']): string;
   updateContent(id: string, text: string): void;
+  focusAt(id: string, offset: number): void;
 }
 
 export function splitAtCaret(api: CaretStore, id: string, type: Block['type']): string | null {
@@ -71,5 +72,8 @@ export function splitAtCaret(api: CaretStore, id: string, type: Block['type']): 
   const block = loc.container[loc.index];
   const el = blockTextElement(id);
   const offset = el ? caretOffsetIn(el) : block.content.length;
-  return api.splitBlock(id, offset, type);
+  const created = api.splitBlock(id, offset, type);
+  // Typing goes on where the caret was: before the moved text.
+  api.focusAt(created, 0);
+  return created;
 }

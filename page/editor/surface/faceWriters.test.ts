@@ -28,6 +28,8 @@ const ALLOWED: Record<string, Kind[]> = {
   'agent/textPoints.ts': ['face'],
   // A double click selects the word the user pointed at; no face is written.
   'editor/input/wordSelection.ts': ['caret'],
+  // Shift+arrows back in the block a selection across blocks began in select there; no face is written.
+  'agent/keySelection.ts': ['caret'],
 };
 
 /** The kinds of write each line of `text` makes. */

@@ -2,6 +2,7 @@
 // harness in Chromium or the shipped page in the real window). It reads the
 // store's blocks where the editor shows them under automation and checks the
 // screen against a fresh render of every block's stored text.
+import { hasLoneSurrogate } from '../inline/characters';
 import type { Block } from '../model/block';
 import { visibleBlocks } from '../model/blockTree';
 import { isDefDesc, stripDefMarker } from '../inline/inlineText';
@@ -203,6 +204,45 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
   return null;
 }
 
+/**
+ * Whether the rows on screen are the stored blocks in their order. A long
+ * document builds its top-level rows as they come near the screen: a run of
+ * them not built stands as one gap; a built row holds all of its own rows.
+ */
+function builtAsStored(blocks: Block[], list: HTMLElement[]): boolean {
+  const column = list[0]?.parentElement;
+  if (!column) return blocks.length === 0;
+  const tops = Array.from(column.children).filter(
+    (el) => el.hasAttribute('data-block-id') || el.classList.contains('editor__gap'),
+  );
+  let next = 0;
+  let counted = 0;
+  let afterGap = false;
+  for (const el of tops) {
+    if (el.classList.contains('editor__gap')) {
+      afterGap = true;
+      continue;
+    }
+    const id = el.getAttribute('data-block-id');
+    let at = next;
+    // Only a gap stands for blocks not built.
+    if (afterGap) while (at < blocks.length && blocks[at].id !== id) at++;
+    if (at >= blocks.length || blocks[at].id !== id || (afterGap && at === next)) return false;
+    const own = list.filter((r) => r === el || el.contains(r)).map((r) => r.getAttribute('data-block-id'));
+    if (
+      own.join() !==
+      visibleBlocks([blocks[at]])
+        .map((b) => b.id)
+        .join()
+    )
+      return false;
+    counted += own.length;
+    next = at + 1;
+    afterGap = false;
+  }
+  return counted === list.length && (next === blocks.length || afterGap);
+}
+
 /** Everything the session checker compares, with the problems found on screen now. */
 export function snapshot(): Snapshot {
   const blocks = storeBlocks();
@@ -210,7 +250,7 @@ export function snapshot(): Snapshot {
   const list = rows();
   const visible = visibleBlocks(blocks);
   const ids = list.map((r) => r.getAttribute('data-block-id'));
-  if (ids.join() !== visible.map((b) => b.id).join()) {
+  if (!builtAsStored(blocks, list)) {
     problems.push(`rows on screen ${JSON.stringify(ids)} are not the stored blocks ${JSON.stringify(visible.map((b) => b.id))}`);
   }
   const byId = new Map(visible.map((b) => [b.id, b]));
@@ -232,6 +272,7 @@ export function snapshot(): Snapshot {
     if (block) checkRow(row, block, problems);
   }
   const markdown = blocksToMarkdown(blocks);
+  if (hasLoneSurrogate(markdown)) problems.push(`the document holds half of a character: ${JSON.stringify(markdown)}`);
   const back = blocksToMarkdown(markdownToBlocks(markdown));
   if (trimLines(back) !== trimLines(blocksToMarkdown(asReadBack(blocks)))) {
     problems.push(`written and read back differs: ${JSON.stringify(markdown)} → ${JSON.stringify(back)}`);

@@ -72,8 +72,9 @@ interface TableCellProps {
 }
 
 // A cell is one line of the file: a line break typed or pasted becomes a space.
+// The break an emptied cell is left holding only keeps its line open: it is no text.
 function cellText(el: HTMLElement): string {
-  return el.innerText.replace(/\r\n|\r|\n/g, ' ');
+  return el.innerText.replace(/\n$/, '').replace(/\r\n|\r|\n/g, ' ');
 }
 
 // A focused cell shows its markdown, where the link is gone before the click

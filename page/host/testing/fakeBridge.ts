@@ -1,4 +1,5 @@
 // A stand-in for the window shell's bridge object, for page unit tests.
+import { hasLoneSurrogate } from '../../editor/inline/characters';
 import type { HostEvent } from '../core';
 
 export interface Call {
@@ -8,6 +9,12 @@ export interface Call {
 }
 
 type Answer = (args: Record<string, unknown>, bytes?: ArrayBuffer | ArrayBufferView) => unknown;
+
+function holdsLoneSurrogate(value: unknown): boolean {
+  if (typeof value === 'string') return hasLoneSurrogate(value);
+  if (value && typeof value === 'object') return Object.values(value).some(holdsLoneSurrogate);
+  return false;
+}
 
 export class FakeBridge {
   calls: Call[] = [];
@@ -30,6 +37,8 @@ export class FakeBridge {
     // The real bridge sends the arguments as JSON text.
     const sent = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
     this.calls.push({ cmd, args: sent, bytes });
+    // The host's JSON reader refuses half of a character (an escaped lone surrogate).
+    if (holdsLoneSurrogate(sent)) return Promise.reject('invalid JSON: lone surrogate in the arguments');
     const fn = this.answers.get(cmd);
     if (!fn) return Promise.reject(`Command ${cmd} not found`);
     try {

@@ -93,7 +93,18 @@ export class FakeFiles {
       if (typeof args.editText === 'string') {
         const from = Number(args.editFrom);
         const to = Number(args.editTo);
-        if (!last || last.path !== path || last.revision !== args.baseRevision || from > to || to > last.text.length)
+        // The host counts UTF-16 offsets by the characters of its UTF-8 text: none falls inside a surrogate pair.
+        const splitsPair = (at: number) =>
+          /[\uD800-\uDBFF]/.test(last!.text[at - 1] ?? '') && /[\uDC00-\uDFFF]/.test(last!.text[at] ?? '');
+        if (
+          !last ||
+          last.path !== path ||
+          last.revision !== args.baseRevision ||
+          from > to ||
+          to > last.text.length ||
+          splitsPair(from) ||
+          splitsPair(to)
+        )
           throw 'stale document edit: send the whole text';
         text = last.text.slice(0, from) + args.editText + last.text.slice(to);
       } else {

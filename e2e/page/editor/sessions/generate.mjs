@@ -24,11 +24,14 @@ export function random(seed) {
 }
 
 const WORDS = ['alpha', 'beta', 'gamma', 'delta', 'one', 'two', 'red', 'sky', 'note', 'plan', 'Zoe', 'x1'];
+// Characters of more than one UTF-16 unit: emoji, a ZWJ sequence, a flag, a skin tone,
+// CJK Extension B, and letters with combining marks.
+const WIDE = ['👍', 'hi👩‍💻', '🇩🇪', '👍🏽ok', '𠀀字', 'cafe\u0301', 'n\u0303o', '粗体', 'a😀b'];
 
 function inline(rng, words = 1 + rng.int(4)) {
   const parts = [];
   for (let i = 0; i < words; i++) {
-    const w = rng.pick(WORDS);
+    const w = rng.next() < 0.2 ? rng.pick(WIDE) : rng.pick(WORDS);
     parts.push(
       rng.weighted([
         [6, w],
@@ -82,6 +85,10 @@ const MENU_TYPES = ['p', 'h1', 'h2', 'ul', 'ol', 'todo', 'toggle', 'quote', 'cal
 const place = (rng) => [rng.int(1000), rng.int(1000)];
 
 const FORMAT = ['Control+KeyB', 'Control+KeyI'];
+const WORD_DELETES = ['Control+Backspace', 'Control+Delete'];
+const SHIFT_ARROWS = ['Shift+ArrowDown', 'Shift+ArrowUp'];
+// Punctuation, ASCII and CJK, that is no markup of its own.
+const PUNCTUATION = ["'", ',', '.', '?', '，', '。', '、'];
 
 /**
  * One step a person takes, in the typing table's vocabulary, or one of two
@@ -95,6 +102,14 @@ export function generateStep(rng) {
     [1, () => [{ dblclick: place(rng), edge: true }, { type: rng.pick(['NEW', 'z']) }]],
     [1, () => [{ dblclick: place(rng), edge: true }, { press: rng.pick(FORMAT) }]],
     [1, () => [{ drag: [place(rng), place(rng)], edge: true }, { press: rng.pick(FORMAT) }]],
+    // `wide`: the runner puts the place beside a character of more than one unit.
+    [1.5, () => [{ click: place(rng), wide: true }, { press: rng.pick(['Backspace', 'Delete']) }]],
+    [1, () => [{ click: place(rng), edge: rng.next() < 0.7 }, { press: rng.pick(WORD_DELETES) }]],
+    [1, () => [{ click: place(rng), edge: true }, { type: rng.pick(PUNCTUATION) }]],
+    [1, () => [{ press: 'Enter' }, { type: rng.pick(['Q', 'new']) }]],
+    // Selections carried past a block by keys, then acted on.
+    [1, () => [{ click: place(rng) }, { press: rng.pick(SHIFT_ARROWS) }, { press: rng.pick([...SHIFT_ARROWS, 'Control+KeyC', 'Backspace']) }]],
+    [0.5, () => [{ press: 'Control+KeyA' }, { press: 'Control+KeyA' }, { press: rng.pick(['Control+KeyC', 'ArrowDown']) }]],
     [4, () => ({ click: place(rng) })],
     [1, () => ({ dblclick: place(rng) })],
     [2, () => ({ drag: [place(rng), place(rng)] })],

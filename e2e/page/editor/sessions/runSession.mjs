@@ -6,6 +6,42 @@
 
 const REPLACING = new Set(['Backspace', 'Delete', 'Control+KeyX']);
 const PLAIN = /^[A-Za-z0-9 ]+$/;
+// Typed text that must show where it was typed: letters, digits, spaces and punctuation that is no markup.
+const SHOWN_AS_TYPED = /^[A-Za-z0-9 ',.?，。、]+$/;
+
+const graphemes = new Intl.Segmenter('en', { granularity: 'grapheme' });
+const words = new Intl.Segmenter('en', { granularity: 'word' });
+
+// Where the characters as seen begin and end in a text: every grapheme cluster boundary.
+function boundaries(text) {
+  return [...[...graphemes.segment(text)].map((s) => s.index), text.length];
+}
+
+// The shown characters a key takes from a collapsed caret at `at`: one character as
+// seen, or for a word delete the white space and then one word (a run of punctuation
+// or an emoji counts as one); an image goes alone, never in a word.
+function removedBy(press, text, at) {
+  const forward = press.endsWith('Delete');
+  if (forward ? at >= text.length : at <= 0) return null;
+  if (!press.startsWith('Control+')) {
+    const b = boundaries(text);
+    return forward ? [at, b.find((x) => x > at)] : [b.findLast((x) => x < at), at];
+  }
+  const segs = [...words.segment(text)].filter((s) => (forward ? s.index + s.segment.length > at : s.index < at));
+  if (!forward) segs.reverse();
+  let edge = at;
+  for (const s of segs) {
+    edge = forward ? s.index + s.segment.length : s.index;
+    if (!/^\s+$/.test(s.segment)) break;
+  }
+  let [from, to] = forward ? [at, edge] : [edge, at];
+  const inside = text.slice(from, to);
+  if (inside.includes('\uFFFC') && inside !== '\uFFFC') {
+    if (forward) to = at + Math.max(1, inside.indexOf('\uFFFC'));
+    else from += inside.lastIndexOf('\uFFFC') + 1;
+  }
+  return [from, to];
+}
 
 /** The step with its numbers fitted to what is on screen now. */
 function resolve(step, snap) {
@@ -20,6 +56,15 @@ function resolve(step, snap) {
     const edges = snap.edges[row];
     return edges.length ? [row, edges[c % edges.length]] : at([r, c]);
   };
+  // A place beside a character of more than one unit, where the row has any.
+  if (step.wide) {
+    const [r, c] = step.click;
+    const row = r % rows;
+    const text = snap.texts[row];
+    const b = boundaries(text);
+    const places = b.filter((x, i) => (i > 0 && x - b[i - 1] > 1) || (i + 1 < b.length && b[i + 1] - x > 1));
+    return { click: places.length ? [row, places[c % places.length]] : at([r, c]) };
+  }
   if (step.edge) {
     if (step.click) return { click: edge(step.click) };
     if (step.dblclick) return { dblclick: edge(step.dblclick) };
@@ -78,14 +123,18 @@ function checkReplace(want, before, after) {
 // face among the source's.
 function checkTypedAt(step, before, after) {
   const sel = before.selection;
-  if (step.type === undefined || step.home || !PLAIN.test(step.type) || !sel || sel.start !== sel.end) return null;
+  if (step.type === undefined || step.home || !SHOWN_AS_TYPED.test(step.type) || !sel || sel.start !== sel.end) return null;
   const row = sel.row;
   if (!FACE_TYPES.has(before.types[row]) || after.types.length !== before.types.length || after.types[row] !== before.types[row]) return null;
   const [text, shown] = before.raw[row] ? [before.texts[row], after.texts[row]] : [before.rendered[row], after.rendered[row]];
   // A block holding only images takes no typing.
   if ((!before.raw[row] && before.texts[row] !== text) || /^[\uFFFC\s]*$/.test(text)) return null;
-  const want = text.slice(0, sel.start) + step.type + text.slice(sel.start);
-  return shown === want ? null : `typing ${JSON.stringify(step.type)} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
+  // A caret read inside a character as seen (a click between a letter and its mark) types beside the character.
+  const b = boundaries(text);
+  const places = b.includes(sel.start) ? [sel.start] : [b.findLast((x) => x < sel.start), b.find((x) => x > sel.start)];
+  const wants = places.map((at) => text.slice(0, at) + step.type + text.slice(at));
+  const want = wants[0];
+  return wants.includes(shown) ? null : `typing ${JSON.stringify(step.type)} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
 }
 
 /**
@@ -110,19 +159,28 @@ function checkFormatting(step, before, after) {
   return null;
 }
 
-// A collapsed Backspace or Delete on a rendered face takes one shown character
-// (an image only through its question, so it may stay), never a marker.
+// A collapsed Backspace or Delete on a rendered face takes one character as seen
+// (an image only through its question, so it may stay), never a marker; with Ctrl,
+// one word as seen. On the source face a word delete takes a word of what the source shows.
+const DELETES = new Set(['Backspace', 'Delete', 'Control+Backspace', 'Control+Delete']);
 function checkCollapsedDelete(step, before, after) {
   const sel = before.selection;
-  if (!step.press || (step.press !== 'Backspace' && step.press !== 'Delete') || !sel || sel.start !== sel.end) return null;
+  if (!step.press || !DELETES.has(step.press) || !sel || sel.start !== sel.end) return null;
   const row = sel.row;
-  const text = before.texts[row];
-  if (before.raw[row] || !FACE_TYPES.has(before.types[row]) || text !== before.rendered[row]) return null;
-  const gone = step.press === 'Backspace' ? sel.start - 1 : sel.start;
-  if (gone < 0 || gone >= text.length || after.types.length !== before.types.length) return null;
-  const want = text.slice(0, gone) + text.slice(gone + 1);
+  const word = step.press.startsWith('Control+');
+  const raw = before.raw[row];
+  if ((raw && !word) || !FACE_TYPES.has(before.types[row]) || after.types.length !== before.types.length) return null;
+  const text = raw ? before.rendered[row] : before.texts[row];
+  const at = raw ? before.caretShown : sel.start;
+  if (at === null || (!raw && text !== before.rendered[row])) return null;
+  // A block holding only images takes no deletion by keys, the white space beside them included.
+  if (/^[\uFFFC\s]*$/.test(text)) return null;
+  const range = removedBy(step.press, text, at);
+  if (!range) return null;
+  const [from, to] = range;
+  const want = text.slice(0, from) + text.slice(to);
   const shown = after.rendered[row];
-  if (shown !== want && !(text[gone] === '\uFFFC' && shown === text)) {
+  if (shown !== want && !(text.slice(from, to) === '\uFFFC' && shown === text)) {
     return `${step.press} at ${sel.start} of ${JSON.stringify(text)} shows ${JSON.stringify(shown)}, expected ${JSON.stringify(want)}`;
   }
   const kept = after.addresses[row];

@@ -1,12 +1,13 @@
 // Tab, the vertical arrows in list items, Backspace at the start of a block and
 // Enter: the structural keys the editor takes after a block's own handler.
 import type { BlockType } from '../../model/block';
-import { selectedBlock, splitAtCaret } from '../../surface/caret';
+import { caretOffsetIn, selectedBlock, splitAtCaret } from '../../surface/caret';
 import { syncBlockText } from '../syncBlockText';
 import type { EditorRuntime } from '../../model/runtime';
 import { caretAtStart, collapsedAtStart } from './caretAtStart';
 import { targetIsField, type KeyCommand } from './dispatcher';
 import { caretColumn } from '../../surface/blockWriter';
+import { leaveToggle } from './leaveToggle';
 
 const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 const NO_TAB: ReadonlySet<BlockType> = new Set(['code', 'divider', 'table']);
@@ -36,6 +37,7 @@ export const tabKey: KeyCommand = (rt, e) => {
   const s = selected(rt);
   if (!s || NO_TAB.has(s.block.type)) return false;
   take(e);
+  if (e.shiftKey && leaveToggle(rt, s.id, false, caretOffsetIn(textElementOf(s.el)))) return true;
   if (e.shiftKey) rt.api().outdent(s.id);
   else rt.api().indent(s.id);
   return true;
@@ -104,6 +106,7 @@ export const enterKey: KeyCommand = (rt, e) => {
   const api = rt.api();
   const { id, el, block } = s;
   syncBlockText(rt, el);
+  if (leaveToggle(rt, id, true)) return true;
   if (LIST_TYPES.has(block.type)) splitAtCaret(api, id, block.type);
   else if (caretAtStart(el) && el.innerText !== '') api.insertBefore(id, 'p', true);
   else splitAtCaret(api, id, 'p');

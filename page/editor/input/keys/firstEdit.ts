@@ -29,11 +29,16 @@ export const switchBeforeEdit: KeyCommand = (_rt, e) => {
   return false;
 };
 
-/** Backspace or Delete beside the caret on a rendered face: the shown character goes, never a marker. */
+// Ctrl (Alt on a Mac) with Backspace or Delete deletes a word.
+const wordKey = (e: KeyboardEvent) => (e.ctrlKey || e.altKey) && !e.metaKey && !e.shiftKey;
+
+/** Backspace or Delete beside a collapsed caret: the character or word as seen goes, never a marker alone. */
 export const deleteOnFaceKey: KeyCommand = (rt, e) => {
   if (e.key !== 'Backspace' && e.key !== 'Delete') return false;
-  if (e.isComposing || e.ctrlKey || e.metaKey || e.altKey || insideTable(e)) return false;
-  if (!deleteOnFace(rt, e.key === 'Delete')) return false;
+  if (e.isComposing || e.metaKey || insideTable(e)) return false;
+  const word = wordKey(e);
+  if (!word && (e.ctrlKey || e.altKey)) return false;
+  if (!deleteOnFace(rt, e.key === 'Delete', word)) return false;
   e.preventDefault();
   e.stopPropagation();
   return true;

@@ -6,6 +6,7 @@ import { tableKeys } from './tableKeys';
 import { boldKey, italicKey } from './formatting';
 import { backspaceKey, enterKey, listArrowKey, tabKey } from './blockKeys';
 import { documentEdgeKey } from './documentEdges';
+import { crossSelectionKey } from '../crossSelection';
 
 /** Capture phase, before the block element's own handler. */
 export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [deleteOnFaceKey, switchBeforeEdit] }];
@@ -16,6 +17,7 @@ export const editorLayers: KeyLayer[] = [
   { name: 'composition', commands: [(_rt, e) => isComposing(e)] },
   { name: 'tables', commands: [tableKeys] },
   { name: 'formatting', commands: [boldKey, italicKey] },
+  { name: 'selection across blocks', commands: [crossSelectionKey] },
   { name: 'blocks', commands: [tabKey, listArrowKey, backspaceKey, enterKey] },
   { name: 'document edges', commands: [documentEdgeKey] },
 ];

@@ -3,6 +3,7 @@ import { caretOffsetIn, splitAtCaret } from '../../surface/caret';
 import type { EditorRuntime } from '../../model/runtime';
 import { splitInline } from '../../inline/splitInline';
 import { caretColumn } from '../../surface/blockWriter';
+import { leaveToggle } from './leaveToggle';
 
 const LIST_TYPES = new Set(['ul', 'ol', 'todo']);
 
@@ -15,6 +16,7 @@ export function onEnter(rt: EditorRuntime, id: string): void {
   const block = rt.block(id);
   if (!block) return;
   if (block.type !== 'toggle') {
+    if (leaveToggle(rt, id, true)) return;
     splitAtCaret(api, id, LIST_TYPES.has(block.type) ? block.type : 'p');
     return;
   }

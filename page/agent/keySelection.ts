@@ -1,0 +1,120 @@
+// Keys that carry a selection past its block: Shift+ArrowDown on a block's
+// last line and Shift+ArrowUp on its first extend it into the next or the
+// previous block, and go on a block a press; a second Ctrl+A, with a block's
+// whole text selected, selects the document. Past its block the selection is
+// the one a drag draws; back in the block it started in it is the engine's own.
+import type { Block } from '../editor/model/block';
+import { crossSelection } from '../editor/input/crossSelection';
+import { blockElement, blockShownText, domPoint, ownPart, pointAt, shownOrder, type TextPoint } from './textPoints';
+
+/** Draws the selection across blocks from `from` to `to`; false when both are in one block. */
+export type DrawAcross = (from: TextPoint, to: TextPoint) => boolean;
+
+interface Ends {
+  anchor: TextPoint;
+  focus: TextPoint;
+}
+
+const same = (a: TextPoint, b: TextPoint) => a.blockId === b.blockId && a.offset === b.offset;
+
+// The engine's selection inside one block, as text points.
+function selectionInBlock(): Ends | null {
+  const sel = document.getSelection();
+  if (!sel || sel.rangeCount === 0 || !sel.anchorNode || !sel.focusNode) return null;
+  const anchor = pointAt(sel.anchorNode, sel.anchorOffset);
+  const focus = pointAt(sel.focusNode, sel.focusOffset);
+  return anchor && focus && anchor.blockId === focus.blockId ? { anchor, focus } : null;
+}
+
+// Whether the engine's selection ends on the first (up) or last line of its block's text.
+function onEdgeLine(focus: TextPoint, down: boolean): boolean {
+  const sel = document.getSelection();
+  const block = blockElement(focus.blockId);
+  if (!sel?.focusNode || !block) return true;
+  const caret = document.createRange();
+  caret.setStart(sel.focusNode, sel.focusOffset);
+  const line = caret.getClientRects()[0] ?? caret.getBoundingClientRect();
+  const box = ownPart(block).getBoundingClientRect();
+  if (line.height === 0) return true;
+  return down ? line.bottom + line.height / 2 > box.bottom : line.top - line.height / 2 < box.top;
+}
+
+// Puts the engine's selection back inside the block it started in.
+function selectInBlock(ends: Ends): boolean {
+  const a = domPoint(ends.anchor);
+  const f = domPoint(ends.focus);
+  if (!a || !f) return false;
+  const editable = (a.node instanceof Element ? a.node : a.node.parentElement)?.closest<HTMLElement>('[contenteditable="true"]');
+  editable?.focus({ preventScroll: true });
+  document.getSelection()?.setBaseAndExtent(a.node, a.offset, f.node, f.offset);
+  return true;
+}
+
+export function keySelection(draw: DrawAcross): (e: KeyboardEvent, blocks: Block[]) => boolean {
+  // The selection the keys drew, while it is the one shown.
+  let drawn: Ends | null = null;
+  const shownAcross = (): Ends | null => {
+    const cross = crossSelection();
+    if (!cross) return null;
+    const ours =
+      drawn &&
+      ((same(cross.first, drawn.anchor) && same(cross.last, drawn.focus)) ||
+        (same(cross.first, drawn.focus) && same(cross.last, drawn.anchor)));
+    // One a drag drew is extended from its end.
+    return ours ? drawn : { anchor: cross.first, focus: cross.last };
+  };
+  const extend = (ends: Ends): boolean => {
+    drawn = draw(ends.anchor, ends.focus) ? ends : null;
+    return drawn !== null;
+  };
+
+  const arrow = (down: boolean, blocks: Block[]): boolean => {
+    const across = shownAcross();
+    const ends = across ?? selectionInBlock();
+    if (!ends || (!across && !onEdgeLine(ends.focus, down))) return false;
+    const order = shownOrder(blocks);
+    const at = order.index.get(ends.focus.blockId);
+    const start = order.index.get(ends.anchor.blockId);
+    if (at === undefined || start === undefined) return false;
+    const next = at + (down ? 1 : -1);
+    // At the document's edge the selection stays.
+    if (next < 0 || next >= order.list.length) return across !== null;
+    const target = order.list[next];
+    const end = blockShownText(target).length;
+    // A block past the anchor is taken whole up to where the anchor is.
+    const offset = next > start ? end : next < start ? 0 : down ? 0 : end;
+    const focus = { blockId: target.id, offset };
+    if (next === start) {
+      draw(ends.anchor, focus);
+      drawn = null;
+      return selectInBlock({ anchor: ends.anchor, focus });
+    }
+    return extend({ anchor: ends.anchor, focus });
+  };
+
+  const all = (blocks: Block[]): boolean => {
+    const { list, index } = shownOrder(blocks);
+    const inBlock = selectionInBlock();
+    const block = inBlock && list[index.get(inBlock.anchor.blockId) ?? -1];
+    const whole =
+      !!inBlock &&
+      !!block &&
+      Math.min(inBlock.anchor.offset, inBlock.focus.offset) === 0 &&
+      Math.max(inBlock.anchor.offset, inBlock.focus.offset) === blockShownText(block).length;
+    if ((!whole && !shownAcross()) || list.length < 2) return false;
+    const last = list[list.length - 1];
+    return extend({
+      anchor: { blockId: list[0].id, offset: 0 },
+      focus: { blockId: last.id, offset: blockShownText(last).length },
+    });
+  };
+
+  return (e, blocks) => {
+    if (e.altKey || e.metaKey) return false;
+    const target = e.target as Element | null;
+    if (target?.closest?.('.block--table, textarea, input')) return false;
+    if (e.shiftKey && !e.ctrlKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) return arrow(e.key === 'ArrowDown', blocks);
+    if (e.ctrlKey && !e.shiftKey && e.code === 'KeyA') return all(blocks);
+    return false;
+  };
+}
