@@ -127,7 +127,8 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
   }
 
   it('a cut of the selection across blocks takes its highlight and its popup with it', async () => {
-    await drag();
+    const { driver } = w;
+    await drag(w);
     await driver.waitFor(() => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the selection popup');
     await chord(driver, CTRL, 'x');
     await driver.waitFor(async () => !(await driver.execute(`return document.querySelectorAll('.editor .block').length === 4`)), 'the cut');
