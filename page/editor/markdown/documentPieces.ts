@@ -129,7 +129,7 @@ function splice(block: Block, entry: SourceEntry, lineEnd: string): string | nul
   return null;
 }
 
-export function pieceOf(block: Block, source: DocumentSource | null): Piece {
+function pieceOf(block: Block, source: DocumentSource | null): Piece {
   if (!source) return writerPiece(block, null);
   const cache = cacheOf(preferred, source);
   let piece = cache.get(block);

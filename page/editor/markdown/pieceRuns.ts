@@ -22,7 +22,7 @@ export interface PieceRuns {
   readonly starts: Float64Array;
 }
 
-function makeRun(pieces: Piece[], seps: string[]): Run {
+function makeRun(pieces: readonly Piece[], seps: readonly string[]): Run {
   let length = 0;
   for (let i = 0; i < pieces.length; i++) length += pieces[i].text.length + seps[i].length;
   return { pieces, seps, length };
@@ -38,14 +38,14 @@ function withRuns(runs: Run[]): PieceRuns {
   return { runs, firsts, starts };
 }
 
-function cut(pieces: Piece[], seps: string[], into: Run[]): void {
+function cut(pieces: readonly Piece[], seps: readonly string[], into: Run[]): void {
   for (let i = 0; i < pieces.length; i += RUN) into.push(makeRun(pieces.slice(i, i + RUN), seps.slice(i, i + RUN)));
 }
 
 /** The runs of pieces with `seps[i]` after piece i (seps one shorter than pieces). */
 export function runsOf(pieces: readonly Piece[], seps: readonly string[]): PieceRuns {
   const runs: Run[] = [];
-  cut(pieces.slice(), [...seps, ''], runs);
+  cut(pieces, [...seps, ''], runs);
   return withRuns(runs);
 }
 
@@ -74,11 +74,6 @@ export function eachPiece(r: PieceRuns, from: number, to: number, visit: (piece:
     for (let j = Math.max(0, from - first); j < run.pieces.length && first + j < to; j++)
       visit(run.pieces[j], run.seps[j], first + j);
   }
-}
-
-export function pieceAt(r: PieceRuns, i: number): Piece {
-  const k = runOf(r, i);
-  return r.runs[k].pieces[i - r.firsts[k]];
 }
 
 /** The separator after piece i ('' after the last). */
