@@ -199,13 +199,11 @@ export interface PlacedBlock {
 /** Every top-level block with its lines in documentText(doc), until `visit` answers true. */
 export function placeBlocks(doc: BlockDocument, visit: (placed: PlacedBlock) => boolean | void): void {
   const plan = planOf(doc);
-  const { pieces, seps } = flat(plan);
   let line = 1 + lineBreaks(plan.head);
-  for (let i = 0; i < pieces.length; i++) {
-    const piece = pieces[i];
+  eachPiece(plan.runs, 0, pieceCount(plan.runs), (piece, sep, i) => {
     const breaks = lineBreaks(piece.text);
     if (visit({ block: plan.blocks[i], first: line, last: line + breaks, text: piece.text, fromFile: piece.kind === 'source' }))
-      return;
-    line += breaks + lineBreaks(seps[i]);
-  }
+      return true;
+    line += breaks + lineBreaks(sep);
+  });
 }

@@ -65,14 +65,19 @@ function runOf(r: PieceRuns, i: number): number {
   return lo;
 }
 
-/** Calls visit(piece, separator after it, place) for the places [from, to). */
-export function eachPiece(r: PieceRuns, from: number, to: number, visit: (piece: Piece, sep: string, i: number) => void): void {
+/** Calls visit(piece, separator after it, place) for the places [from, to), until it answers true. */
+export function eachPiece(
+  r: PieceRuns,
+  from: number,
+  to: number,
+  visit: (piece: Piece, sep: string, i: number) => boolean | void,
+): void {
   if (from >= to) return;
   for (let k = runOf(r, from); k < r.runs.length && r.firsts[k] < to; k++) {
     const run = r.runs[k];
     const first = r.firsts[k];
     for (let j = Math.max(0, from - first); j < run.pieces.length && first + j < to; j++)
-      visit(run.pieces[j], run.seps[j], first + j);
+      if (visit(run.pieces[j], run.seps[j], first + j) === true) return;
   }
 }
 
