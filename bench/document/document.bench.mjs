@@ -108,17 +108,29 @@ const reading = core.readDocument(own);
 const ownList = () => reading.blocks.slice();
 const writeOwn = timeMs(() => core.documentText({ blocks: ownList(), source: reading.source }), 15);
 // One key in the middle block, ten saves in a row: the change read from the two lists, beside
-// building both whole texts and comparing them.
+// building both whole texts and comparing them, and beside the same lists written in the
+// writer's form only (no file text kept, as every save was before the file's own text was kept).
 const middle = Math.floor(reading.blocks.length / 2);
 const lists = [reading.blocks];
 for (let i = 1; i <= 40; i++)
   lists.push(lists[i - 1].map((b, j) => (j === middle + (i % 10) && b.content !== '' ? { ...b, content: b.content + 'x' } : b)));
+const keySaves = (source, rounds) => {
+  let step = 1;
+  return timeMs(() => {
+    const i = step++ % 40 || 1;
+    core.documentEdit({ blocks: lists[i - 1], source }, { blocks: lists[i], source });
+  }, rounds);
+};
+// The first saves of a session run before the engine has compiled the writer; later ones after.
+const keySave = keySaves(reading.source, 30);
+const keyPlain = keySaves(null, 30);
+const warm = (source) => {
+  keySaves(source, 2000);
+  return keySaves(source, 200);
+};
+const keySaveWarm = warm(reading.source);
+const keyPlainWarm = warm(null);
 let step = 1;
-const keySave = timeMs(() => {
-  const i = step++ % 40 || 1;
-  core.documentEdit({ blocks: lists[i - 1], source: reading.source }, { blocks: lists[i], source: reading.source });
-}, 30);
-step = 1;
 const keyTexts = timeMs(() => {
   const i = step++ % 40 || 1;
   core.textEdit(
@@ -128,7 +140,8 @@ const keyTexts = timeMs(() => {
 }, 30);
 console.log(`read with the file's own text kept (readDocument, ${reading.blocks.length} blocks): ${readOwn.toFixed(2)} ms   (markdownToBlocks ${read.toFixed(2)})`);
 console.log(`write a document as read (documentText): ${writeOwn.toFixed(2)} ms   (blocksToMarkdown of the same blocks ${write.toFixed(2)})`);
-console.log(`save after one key (documentEdit of two lists): ${(keySave * 1000).toFixed(1)} us   (two whole texts compared: ${keyTexts.toFixed(2)} ms)`);
+console.log(`save after one key (documentEdit of two lists): ${(keySave * 1000).toFixed(1)} us   (two whole texts compared: ${keyTexts.toFixed(2)} ms; the writer's form only ${(keyPlain * 1000).toFixed(1)} us)`);
+console.log(`  after 2,000 saves: ${(keySaveWarm * 1000).toFixed(1)} us   (the writer's form only ${(keyPlainWarm * 1000).toFixed(1)} us)`);
 
 // The reader stays linear in blocks: the same mix at 20 MB, per block beside 1 MB.
 const large = core.blocksToMarkdown(Array.from({ length: 20 }, () => blocks).flat());

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Block } from '../model/block';
+import { newBlock, type Block } from '../model/block';
 import { documentEdit } from './documentEdit';
 import { readDocument, type DocumentSource } from './documentSource';
 import { documentText, documentTextAnew } from './documentWriter';
@@ -23,7 +23,8 @@ function apply(text: string, edit: { from: number; to: number; text: string }): 
 }
 
 // Lists as the store makes them: a changed block is a new object, the rest are shared.
-const spare = markdownToBlocks('Spare one.\n\n## Spare heading\n\n- spare item');
+const LIST_KINDS = new Set<Block['type']>(['ul', 'ol', 'todo']);
+const spare = markdownToBlocks('Spare one.\n\n## Spare heading\n\n- spare item\n\n1. spare step\n\n- [ ] spare task');
 const editsOf: Record<string, (list: Block[], at: number) => Block[]> = {
   type: (l, at) => l.map((b, i) => (i === at ? { ...b, content: b.content + 'x' } : b)),
   'type first': (l) => l.map((b, i) => (i === 0 ? { ...b, content: 'x' + b.content } : b)),
@@ -39,12 +40,41 @@ const editsOf: Record<string, (list: Block[], at: number) => Block[]> = {
     return next;
   },
   'same text, new object': (l, at) => l.map((b, i) => (i === at ? { ...b } : b)),
+  // A list item becomes a paragraph and back: the list runs around it change.
+  retype: (l, at) =>
+    l.map((b, i) => (i === at ? { ...b, type: b.type === 'p' ? 'ul' : LIST_KINDS.has(b.type) ? 'p' : b.type } : b)),
+  // New items, whose separators come from the nearest item read from the file.
+  'insert items': (l, at) => [
+    ...l.slice(0, at),
+    ...Array.from({ length: 3 + (at % 7) }, (_, k) => newBlock(l[at]?.type === 'ol' ? 'ol' : 'ul', `new ${k}`)),
+    ...l.slice(at),
+  ],
   'everything anew': (l) => l.map((b) => ({ ...b })),
   'to nothing': () => [],
 };
 
 // The sample as a file would have it: tight lists, a final line break, CR LF in places.
 const FILE = SAMPLE.replace('- one\n- two', '* one\r\n* two').replace('\n\nLast', '\nLast') + '\n';
+
+// Long tight and loose list runs, whose separators look several places away,
+// beside blocks whose joints do not always read back.
+const items = (marker: (i: number) => string, n: number, sep: string) =>
+  Array.from({ length: n }, (_, i) => `${marker(i)} item ${i}`).join(sep);
+const LISTS =
+  [
+    'Intro paragraph\nwrapped over two lines.',
+    items(() => '*', 12, '\n'),
+    'Between the lists.',
+    items((i) => `${i + 3}.`, 10, '\n'),
+    items(() => '- [x]', 9, '\n'),
+    items(() => '+', 10, '\n\n'),
+    'A paragraph right before a list:\n+ tight one\n+ tight two',
+    '```\ncode\n```',
+    '| a |\n| - |\n| 1 |',
+    'Setext heading\n===',
+    '<div>\nhtml\n</div>',
+    '> quoted\n> lines',
+  ].join('\n\n') + '\n';
 
 describe('the edit between two block lists', () => {
   it.each(Object.keys(editsOf))('%s: applied to the old text gives the new text', (name) => {
@@ -68,6 +98,7 @@ describe('the edit between two block lists', () => {
   it.each([
     ['a short file', FILE, 600],
     ['a long file', Array.from({ length: 80 }, () => FILE).join('\n'), 300],
+    ['a file of long lists', LISTS, 600],
   ] as const)('holds over long random sessions of edits in %s, from an empty list too', (_, file, steps) => {
     let seed = 7;
     const rand = (n: number) => (seed = (seed * 48271) % 2147483647) % n;
@@ -93,6 +124,23 @@ describe('the edit between two block lists', () => {
         history.push(next);
         list = next;
       }
+    }
+  });
+
+  // New items take their tightness from the nearest item read from the file,
+  // up to eight places away: an edit there changes separators that far off.
+  it.each(['remove', 'retype', 'insert', 'move'])('%s of a file item reaches the new items after it', (name) => {
+    // Long enough that a plan after an edit is made from the last one.
+    const pad = Array.from({ length: 40 }, (_, k) => `Paragraph ${k}.`).join('\n\n');
+    const reading = readDocument(`${pad}\n\n* a\n* b\n* c\n\n${pad}\n`);
+    const fresh = Array.from({ length: 9 }, (_, k) => newBlock('ul', `new ${k}`));
+    const base = [...reading.blocks.slice(0, 43), ...fresh, ...reading.blocks.slice(43)];
+    const doc = (blocks: Block[]) => ({ blocks, source: reading.source });
+    for (let at = 40; at < 43; at++) {
+      const before = documentText(doc(base));
+      const after = editsOf[name](base, at);
+      expect(apply(before, documentEdit(doc(base), doc(after))), `at ${at}`).toBe(documentTextAnew(doc(after)));
+      expect(documentText(doc(after)), `at ${at}`).toBe(documentTextAnew(doc(after)));
     }
   });
 

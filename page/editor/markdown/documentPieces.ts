@@ -108,7 +108,8 @@ function contentOnlyEdit(block: Block, read: Block): boolean {
 
 // The file's text of the block with its content replaced, where the content
 // stands in it as read; kept only when it reads as the writer's form does.
-function splice(block: Block, entry: SourceEntry, lineEnd: string): string | null {
+// What it reads as is kept with it, for the joints beside it.
+function splice(block: Block, entry: SourceEntry, source: DocumentSource): Piece | null {
   const read = entry.block;
   if (!contentOnlyEdit(block, read)) return null;
   const text = normalized(entry.text);
@@ -120,27 +121,24 @@ function splice(block: Block, entry: SourceEntry, lineEnd: string): string | nul
     tried.add(at);
     const candidate = text.slice(0, at) + block.content + text.slice(at + read.content.length);
     // The writer's own text reads as itself.
-    writer ??= candidate === written ? null : parseLines(splitLines(written));
-    if (candidate === written || sameBlockLists(parseLines(splitLines(candidate)), writer!)) {
-      const end = entry.text.includes('\r\n') ? '\r\n' : entry.text.includes('\n') ? '\n' : lineEnd;
-      return toLineEnd(candidate, end);
+    writer ??= readingOf(writerPiece(block, source));
+    const reading: Block[] = candidate === written ? writer : parseLines(splitLines(candidate));
+    if (reading === writer || sameBlockLists(reading, writer)) {
+      const end = entry.text.includes('\r\n') ? '\r\n' : entry.text.includes('\n') ? '\n' : source.lineEnd;
+      const piece = makePiece('spliced', toLineEnd(candidate, end), entry, true);
+      piece.reading = reading;
+      return piece;
     }
   }
   return null;
 }
 
-function pieceOf(block: Block, source: DocumentSource | null): Piece {
-  if (!source) return writerPiece(block, null);
-  const cache = cacheOf(preferred, source);
+function pieceOf(block: Block, source: DocumentSource, cache: WeakMap<Block, Piece>): Piece {
   let piece = cache.get(block);
   if (piece) return piece;
   const entry = entryOf(block, source);
-  if (entry && sameBlock(block, entry.block)) {
-    piece = makePiece('source', entry.text, entry, true);
-  } else {
-    const spliced = entry ? splice(block, entry, source.lineEnd) : null;
-    piece = spliced !== null ? makePiece('spliced', spliced, entry, true) : writerPiece(block, source);
-  }
+  if (entry && sameBlock(block, entry.block)) piece = makePiece('source', entry.text, entry, true);
+  else piece = (entry && splice(block, entry, source)) || writerPiece(block, source);
   cache.set(block, piece);
   return piece;
 }
@@ -205,12 +203,22 @@ function isFileJoint(left: Piece, sep: string, right: Piece): boolean {
 
 // ---- ranges
 
-// What a piece or separator is depends on the blocks up to MARGIN places
-// away: the list run's tightness looks TIGHT_SCAN places, and a joint that
-// does not read back mends its two pieces, whose other joints are then read
-// once more. So a plan after an edit is the last plan with the places around
-// the edit made anew.
+// What a piece or separator is depends on the blocks fewer than MARGIN
+// places away: the list run's tightness looks TIGHT_SCAN places, and a joint
+// that does not read back mends its two pieces, whose other joints are then
+// read once more (TIGHT_SCAN + 2 in all). So a plan after an edit is the
+// last plan with the places around the edit made anew.
 export const MARGIN = TIGHT_SCAN + 4;
+
+// Whether the nearest item read from the file, from place k on in the
+// direction and within the list run, stands in a tight list there.
+function runTight(pref: readonly Piece[], listy: Uint8Array, k: number, dir: -1 | 1, source: DocumentSource): boolean {
+  for (let n = 0; k >= 0 && k < pref.length && n < TIGHT_SCAN && listy[k] === 1; k += dir, n++) {
+    const entry = pref[k].entry;
+    if (entry && LIST_TYPES.has(entry.block.type)) return tightInFile(entry, source);
+  }
+  return false;
+}
 
 // The pieces of [lo, hi) and the separators between them, worked out from
 // the blocks of [lo - MARGIN, hi + MARGIN).
@@ -221,33 +229,33 @@ export function planRange(
   hi: number,
 ): { pieces: Piece[]; seps: string[] } {
   const a = Math.max(0, lo - MARGIN);
-  const b = Math.min(blocks.length, hi + MARGIN);
+  const count = Math.min(blocks.length, hi + MARGIN) - a;
   const plain = PLAIN[source.lineEnd];
-  const pref: Piece[] = [];
-  for (let i = a; i < b; i++) pref.push(pieceOf(blocks[i], source));
-  const at = (i: number) => pref[i - a];
-  // The nearest item read from the file, from i on in the direction, within the run.
-  const runTight = (i: number, dir: -1 | 1): boolean => {
-    for (let k = i, n = 0; k >= a && k < b && n < TIGHT_SCAN && LIST_TYPES.has(blocks[k].type); k += dir, n++) {
-      const entry = at(k).entry;
-      if (entry && LIST_TYPES.has(entry.block.type)) return tightInFile(entry, source);
-    }
-    return false;
-  };
-  const joints = Math.max(0, b - a - 1);
-  const sep: string[] = [];
-  for (let j = a; j < a + joints; j++) {
-    const tight = LIST_TYPES.has(blocks[j].type) && LIST_TYPES.has(blocks[j + 1].type) && (runTight(j, -1) || runTight(j + 1, 1));
-    sep.push(separator(at(j), at(j + 1), tight, source));
+  const cache = cacheOf(preferred, source);
+  const pref: Piece[] = new Array(count);
+  const listy = new Uint8Array(count);
+  for (let k = 0; k < count; k++) {
+    const block = blocks[a + k];
+    pref[k] = pieceOf(block, source, cache);
+    listy[k] = LIST_TYPES.has(block.type) ? 1 : 0;
+  }
+  const joints = Math.max(0, count - 1);
+  const sep: string[] = new Array(joints);
+  for (let k = 0; k < joints; k++) {
+    const tight =
+      listy[k] === 1 && listy[k + 1] === 1 && (runTight(pref, listy, k, -1, source) || runTight(pref, listy, k + 1, 1, source));
+    sep[k] = separator(pref[k], pref[k + 1], tight, source);
   }
   // A joint that does not read as its pieces do: the writer's separator
   // first, then the writer's form on one side, then on both.
-  const downLeft = new Uint8Array(joints);
-  const downRight = new Uint8Array(joints);
+  let downLeft: Uint8Array | null = null;
+  let downRight: Uint8Array | null = null;
   for (let k = 0; k < joints; k++) {
     const left = pref[k];
     const right = pref[k + 1];
     if (isFileJoint(left, sep[k], right) || jointHolds(left, sep[k], right)) continue;
+    downLeft ??= new Uint8Array(joints);
+    downRight ??= new Uint8Array(joints);
     const lw = writerPiece(blocks[a + k], source);
     const rw = writerPiece(blocks[a + k + 1], source);
     sep[k] = plain;
@@ -256,9 +264,12 @@ export function planRange(
     else if (jointHolds(lw, plain, right)) downLeft[k] = 1;
     else downLeft[k] = downRight[k] = 1;
   }
-  const mended = pref.map((piece, k) =>
-    (k > 0 && downRight[k - 1]) || (k < joints && downLeft[k]) ? writerPiece(blocks[a + k], source) : piece,
-  );
+  const from = lo - a;
+  const to = hi - a;
+  if (!downLeft || !downRight) return { pieces: pref.slice(from, to), seps: sep.slice(from, Math.max(from, to - 1)) };
+  const mended = pref.slice();
+  for (let k = 0; k < count; k++)
+    if ((k > 0 && downRight[k - 1]) || (k < joints && downLeft[k])) mended[k] = writerPiece(blocks[a + k], source);
   // Mended pieces beside each other are read once more; what still fails is the writer's own limit.
   const failed = new Uint8Array(joints);
   for (let k = 0; k < joints; k++) {
@@ -266,11 +277,9 @@ export function planRange(
     if (!jointHolds(mended[k], sep[k], mended[k + 1])) failed[k] = 1;
   }
   const pieces: Piece[] = [];
-  for (let i = lo; i < hi; i++) {
-    const k = i - a;
-    pieces.push((k > 0 && failed[k - 1]) || (k < joints && failed[k]) ? writerPiece(blocks[i], source) : mended[k]);
-  }
+  for (let k = from; k < to; k++)
+    pieces.push((k > 0 && failed[k - 1]) || (k < joints && failed[k]) ? writerPiece(blocks[a + k], source) : mended[k]);
   const seps: string[] = [];
-  for (let j = lo; j < hi - 1; j++) seps.push(failed[j - a] ? plain : sep[j - a]);
+  for (let k = from; k < to - 1; k++) seps.push(failed[k] ? plain : sep[k]);
   return { pieces, seps };
 }

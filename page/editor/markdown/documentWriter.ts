@@ -54,8 +54,9 @@ function wholePlan(blocks: readonly Block[], source: DocumentSource | null): Pla
 
 // The plan of a list that shares all but a few blocks with an earlier one:
 // the pieces [lo, hi) made anew in place of the earlier plan's [lo, hi + shift).
-// The window reaches far enough around the change that its edge joints
-// lo - 1 and hi - 1 are the earlier plan's too.
+// A piece or separator depends on the blocks less than MARGIN places away,
+// so a window of MARGIN around the change holds every place that can differ,
+// and its edge joints lo - 1 and hi - 1 are the earlier plan's too.
 function derivedPlan(prev: Plan, blocks: readonly Block[]): Plan | null {
   const before = prev.blocks;
   const shortest = Math.min(before.length, blocks.length);
@@ -63,8 +64,8 @@ function derivedPlan(prev: Plan, blocks: readonly Block[]): Plan | null {
   while (head < shortest && before[head] === blocks[head]) head++;
   let tail = 0;
   while (tail < shortest - head && before[before.length - 1 - tail] === blocks[blocks.length - 1 - tail]) tail++;
-  const lo = Math.max(0, head - 2 * MARGIN);
-  const hi = Math.min(blocks.length, blocks.length - tail + 2 * MARGIN);
+  const lo = Math.max(0, head - MARGIN);
+  const hi = Math.min(blocks.length, blocks.length - tail + MARGIN);
   if (hi - lo > blocks.length / 2 || blocks.length === 0 || before.length === 0) return null;
   const shift = before.length - blocks.length;
   const range = rangeOf(blocks, prev.source, lo, hi);
@@ -146,10 +147,11 @@ function changedRange(before: Plan, after: Plan): { lo: number; hi: number; shif
   return lo === Infinity ? null : { lo, hi: hi - shift, shift };
 }
 
-function flat(plan: Plan): { pieces: Piece[]; seps: string[] } {
+// Places [from, to) of a plan, each piece with the separator after it.
+function placesOf(plan: Plan, from: number, to: number): { pieces: Piece[]; seps: string[] } {
   const pieces: Piece[] = [];
   const seps: string[] = [];
-  eachPiece(plan.runs, 0, pieceCount(plan.runs), (piece, sep) => {
+  eachPiece(plan.runs, from, to, (piece, sep) => {
     pieces.push(piece);
     seps.push(sep);
   });
@@ -158,19 +160,25 @@ function flat(plan: Plan): { pieces: Piece[]; seps: string[] } {
 
 // The places both plans share at the start and at the end, with the separators between them.
 function sharedEnds(before: Plan, after: Plan): { h: number; t: number } {
+  const m = pieceCount(before.runs);
+  const n = pieceCount(after.runs);
+  // Outside the windows made since `before` everything is shared; plans of
+  // different lineage are compared whole. Pieces are shared objects, so
+  // each place is one comparison.
+  if (before === after) return { h: m, t: 0 };
   const range = changedRange(before, after);
-  if (range) return { h: range.lo, t: pieceCount(after.runs) - range.hi };
-  // Plans of different lineage: pieces are shared objects, so each of these is one comparison.
-  const { pieces: p, seps: s } = flat(before);
-  const { pieces: q, seps: r } = flat(after);
-  const m = p.length;
-  const n = q.length;
-  const shortest = Math.min(m, n);
+  const h0 = range ? range.lo : 0;
+  const t0 = range ? n - range.hi : 0;
+  const { pieces: p, seps: s } = placesOf(before, h0, m - t0);
+  const { pieces: q, seps: r } = placesOf(after, h0, n - t0);
+  const shortest = Math.min(p.length, q.length);
   let h = 0;
   while (h < shortest && p[h] === q[h] && (h === 0 || s[h - 1] === r[h - 1])) h++;
   let t = 0;
-  while (t < shortest - h && p[m - 1 - t] === q[n - 1 - t] && (t === 0 || s[m - 1 - t] === r[n - 1 - t])) t++;
-  return { h, t };
+  const i = p.length - 1;
+  const j = q.length - 1;
+  while (t < shortest - h && p[i - t] === q[j - t] && s[i - t] === r[j - t]) t++;
+  return { h: h0 + h, t: t0 + t };
 }
 
 /** The range of documentText(before) that documentText(after) replaces, where both come from one reading. */

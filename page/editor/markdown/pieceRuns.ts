@@ -108,20 +108,29 @@ export function replacePlaces(
   const count = pieceCount(r);
   // The runs that hold the places from - 1 to `to`, made anew; the others are shared.
   const k0 = count === 0 ? 0 : runOf(r, Math.max(0, Math.min(from, count - 1)));
-  const k1 = count === 0 ? 0 : runOf(r, Math.max(0, Math.min(to, count) - 1)) + 1;
-  const at = r.firsts[k0];
-  const end = r.firsts[Math.max(k1, k0)];
+  const k1 = Math.max(k0, count === 0 ? 0 : runOf(r, Math.max(0, Math.min(to, count) - 1)) + 1);
   const p: Piece[] = [];
   const s: string[] = [];
-  const keep = (piece: Piece, sep: string) => {
-    p.push(piece);
-    s.push(sep);
-  };
-  eachPiece(r, at, from, keep);
-  for (let i = 0; i < pieces.length; i++) keep(pieces[i], seps[i]);
-  eachPiece(r, to, end, keep);
+  for (let k = k0; k < k1; k++) {
+    const run = r.runs[k];
+    for (let j = 0, end = Math.min(run.pieces.length, from - r.firsts[k]); j < end; j++) {
+      p.push(run.pieces[j]);
+      s.push(run.seps[j]);
+    }
+  }
+  for (let i = 0; i < pieces.length; i++) {
+    p.push(pieces[i]);
+    s.push(seps[i]);
+  }
+  for (let k = k0; k < k1; k++) {
+    const run = r.runs[k];
+    for (let j = Math.max(0, to - r.firsts[k]); j < run.pieces.length; j++) {
+      p.push(run.pieces[j]);
+      s.push(run.seps[j]);
+    }
+  }
   const runs = r.runs.slice(0, k0);
   cut(p, s, runs);
-  for (let k = Math.max(k1, k0); k < r.runs.length; k++) runs.push(r.runs[k]);
+  for (let k = k1; k < r.runs.length; k++) runs.push(r.runs[k]);
   return withRuns(runs);
 }
