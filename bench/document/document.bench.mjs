@@ -1,6 +1,7 @@
 // Document core: read and write a generated 1 MB / 10,000-block document,
-// the same text through marked.lexer, and one typing step in a 10,000-block store.
-import { mkdtempSync, rmSync } from 'node:fs';
+// the same text through marked.lexer and md4c, and one typing step in a 10,000-block store.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -137,6 +138,33 @@ const readLarge = timeMs(() => core.markdownToBlocks(large), 3);
 const perBlock = (ms, count) => ((ms * 1000) / count).toFixed(2);
 console.log(`read 20 MB (${largeBlocks} blocks): ${readLarge.toFixed(1)} ms, ${perBlock(readLarge, largeBlocks)} us per block`);
 console.log(`read 1 MB, same mix: ${perBlock(read, blocks.length)} us per block`);
+
+// Beside md4c's parse of the same text (bench/document/md4c_parse.cpp, built when libmd4c-dev is there).
+const md4c = process.env.ORADEL_BUILD && join(process.env.ORADEL_BUILD, 'bench/document/document_md4c');
+if (md4c && existsSync(md4c)) {
+  const dir = mkdtempSync(join(tmpdir(), 'oradel-md4c-'));
+  try {
+    const ten = core.blocksToMarkdown(Array.from({ length: 10 }, () => blocks).flat());
+    for (const [label, doc, rounds] of [
+      ['1 MB', text, 15],
+      ['10 MB', ten, 5],
+    ]) {
+      const file = join(dir, 'doc.md');
+      writeFileSync(file, doc);
+      const [ms] = execFileSync(md4c, [file, String(rounds)], { encoding: 'utf8' }).trim().split(' ').map(Number);
+      const plain = timeMs(() => core.markdownToBlocks(doc), rounds);
+      const sourced = timeMs(() => core.readDocument(doc), rounds);
+      const ratio = (x) => `×${(x / ms).toFixed(1)}`;
+      console.log(
+        `reader at ${label}: markdownToBlocks ${plain.toFixed(1)} ms ${ratio(plain)}, readDocument ${sourced.toFixed(1)} ms ${ratio(sourced)}, md4c ${ms.toFixed(1)} ms`,
+      );
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+} else {
+  console.log('md4c: not built (install libmd4c-dev and build the benchmarks)');
+}
 // Nesting and escapes that once took quadratic time or overflowed the stack.
 const nested = '<details>\n'.repeat(20_000);
 const backslashes = '\\'.repeat(100_000) + '# x';
