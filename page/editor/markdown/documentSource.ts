@@ -2,8 +2,8 @@
 // own text for every block the user did not touch, and the file's own text
 // between two such blocks that were neighbours there; only new and edited
 // blocks take the writer's form.
-import { newBlock, type Block } from '../model/block';
-import { parseLines, splitLines, type SourceLines } from './markdownReader';
+import { blockSerial, newBlock, nextBlockSerial, type Block } from '../model/block';
+import { parseOwnLines, splitLines, type SourceLines } from './markdownReader';
 import { sameBlockLists } from './sameBlocks';
 
 /** One top-level block as it was read. */
@@ -29,9 +29,13 @@ export interface DocumentSource {
   readonly lead: string;
   readonly trail: string;
   readonly entries: readonly SourceEntry[];
-  readonly byId: ReadonlyMap<string, SourceEntry>;
+  readonly byId: EntryLookup;
   /** The lines of the blocks read inside toggles, by id. */
   readonly innerLines: ReadonlyMap<string, SourceLines>;
+}
+
+export interface EntryLookup {
+  get(id: string): SourceEntry | undefined;
 }
 
 export interface SourcedReading {
@@ -70,15 +74,23 @@ export function readDocument(raw: string): SourcedReading {
     ends[k] = next > at && text.charCodeAt(next - 1) === 13 ? next - 1 : next;
     at = next + 1;
   }
-  const top: { block: Block; first: number; last: number }[] = [];
+  // Each top-level block's entry is made as it is read; its `after` waits for the next one.
+  const entries: { -readonly [K in keyof SourceEntry]: SourceEntry[K] }[] = [];
+  const base = nextBlockSerial();
+  const firsts: number[] = [];
+  const lasts: number[] = [];
   const innerLines = new Map<string, SourceLines>();
-  const blocks = parseLines(lines, (block, depth, first, last) => {
-    if (depth === 0) top.push({ block, first, last });
-    else innerLines.set(block.id, { first: first + 1, last: last + 1 });
-  });
-  const entries: SourceEntry[] = top.map(({ block, first, last }, index) => {
-    const after = index + 1 < top.length ? text.slice(ends[last], starts[top[index + 1].first]) : '';
-    return { index, block, text: text.slice(starts[first], ends[last]), after, lines: { first: first + 1, last: last + 1 } };
+  const blocks = parseOwnLines(lines, (block, depth, first, last) => {
+    if (depth !== 0) {
+      innerLines.set(block.id, { first: first + 1, last: last + 1 });
+      return;
+    }
+    const index = entries.length;
+    if (index > 0) entries[index - 1].after = text.slice(ends[lasts[index - 1]], starts[first]);
+    const entry = { index, block, text: text.slice(starts[first], ends[last]), after: '', lines: { first: first + 1, last: last + 1 } };
+    entries.push(entry);
+    firsts.push(first);
+    lasts.push(last);
   });
   let lead = '';
   let trail = '';
@@ -86,11 +98,12 @@ export function readDocument(raw: string): SourcedReading {
     // Nothing but blanks: the one empty paragraph stands for them.
     const block = newBlock('p', '');
     blocks.push(block);
-    entries.push({ index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } });
+    const entry = { index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } };
+    entries.push(entry);
     lead = text;
   } else {
-    lead = text.slice(0, starts[top[0].first]);
-    trail = text.slice(ends[top[top.length - 1].last]);
+    lead = text.slice(0, starts[firsts[0]]);
+    trail = text.slice(ends[lasts[lasts.length - 1]]);
   }
   const source: DocumentSource = {
     bom,
@@ -98,10 +111,24 @@ export function readDocument(raw: string): SourcedReading {
     lead,
     trail,
     entries,
-    byId: new Map(entries.map((e) => [e.block.id, e])),
+    byId: bySerial(entries, base),
     innerLines,
   };
   return { blocks, source };
+}
+
+// The reader made the blocks' ids one after another, so an id's serial finds its
+// entry without a map over every block.
+function bySerial(entries: readonly SourceEntry[], base: number): EntryLookup {
+  const slots = new Int32Array(nextBlockSerial() - base);
+  for (const e of entries) slots[blockSerial(e.block.id) - base] = e.index + 1;
+  return {
+    get(id) {
+      const at = blockSerial(id) - base;
+      const entry = at >= 0 && at < slots.length && slots[at] > 0 ? entries[slots[at] - 1] : undefined;
+      return entry?.block.id === id ? entry : undefined;
+    },
+  };
 }
 
 /**

@@ -72,6 +72,18 @@ export function newBlockId(): string {
   return ID_PREFIX + (idCount++).toString(36);
 }
 
+/** The number the next id made will carry: ids made from here on count up from it. */
+export function nextBlockSerial(): number {
+  return idCount;
+}
+
+/** The number an id made by this page carries, or -1 for any other id. */
+export function blockSerial(id: string): number {
+  if (!id.startsWith(ID_PREFIX)) return -1;
+  const n = parseInt(id.slice(ID_PREFIX.length), 36);
+  return Number.isSafeInteger(n) && n >= 0 ? n : -1;
+}
+
 export function newBlock(type: BlockType = 'p', content = '', extra?: Partial<Block>): Block {
   return { id: newBlockId(), type, content, ...extra };
 }
