@@ -55,6 +55,13 @@ function dominantLineEnd(text: string): '\n' | '\r\n' {
   return crlf > lf ? '\r\n' : '\n';
 }
 
+// The text between two blocks, most often one blank line: the common ones are shared, not copied.
+function separator(text: string, from: number, to: number): string {
+  if (to - from === 2 && text.charCodeAt(from) === 10 && text.charCodeAt(from + 1) === 10) return '\n\n';
+  if (to - from === 4 && text.startsWith('\r\n\r\n', from)) return '\r\n\r\n';
+  return text.slice(from, to);
+}
+
 /** Reads a file's text into blocks and remembers, for each top-level block, the text it came from. */
 export function readDocument(raw: string): SourcedReading {
   const bom = raw.startsWith(BOM) ? BOM : '';
@@ -74,9 +81,9 @@ export function readDocument(raw: string): SourcedReading {
     ends[k] = next > at && text.charCodeAt(next - 1) === 13 ? next - 1 : next;
     at = next + 1;
   }
-  // Each top-level block's entry is made as it is read; its `after` waits for the next one.
-  const entries: { -readonly [K in keyof SourceEntry]: SourceEntry[K] }[] = [];
+  // The top-level blocks and their lines, kept flat until every block is read.
   const base = nextBlockSerial();
+  const tops: Block[] = [];
   const firsts: number[] = [];
   const lasts: number[] = [];
   const innerLines = new Map<string, SourceLines>();
@@ -85,21 +92,25 @@ export function readDocument(raw: string): SourcedReading {
       innerLines.set(block.id, { first: first + 1, last: last + 1 });
       return;
     }
-    const index = entries.length;
-    if (index > 0) entries[index - 1].after = text.slice(ends[lasts[index - 1]], starts[first]);
-    const entry = { index, block, text: text.slice(starts[first], ends[last]), after: '', lines: { first: first + 1, last: last + 1 } };
-    entries.push(entry);
+    tops.push(block);
     firsts.push(first);
     lasts.push(last);
   });
+  const entries: SourceEntry[] = new Array(tops.length);
+  for (let index = 0; index < tops.length; index++) {
+    const first = firsts[index];
+    const last = lasts[index];
+    const after = index + 1 < tops.length ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
+    const lines = { first: first + 1, last: last + 1 };
+    entries[index] = { index, block: tops[index], text: text.slice(starts[first], ends[last]), after, lines };
+  }
   let lead = '';
   let trail = '';
   if (entries.length === 0) {
     // Nothing but blanks: the one empty paragraph stands for them.
     const block = newBlock('p', '');
     blocks.push(block);
-    const entry = { index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } };
-    entries.push(entry);
+    entries.push({ index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } });
     lead = text;
   } else {
     lead = text.slice(0, starts[firsts[0]]);
