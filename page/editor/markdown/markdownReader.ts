@@ -119,9 +119,10 @@ function readBlocks(lines: string[], onBlock?: BlockExtent): Block[] {
   return root.blocks;
 }
 
-function withIndent(line: string, extra?: Partial<Block>): Partial<Block> {
+// `newBlock` copies what it is given, so `extra` may be passed on as it is.
+function withIndent(line: string, extra?: Partial<Block>): Partial<Block> | undefined {
   const level = indentLevel(line);
-  return level >= 1 ? { ...extra, indent: level } : { ...extra };
+  return level >= 1 ? { ...extra, indent: level } : extra;
 }
 
 function takeBlock(lines: string[], i: number, hi: number, line: string, text: string): Taken {
