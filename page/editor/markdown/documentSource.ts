@@ -45,14 +45,38 @@ export interface SourcedReading {
 
 const BOM = '\uFEFF';
 
-function dominantLineEnd(text: string): '\n' | '\r\n' {
+interface LineTable {
+  /** The lines as the reader takes them (`splitLines`). */
+  lines: string[];
+  /** Where each line starts in the text, and where its content ends (before CR LF or LF). */
+  starts: Int32Array;
+  ends: Int32Array;
+  /** The line end of most lines. */
+  lineEnd: '\n' | '\r\n';
+}
+
+// The text's lines, and one walk over it for where each lies and for its line end.
+function lineTable(text: string): LineTable {
+  const lines = splitLines(text);
+  const count = lines.length;
+  const starts = new Int32Array(count);
+  const ends = new Int32Array(count);
   let crlf = 0;
-  let lf = 0;
-  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) {
-    if (i > 0 && text.charCodeAt(i - 1) === 13) crlf++;
-    else lf++;
+  let at = 0;
+  for (let k = 0; k < count; k++) {
+    starts[k] = at;
+    const end = at + lines[k].length;
+    if (k + 1 === count) {
+      ends[k] = end;
+      break;
+    }
+    // The line ends at its LF, or at a CR before it that the line does not hold.
+    const cr = text.charCodeAt(end) === 13;
+    if (cr) crlf++;
+    ends[k] = end;
+    at = end + (cr ? 2 : 1);
   }
-  return crlf > lf ? '\r\n' : '\n';
+  return { lines, starts, ends, lineEnd: crlf > count - 1 - crlf ? '\r\n' : '\n' };
 }
 
 // The text between two blocks, most often one blank line: the common ones are shared, not copied.
@@ -66,21 +90,7 @@ function separator(text: string, from: number, to: number): string {
 export function readDocument(raw: string): SourcedReading {
   const bom = raw.startsWith(BOM) ? BOM : '';
   const text = raw.slice(bom.length);
-  const lines = splitLines(text);
-  // Where each line starts in the text, and where its content ends (before CR LF or LF).
-  const starts = new Int32Array(lines.length);
-  const ends = new Int32Array(lines.length);
-  let at = 0;
-  for (let k = 0; k < lines.length; k++) {
-    const next = text.indexOf('\n', at);
-    starts[k] = at;
-    if (next < 0) {
-      ends[k] = text.length;
-      break;
-    }
-    ends[k] = next > at && text.charCodeAt(next - 1) === 13 ? next - 1 : next;
-    at = next + 1;
-  }
+  const { lines, starts, ends, lineEnd } = lineTable(text);
   // The top-level blocks and their lines, kept flat until every block is read.
   const base = nextBlockSerial();
   const tops: Block[] = [];
@@ -118,7 +128,7 @@ export function readDocument(raw: string): SourcedReading {
   }
   const source: DocumentSource = {
     bom,
-    lineEnd: dominantLineEnd(text),
+    lineEnd,
     lead,
     trail,
     entries,

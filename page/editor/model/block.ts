@@ -79,9 +79,16 @@ export function nextBlockSerial(): number {
 
 /** The number an id made by this page carries, or -1 for any other id. */
 export function blockSerial(id: string): number {
-  if (!id.startsWith(ID_PREFIX)) return -1;
-  const n = parseInt(id.slice(ID_PREFIX.length), 36);
-  return Number.isSafeInteger(n) && n >= 0 ? n : -1;
+  if (id.length <= ID_PREFIX.length || id.length > ID_PREFIX.length + 10 || !id.startsWith(ID_PREFIX)) return -1;
+  // Read by hand: this runs for every block of a document read.
+  let n = 0;
+  for (let i = ID_PREFIX.length; i < id.length; i++) {
+    const c = id.charCodeAt(i);
+    const digit = c >= 48 && c <= 57 ? c - 48 : c >= 97 && c <= 122 ? c - 87 : -1;
+    if (digit < 0) return -1;
+    n = n * 36 + digit;
+  }
+  return n;
 }
 
 export function newBlock(type: BlockType = 'p', content = '', extra?: Partial<Block>): Block {
