@@ -322,7 +322,10 @@ describe('the lines each block was read from', () => {
   it.each(cases)('%j', (text, top, inner) => {
     const { blocks, source } = readDocument(text);
     expect(source.entries.map((e) => `${e.lines.first}-${e.lines.last}`)).toEqual(top);
-    // The pieces cover the text exactly.
+    // Each entry holds its own lines without the last line end, and the pieces cover the text.
+    const withEnds = text.split(/(?<=\n)/);
+    for (const e of source.entries)
+      expect(e.text).toBe(withEnds.slice(e.lines.first - 1, e.lines.last).join('').replace(/\r?\n$/, ''));
     expect(source.lead + source.entries.map((e) => e.text + e.after).join('') + source.trail).toBe(text);
     const nested: string[] = [];
     const walk = (list: typeof blocks) =>
