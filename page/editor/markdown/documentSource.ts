@@ -184,7 +184,13 @@ export function sourceOfWritten(blocks: readonly Block[], text: string): Documen
       stack.push([b.children ?? [], y[i].children ?? []]);
     });
   }
-  const entries = source.entries.map((e) => ({ index: e.index, block: blocks[e.index], text: e.text, after: e.after, lines: e.lines }));
+  const entries = source.entries.map((e) => ({
+    index: e.index,
+    block: blocks[e.index],
+    text: e.text,
+    after: e.after,
+    lines: e.lines,
+  }));
   const innerLines = new Map([...source.innerLines].map(([id, lines]) => [ids.get(id) ?? id, lines]));
   return { ...source, entries, byId: new Map(entries.map((e) => [e.block.id, e])), innerLines };
 }

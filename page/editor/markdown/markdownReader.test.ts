@@ -325,7 +325,12 @@ describe('the lines each block was read from', () => {
     // Each entry holds its own lines without the last line end, and the pieces cover the text.
     const withEnds = text.split(/(?<=\n)/);
     for (const e of source.entries)
-      expect(e.text).toBe(withEnds.slice(e.lines.first - 1, e.lines.last).join('').replace(/\r?\n$/, ''));
+      expect(e.text).toBe(
+        withEnds
+          .slice(e.lines.first - 1, e.lines.last)
+          .join('')
+          .replace(/\r?\n$/, ''),
+      );
     expect(source.lead + source.entries.map((e) => e.text + e.after).join('') + source.trail).toBe(text);
     const nested: string[] = [];
     const walk = (list: typeof blocks) =>
