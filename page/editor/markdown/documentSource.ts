@@ -79,22 +79,6 @@ function lineTable(text: string): LineTable {
   return { lines, starts, ends, lineEnd: crlf > count - 1 - crlf ? '\r\n' : '\n' };
 }
 
-// An entry keeps its line numbers flat: most readings never ask for them.
-class ReadEntry implements SourceEntry {
-  constructor(
-    readonly index: number,
-    readonly block: Block,
-    readonly text: string,
-    readonly after: string,
-    private readonly first: number,
-    private readonly last: number,
-  ) {}
-
-  get lines(): SourceLines {
-    return { first: this.first, last: this.last };
-  }
-}
-
 // The text between two blocks, most often one blank line: the common ones are shared, not copied.
 function separator(text: string, from: number, to: number): string {
   if (to - from === 2 && text.charCodeAt(from) === 10 && text.charCodeAt(from + 1) === 10) return '\n\n';
@@ -127,7 +111,8 @@ export function readDocument(raw: string): SourcedReading {
     const first = firsts[index];
     const last = lasts[index];
     const after = index + 1 < tops.length ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
-    entries[index] = new ReadEntry(index, tops[index], text.slice(starts[first], ends[last]), after, first + 1, last + 1);
+    const lines = { first: first + 1, last: last + 1 };
+    entries[index] = { index, block: tops[index], text: text.slice(starts[first], ends[last]), after, lines };
   }
   let lead = '';
   let trail = '';
@@ -184,13 +169,7 @@ export function sourceOfWritten(blocks: readonly Block[], text: string): Documen
       stack.push([b.children ?? [], y[i].children ?? []]);
     });
   }
-  const entries = source.entries.map((e) => ({
-    index: e.index,
-    block: blocks[e.index],
-    text: e.text,
-    after: e.after,
-    lines: e.lines,
-  }));
+  const entries = source.entries.map((e) => ({ ...e, block: blocks[e.index] }));
   const innerLines = new Map([...source.innerLines].map(([id, lines]) => [ids.get(id) ?? id, lines]));
   return { ...source, entries, byId: new Map(entries.map((e) => [e.block.id, e])), innerLines };
 }
