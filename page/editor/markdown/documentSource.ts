@@ -91,28 +91,28 @@ export function readDocument(raw: string): SourcedReading {
   const bom = raw.startsWith(BOM) ? BOM : '';
   const text = raw.slice(bom.length);
   const { lines, starts, ends, lineEnd } = lineTable(text);
-  // The top-level blocks and their lines, kept flat until every block is read.
+  // The lines of the top-level blocks, kept flat until every block is read.
   const base = nextBlockSerial();
-  const tops: Block[] = [];
-  const firsts: number[] = [];
-  const lasts: number[] = [];
+  const firsts = new Int32Array(lines.length);
+  const lasts = new Int32Array(lines.length);
+  let count = 0;
   const innerLines = new Map<string, SourceLines>();
   const blocks = parseOwnLines(lines, (block, depth, first, last) => {
     if (depth !== 0) {
       innerLines.set(block.id, { first: first + 1, last: last + 1 });
       return;
     }
-    tops.push(block);
-    firsts.push(first);
-    lasts.push(last);
+    firsts[count] = first;
+    lasts[count] = last;
+    count++;
   });
-  const entries: SourceEntry[] = new Array(tops.length);
-  for (let index = 0; index < tops.length; index++) {
+  const entries: SourceEntry[] = new Array(count);
+  for (let index = 0; index < count; index++) {
     const first = firsts[index];
     const last = lasts[index];
-    const after = index + 1 < tops.length ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
+    const after = index + 1 < count ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
     const lines = { first: first + 1, last: last + 1 };
-    entries[index] = { index, block: tops[index], text: text.slice(starts[first], ends[last]), after, lines };
+    entries[index] = { index, block: blocks[index], text: text.slice(starts[first], ends[last]), after, lines };
   }
   let lead = '';
   let trail = '';
@@ -124,7 +124,7 @@ export function readDocument(raw: string): SourcedReading {
     lead = text;
   } else {
     lead = text.slice(0, starts[firsts[0]]);
-    trail = text.slice(ends[lasts[lasts.length - 1]]);
+    trail = text.slice(ends[lasts[count - 1]]);
   }
   const source: DocumentSource = {
     bom,
