@@ -7,7 +7,7 @@ FILE ?=
 APT_PACKAGES := build-essential cmake pkg-config git \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libboost-dev nlohmann-json3-dev \
 	libcurl4-openssl-dev libsodium-dev libbrotli-dev libssl-dev uuid-dev \
-	libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev clang clang-format libclang-rt-14-dev \
 	minisign chromium chromium-driver webkit2gtk-driver \
 	xvfb xauth xclip dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev stress-ng
 

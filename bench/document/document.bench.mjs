@@ -1,6 +1,7 @@
 // Document core: read and write a generated 1 MB / 10,000-block document,
-// the same text through marked.lexer, and one typing step in a 10,000-block store.
-import { mkdtempSync, rmSync } from 'node:fs';
+// the same text through marked.lexer and md4c, and one typing step in a 10,000-block store.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -85,6 +86,35 @@ const read = timeMs(() => core.markdownToBlocks(text), 15);
 const write = timeMs(() => core.blocksToMarkdown(blocks), 15);
 const lexer = timeMs(() => marked.lexer(text, { gfm: true }), 15);
 
+// The reader beside md4c's parse of the same text (bench/document/md4c_parse.cpp, built
+// when libmd4c-dev is there), timed before the figures below fill the heap.
+const besideMd4c = [];
+const md4c = process.env.ORADEL_BUILD && join(process.env.ORADEL_BUILD, 'bench/document/document_md4c');
+if (md4c && existsSync(md4c)) {
+  const dir = mkdtempSync(join(tmpdir(), 'oradel-md4c-'));
+  try {
+    const ten = core.blocksToMarkdown(Array.from({ length: 10 }, () => blocks).flat());
+    for (const [label, doc, rounds] of [
+      ['1 MB', text, 15],
+      ['10 MB', ten, 5],
+    ]) {
+      const file = join(dir, 'doc.md');
+      writeFileSync(file, doc);
+      const [ms] = execFileSync(md4c, [file, String(rounds)], { encoding: 'utf8' }).trim().split(' ').map(Number);
+      const plain = timeMs(() => core.markdownToBlocks(doc), rounds);
+      const sourced = timeMs(() => core.readDocument(doc), rounds);
+      const ratio = (x) => `×${(x / ms).toFixed(1)}`;
+      besideMd4c.push(
+        `reader at ${label}: markdownToBlocks ${plain.toFixed(1)} ms ${ratio(plain)}, readDocument ${sourced.toFixed(1)} ms ${ratio(sourced)}, md4c ${ms.toFixed(1)} ms`,
+      );
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+} else {
+  besideMd4c.push('md4c: not built (install libmd4c-dev and build the benchmarks)');
+}
+
 const store = new core.DocumentStore(blocks);
 const target = blocks[5_000].id;
 let n = 0;
@@ -99,6 +129,7 @@ console.log(`write (blocksToMarkdown): ${write.toFixed(2)} ms`);
 console.log(`marked.lexer: ${lexer.toFixed(2)} ms`);
 console.log(`read / marked.lexer: ${(read / lexer).toFixed(2)}`);
 console.log(`typing step (updateContent + observe, 10,000 blocks): ${(typing * 1000).toFixed(1)} us`);
+for (const line of besideMd4c) console.log(line);
 
 // A file in its own form: the same text with its blocks on consecutive lines
 // where the writer puts a blank line between them, as many real files have.

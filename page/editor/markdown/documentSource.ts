@@ -2,8 +2,8 @@
 // own text for every block the user did not touch, and the file's own text
 // between two such blocks that were neighbours there; only new and edited
 // blocks take the writer's form.
-import { newBlock, type Block } from '../model/block';
-import { parseLines, splitLines, type SourceLines } from './markdownReader';
+import { blockSerial, newBlock, nextBlockSerial, type Block } from '../model/block';
+import { parseOwnLines, splitLines, type SourceLines } from './markdownReader';
 import { sameBlockLists } from './sameBlocks';
 
 /** One top-level block as it was read. */
@@ -29,9 +29,13 @@ export interface DocumentSource {
   readonly lead: string;
   readonly trail: string;
   readonly entries: readonly SourceEntry[];
-  readonly byId: ReadonlyMap<string, SourceEntry>;
+  readonly byId: EntryLookup;
   /** The lines of the blocks read inside toggles, by id. */
   readonly innerLines: ReadonlyMap<string, SourceLines>;
+}
+
+export interface EntryLookup {
+  get(id: string): SourceEntry | undefined;
 }
 
 export interface SourcedReading {
@@ -41,45 +45,75 @@ export interface SourcedReading {
 
 const BOM = '\uFEFF';
 
-function dominantLineEnd(text: string): '\n' | '\r\n' {
+interface LineTable {
+  /** The lines as the reader takes them (`splitLines`). */
+  lines: string[];
+  /** Where each line starts in the text, and where its content ends (before CR LF or LF). */
+  starts: Int32Array;
+  ends: Int32Array;
+  /** The line end of most lines. */
+  lineEnd: '\n' | '\r\n';
+}
+
+// The text's lines, and one walk over it for where each lies and for its line end.
+function lineTable(text: string): LineTable {
+  const lines = splitLines(text);
+  const count = lines.length;
+  const starts = new Int32Array(count);
+  const ends = new Int32Array(count);
   let crlf = 0;
-  let lf = 0;
-  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) {
-    if (i > 0 && text.charCodeAt(i - 1) === 13) crlf++;
-    else lf++;
+  let at = 0;
+  for (let k = 0; k < count; k++) {
+    starts[k] = at;
+    const end = at + lines[k].length;
+    if (k + 1 === count) {
+      ends[k] = end;
+      break;
+    }
+    // The line ends at its LF, or at a CR before it that the line does not hold.
+    const cr = text.charCodeAt(end) === 13;
+    if (cr) crlf++;
+    ends[k] = end;
+    at = end + (cr ? 2 : 1);
   }
-  return crlf > lf ? '\r\n' : '\n';
+  return { lines, starts, ends, lineEnd: crlf > count - 1 - crlf ? '\r\n' : '\n' };
+}
+
+// The text between two blocks, most often one blank line: the common ones are shared, not copied.
+function separator(text: string, from: number, to: number): string {
+  if (to - from === 2 && text.charCodeAt(from) === 10 && text.charCodeAt(from + 1) === 10) return '\n\n';
+  if (to - from === 4 && text.startsWith('\r\n\r\n', from)) return '\r\n\r\n';
+  return text.slice(from, to);
 }
 
 /** Reads a file's text into blocks and remembers, for each top-level block, the text it came from. */
 export function readDocument(raw: string): SourcedReading {
   const bom = raw.startsWith(BOM) ? BOM : '';
   const text = raw.slice(bom.length);
-  const lines = splitLines(text);
-  // Where each line starts in the text, and where its content ends (before CR LF or LF).
-  const starts = new Int32Array(lines.length);
-  const ends = new Int32Array(lines.length);
-  let at = 0;
-  for (let k = 0; k < lines.length; k++) {
-    const next = text.indexOf('\n', at);
-    starts[k] = at;
-    if (next < 0) {
-      ends[k] = text.length;
-      break;
-    }
-    ends[k] = next > at && text.charCodeAt(next - 1) === 13 ? next - 1 : next;
-    at = next + 1;
-  }
-  const top: { block: Block; first: number; last: number }[] = [];
+  const { lines, starts, ends, lineEnd } = lineTable(text);
+  // The lines of the top-level blocks, kept flat until every block is read.
+  const base = nextBlockSerial();
+  const firsts = new Int32Array(lines.length);
+  const lasts = new Int32Array(lines.length);
+  let count = 0;
   const innerLines = new Map<string, SourceLines>();
-  const blocks = parseLines(lines, (block, depth, first, last) => {
-    if (depth === 0) top.push({ block, first, last });
-    else innerLines.set(block.id, { first: first + 1, last: last + 1 });
+  const blocks = parseOwnLines(lines, (block, depth, first, last) => {
+    if (depth !== 0) {
+      innerLines.set(block.id, { first: first + 1, last: last + 1 });
+      return;
+    }
+    firsts[count] = first;
+    lasts[count] = last;
+    count++;
   });
-  const entries: SourceEntry[] = top.map(({ block, first, last }, index) => {
-    const after = index + 1 < top.length ? text.slice(ends[last], starts[top[index + 1].first]) : '';
-    return { index, block, text: text.slice(starts[first], ends[last]), after, lines: { first: first + 1, last: last + 1 } };
-  });
+  const entries: SourceEntry[] = new Array(count);
+  for (let index = 0; index < count; index++) {
+    const first = firsts[index];
+    const last = lasts[index];
+    const after = index + 1 < count ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
+    const lines = { first: first + 1, last: last + 1 };
+    entries[index] = { index, block: blocks[index], text: text.slice(starts[first], ends[last]), after, lines };
+  }
   let lead = '';
   let trail = '';
   if (entries.length === 0) {
@@ -89,19 +123,33 @@ export function readDocument(raw: string): SourcedReading {
     entries.push({ index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } });
     lead = text;
   } else {
-    lead = text.slice(0, starts[top[0].first]);
-    trail = text.slice(ends[top[top.length - 1].last]);
+    lead = text.slice(0, starts[firsts[0]]);
+    trail = text.slice(ends[lasts[count - 1]]);
   }
   const source: DocumentSource = {
     bom,
-    lineEnd: dominantLineEnd(text),
+    lineEnd,
     lead,
     trail,
     entries,
-    byId: new Map(entries.map((e) => [e.block.id, e])),
+    byId: bySerial(entries, base),
     innerLines,
   };
   return { blocks, source };
+}
+
+// The reader made the blocks' ids one after another, so an id's serial finds its
+// entry without a map over every block.
+function bySerial(entries: readonly SourceEntry[], base: number): EntryLookup {
+  const slots = new Int32Array(nextBlockSerial() - base);
+  for (const e of entries) slots[blockSerial(e.block.id) - base] = e.index + 1;
+  return {
+    get(id) {
+      const at = blockSerial(id) - base;
+      const entry = at >= 0 && at < slots.length && slots[at] > 0 ? entries[slots[at] - 1] : undefined;
+      return entry?.block.id === id ? entry : undefined;
+    },
+  };
 }
 
 /**

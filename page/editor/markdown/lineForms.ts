@@ -97,9 +97,10 @@ export function closesFence(line: string, fence: Fence): boolean {
 /** The indent level: spaces count 1, tabs 4, in whole levels of four. */
 export function indentLevel(line: string): number {
   let width = 0;
-  for (const ch of line) {
-    if (ch === ' ') width += 1;
-    else if (ch === '\t') width += 4;
+  for (let i = 0; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 32) width += 1;
+    else if (c === 9) width += 4;
     else break;
   }
   return Math.floor(width / 4);

@@ -316,10 +316,22 @@ describe('the lines each block was read from', () => {
     ['<details>\nfirst\n<summary>T</summary>\nsecond\n</details>', ['1-5'], ['2-2', '4-4']],
     ['<details open>one\n<details>\n<summary>U</summary>\nx\n</details>\n</details>', ['1-6'], ['1-1', '2-5', '4-4']],
     ['<blockquote>\none\n\ntwo\n</blockquote>\nnext', ['1-5', '6-6'], []],
+    ['a\r\r\nb\rc\r\n\r\nd\r', ['1-1', '2-2', '4-4'], []],
+    ['q\r\n\r\n\r\nw\n\n\r\ne', ['1-1', '4-4', '7-7'], []],
   ];
   it.each(cases)('%j', (text, top, inner) => {
     const { blocks, source } = readDocument(text);
     expect(source.entries.map((e) => `${e.lines.first}-${e.lines.last}`)).toEqual(top);
+    // Each entry holds its own lines without the last line end, and the pieces cover the text.
+    const withEnds = text.split(/(?<=\n)/);
+    for (const e of source.entries)
+      expect(e.text).toBe(
+        withEnds
+          .slice(e.lines.first - 1, e.lines.last)
+          .join('')
+          .replace(/\r?\n$/, ''),
+      );
+    expect(source.lead + source.entries.map((e) => e.text + e.after).join('') + source.trail).toBe(text);
     const nested: string[] = [];
     const walk = (list: typeof blocks) =>
       list.forEach((b) => {

@@ -46,6 +46,11 @@ export function parseLines(lines: string[], onBlock?: BlockExtent): Block[] {
   return readBlocks(lines.slice(), onBlock);
 }
 
+/** `parseLines` on lines the caller gives up: the reader moves them while it reads toggles. */
+export function parseOwnLines(lines: string[], onBlock?: BlockExtent): Block[] {
+  return readBlocks(lines, onBlock);
+}
+
 const OPEN_QUOTE = '<blockquote>';
 const CLOSE_QUOTE = '</blockquote>';
 
@@ -71,8 +76,13 @@ interface Frame {
 // so deep or unclosed nesting reads in one pass and without nested calls.
 // `origin` follows the moves: the line of the text each place holds now.
 function readBlocks(lines: string[], onBlock?: BlockExtent): Block[] {
-  const extents = new Extents(lines.length);
-  const origin = onBlock ? Int32Array.from(lines.keys()) : null;
+  // Made at the first toggle: most documents have none.
+  const extents: { of: Extents | null } = { of: null };
+  let origin: Int32Array | null = null;
+  if (onBlock) {
+    origin = new Int32Array(lines.length);
+    for (let k = 0; k < lines.length; k++) origin[k] = k;
+  }
   const root: Frame = { lo: 0, hi: lines.length, pos: 0, blocks: [], scan: -1, depth: 0 };
   const frames: Frame[] = [root];
   // Blank lines after a block are not its own.
@@ -109,9 +119,10 @@ function readBlocks(lines: string[], onBlock?: BlockExtent): Block[] {
   return root.blocks;
 }
 
-function withIndent(line: string, extra?: Partial<Block>): Partial<Block> {
+// `newBlock` copies what it is given, so `extra` may be passed on as it is.
+function withIndent(line: string, extra?: Partial<Block>): Partial<Block> | undefined {
   const level = indentLevel(line);
-  return level >= 1 ? { ...extra, indent: level } : { ...extra };
+  return level >= 1 ? { ...extra, indent: level } : extra;
 }
 
 function takeBlock(lines: string[], i: number, hi: number, line: string, text: string): Taken {
@@ -259,7 +270,8 @@ class Extents {
 }
 
 // Adds the toggle opened at frame.pos to the frame and answers the frame of its inner lines.
-function openToggle(lines: string[], frame: Frame, extents: Extents, origin: Int32Array | null): Frame | null {
+function openToggle(lines: string[], frame: Frame, made: { of: Extents | null }, origin: Int32Array | null): Frame | null {
+  const extents = (made.of ??= new Extents(lines.length));
   const start = frame.pos;
   const opening = readOpeningLine(lines[start].trim());
   let title = opening.title;

@@ -53,19 +53,44 @@ export interface Block {
   lang?: string;
 }
 
-function randomId(): string {
+// Ids only need to tell apart the blocks that live in this page at once: a
+// counter does, behind a prefix drawn when the page loads, so that ids from
+// before a reload (held by the host or another view) never meet these.
+const ID_PREFIX = `${loadPrefix()}-`;
+let idCount = 0;
+
+function loadPrefix(): string {
+  const word = new Uint32Array(1);
   const c = globalThis.crypto;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  // Outside a secure context randomUUID is missing; build a version-4 UUID by hand.
-  const bytes = new Uint8Array(16);
-  if (c && typeof c.getRandomValues === 'function') c.getRandomValues(bytes);
-  else for (let i = 0; i < 16; i++) bytes[i] = Math.floor(Math.random() * 256);
-  bytes[6] = (bytes[6] & 0x0f) | 0x40;
-  bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+  if (c && typeof c.getRandomValues === 'function') c.getRandomValues(word);
+  else word[0] = Math.floor(Math.random() * 2 ** 32);
+  return word[0].toString(36).padStart(7, '0');
+}
+
+/** A block id unique among every id this page has made. */
+export function newBlockId(): string {
+  return ID_PREFIX + (idCount++).toString(36);
+}
+
+/** The number the next id made will carry: ids made from here on count up from it. */
+export function nextBlockSerial(): number {
+  return idCount;
+}
+
+/** The number an id made by this page carries, or -1 for any other id. */
+export function blockSerial(id: string): number {
+  if (id.length <= ID_PREFIX.length || id.length > ID_PREFIX.length + 10 || !id.startsWith(ID_PREFIX)) return -1;
+  // Read by hand: this runs for every block of a document read.
+  let n = 0;
+  for (let i = ID_PREFIX.length; i < id.length; i++) {
+    const c = id.charCodeAt(i);
+    const digit = c >= 48 && c <= 57 ? c - 48 : c >= 97 && c <= 122 ? c - 87 : -1;
+    if (digit < 0) return -1;
+    n = n * 36 + digit;
+  }
+  return n;
 }
 
 export function newBlock(type: BlockType = 'p', content = '', extra?: Partial<Block>): Block {
-  return { id: randomId(), type, content, ...extra };
+  return { id: newBlockId(), type, content, ...extra };
 }

@@ -30,10 +30,9 @@ function fixture() {
 const contents = (list: Block[]) => flattenBlocks(list).map((b) => b.content);
 
 describe('newBlock', () => {
-  it('makes an empty paragraph with a fresh UUID by default', () => {
+  it('makes an empty paragraph with a fresh id by default', () => {
     const [x, y] = [newBlock(), newBlock()];
     expect(x).toMatchObject({ type: 'p', content: '' });
-    expect(x.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(x.id).not.toBe(y.id);
   });
 
