@@ -20,6 +20,7 @@ import { handleBeforeInput, handleCompositionEnd, handleCompositionStart, handle
 import { selectWordAtPoint } from './input/wordSelection';
 import { handlePaste } from './input/paste';
 import { installCopyCut } from './input/copyCut';
+import { installAcrossBlocks } from './selection/acrossBlocks';
 import { startBlockDrag } from './view/drag';
 import { handleEditorContextMenu } from './input/contextMenu';
 import { handleEditorClick, trackCtrl, trackHoveredRow } from './input/clicks';
@@ -156,16 +157,19 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const dropHandlers = useImagesAndDrops(rt, ui, api.blocks, filePath);
 
   // beforeinput is a native event only (its input type is what matters); copy
-  // and cut are taken on the document (see installCopyCut).
+  // and cut are taken on the document (see installCopyCut), as are the presses
+  // and moves that draw a selection across blocks.
   useEffect(() => {
     const inner = innerRef.current;
     if (!inner) return;
     const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
     inner.addEventListener('beforeinput', onBeforeInput);
     const removeCopyCut = installCopyCut(rt, inner);
+    const removeAcross = installAcrossBlocks(() => rt.api().blocks);
     return () => {
       inner.removeEventListener('beforeinput', onBeforeInput);
       removeCopyCut();
+      removeAcross();
     };
   }, [rt]);
 

@@ -22,7 +22,7 @@ import { useT } from '../i18n';
 import { useDismiss } from '../shared/useDismiss';
 import { useInWindow } from '../shared/placeInWindow';
 import { copyText } from '../editor/images/clipboard';
-import { displayName } from './paths';
+import { displayName } from '../shared/paths';
 import '../shared/menu.css';
 import './sidebar.css';
 import { shownName } from '../shared/shownName';
