@@ -117,17 +117,10 @@ export function Sidebar(props: SidebarProps) {
     );
   };
   const drivesWrap = useRef<HTMLSpanElement | null>(null);
-  useEffect(() => {
-    if (!drivesOpen) return;
-    const onDown = (e: globalThis.MouseEvent) => {
-      if (drivesWrap.current && !drivesWrap.current.contains(e.target as Node)) {
-        setDrivesOpen(false);
-        drivesOpenRef.current = false;
-      }
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => document.removeEventListener('mousedown', onDown);
-  }, [drivesOpen]);
+  useDismiss(drivesOpen, drivesWrap, () => {
+    setDrivesOpen(false);
+    drivesOpenRef.current = false;
+  });
 
   const chooseDrive = (drive: string) => {
     setDrivesOpen(false);
