@@ -95,7 +95,8 @@ function blockPerLine(block: Block): Block[] {
 }
 
 /** What components are given: the view of the latest operation, and the operations. */
-export type DocumentStoreApi = StoreView & Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe' | 'dispose'>;
+export type DocumentStoreApi = StoreView &
+  Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe' | 'dispose'>;
 
 export class DocumentStore {
   blocks: Block[];
