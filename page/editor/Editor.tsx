@@ -1,5 +1,17 @@
 // The block editor: the store's blocks as a column of rows, and the handlers
 // that turn keys, typing, clicks, pastes and drags into store operations.
+//
+// What one key press in a block meets, in order (the first to take it, by
+// preventDefault or stopPropagation, ends the walk where it says):
+//  1. window, capture: the selected image's keys (input/useImageSelection.ts);
+//  2. document, capture: the frame's shortcuts (shell/shortcuts.ts), and the
+//     block writer forgets the selection ends it read (surface/blockWriter.ts);
+//  3. ".editor__inner", capture: `beforeViewLayers` (input/keys/keymap.ts);
+//  4. the block element's own handler (view/BlockView.tsx, a toggle's title
+//     too: Enter, Backspace in an empty block, the vertical arrows);
+//  5. ".editor__inner", bubbling: `editorLayers`, layer by layer;
+//  6. document, bubbling: an open menu's Escape (shared/useDismiss.ts);
+//  7. window, bubbling: Ctrl held (input/clicks.ts).
 import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
 import { createPortal } from 'react-dom';
 import { useT } from '../i18n';
