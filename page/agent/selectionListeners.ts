@@ -10,7 +10,7 @@ import { endAcross, watchAcross } from '../editor/selection/acrossBlocks';
 import { blockList, blockOf, insideEditor } from '../editor/selection/blockMarkup';
 import { highlights, removeHighlight, setHighlight } from '../editor/selection/highlights';
 import { builtRanges, shownOrder, spanText, type TextSpan } from '../editor/selection/textPoints';
-import { blockPointOf, pointIn } from './editorMarkup';
+import { blockPointOf, pointIn } from './blockPoints';
 
 export interface AgentSelection {
   text: string;
