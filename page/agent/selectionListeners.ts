@@ -108,7 +108,7 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   removers.push(
     watchAcross({
       shown: (span, pointer) => report(span, pointer),
-      pressedOff: () => sink.hidePopup(),
+      ended: () => sink.hidePopup(),
       // Choosing a prompt must keep the selection it acts on.
       keepsOnPress: (target) => !!target.closest('.selection-popup'),
     }),

@@ -21,8 +21,8 @@ export const AUTOSCROLL_EDGE = 24;
 export interface AcrossWatcher {
   /** A release or a key drew it; `pointer` is where the button was last held, if it was. */
   shown(span: TextSpan, pointer: { x: number; y: number } | null): void;
-  /** A press ended the one shown. */
-  pressedOff(): void;
+  /** The one shown ended: a press, a cut, the keys back in one block, its blocks gone, the editor gone. */
+  ended(): void;
   /** A press on this element leaves the shown one as it is. */
   keepsOnPress?(target: Element): boolean;
 }
@@ -41,11 +41,13 @@ let shownFrom: TextPoint | null = null;
 
 /** Ends the selection across blocks and takes its highlight away. */
 export function endAcross(): void {
+  const shown = active;
   removeHighlight(CROSS_HIGHLIGHT);
   active = false;
   shownFrom = null;
   span = null;
   setCrossSelection(null);
+  if (shown) for (const w of [...watchers]) w.ended();
 }
 
 // Draws the span from `anchor` to `to`; false when it is no span across blocks.
@@ -205,10 +207,7 @@ export function installAcrossBlocks(blocks: () => Block[]): () => void {
         if (target && [...watchers].some((w) => w.keepsOnPress?.(target))) return;
         // Shift+click extends from the caret (or the shown selection's start) to the click.
         const from = e.shiftKey ? (active && shownFrom ? shownFrom : caretPoint()) : null;
-        if (active) {
-          endAcross();
-          for (const w of [...watchers]) w.pressedOff();
-        }
+        if (active) endAcross();
         if (!target?.closest('.editor__inner') || target.closest('.block--table')) {
           anchor = null;
           return;
