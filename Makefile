@@ -11,7 +11,7 @@ APT_PACKAGES := build-essential cmake pkg-config git \
 	minisign chromium chromium-driver webkit2gtk-driver \
 	xvfb xauth xclip dbus-x11 at-spi2-core procps iproute2 util-linux jwm libxtst-dev stress-ng
 
-.PHONY: all deps page native build run test check test-checks test-native test-page test-e2e test-e2e-browser test-e2e-window \
+.PHONY: all deps page native build run test check check-page native-only check-native test-checks test-native test-page test-e2e test-e2e-browser test-e2e-window \
 	test-sessions test-sanitize test-main-lane test-under-load bench clean
 
 all: build
@@ -64,16 +64,28 @@ test-page: $(NEEDS_DEPS)
 test-native: $(NEEDS_BUILD)
 	$(TIMED) native bash -c 'cd $(BUILD) && ctest --output-on-failure -j $(JOBS)'
 
+# One file alone: make test-e2e FILE=e2e/window/cross_selection.test.mjs (the
+# file starts the engine it tests: headless Chromium or the real window).
 test-e2e: $(NEEDS_BUILD)
-	$(TIMED) e2e bash e2e/run.sh $(CURDIR)/$(BUILD)
+	$(TIMED) e2e bash e2e/run.sh $(CURDIR)/$(BUILD) $(if $(FILE),$(abspath $(FILE)),all)
 test-e2e-browser: $(NEEDS_BUILD)
 	$(TIMED) e2e-browser bash e2e/run.sh $(CURDIR)/$(BUILD) browser
 test-e2e-window: $(NEEDS_BUILD)
 	$(TIMED) e2e-window bash e2e/run.sh $(CURDIR)/$(BUILD) window
 
-# The quick loop: page unit tests and the native tests not labelled slow.
-check: build
-	cd page && npx vitest run
+# The quick loop: the checks make test runs first, the page unit tests and the
+# native tests not labelled slow, side by side. The page's bundle is built only
+# when there is none: the native tests do not read the page's sources.
+check: deps native-only
+	@$(MAKE) --no-print-directory -j 3 --output-sync=target BUILT=1 STAGE_LOG=/dev/null test-checks test-page check-native
+# The page alone, without a native build: lint, layout, seam and unit tests.
+check-page: deps
+	@$(MAKE) --no-print-directory -j 2 --output-sync=target BUILT=1 STAGE_LOG=/dev/null test-checks test-page
+# The native build with the page bundled as it is.
+native-only: $(if $(wildcard page/dist/index.html),,page)
+	cmake -S . -B $(BUILD) -DORADEL_PAGE_DIST=$(CURDIR)/page/dist >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+check-native:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
 
 # Random editing sessions in Chromium and in the real window, more and longer

@@ -2,19 +2,25 @@
 # Browser, endpoint and real-window tests (node's test runner), under Xvfb.
 # The second argument picks a group: "window" (files that start the program or
 # its window harness), "browser" (the rest: headless Chromium and the endpoint),
-# or "all". The groups share nothing and may run side by side.
+# or "all"; or it names one test file, which runs alone. The groups share
+# nothing and may run side by side.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export ORADEL_BUILD="${1:-$here/../build}"
 export ORADEL_BIN="$ORADEL_BUILD/oradel"
 export ORADEL_ROOT="$here/.."
 group="${2:-all}"
-mapfile -t all < <(find "$here" -path "$here/node_modules" -prune -o -name '*.test.mjs' -print | sort)
+kind_of() { if grep -qE 'webdriver|ORADEL_BIN' "$1"; then echo window; else echo browser; fi; }
 files=()
-for f in "${all[@]}"; do
-  if grep -qE 'webdriver|ORADEL_BIN' "$f"; then kind=window; else kind=browser; fi
-  if [ "$group" = all ] || [ "$group" = "$kind" ]; then files+=("$f"); fi
-done
+if [ -f "$group" ]; then
+  files=("$(realpath "$group")")
+  echo "${files[0]#"$here/"}: $(kind_of "${files[0]}")"
+else
+  mapfile -t all < <(find "$here" -path "$here/node_modules" -prune -o -name '*.test.mjs' -print | sort)
+  for f in "${all[@]}"; do
+    if [ "$group" = all ] || [ "$group" = "$(kind_of "$f")" ]; then files+=("$f"); fi
+  done
+fi
 if [ ${#files[@]} -eq 0 ]; then echo "no end-to-end tests"; exit 0; fi
 cd "$here"
 # The tests' own status decides: xvfb-run can fail its own clean-up of the

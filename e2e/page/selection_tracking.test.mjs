@@ -1,5 +1,6 @@
 // Selection tracking on the editor's markup in real Chromium: drags across
-// blocks (caret from point, the highlight registry), the kept highlight, and
+// blocks drawn by the editor (caret from point, the highlight registry) as the
+// agent section follows them, the kept highlight, and
 // the lines a report gives, on a static fixture of the block editor's rows.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -18,7 +19,7 @@ const PAGE = `<!doctype html><meta charset="utf-8">
 <div class="editor"><div class="editor__inner" id="inner"></div></div>
 <div class="selection-popup" style="position: fixed; right: 10px; top: 10px; width: 80px; height: 30px; background: #333"></div>
 <script type="module">
-  import { installSelectionListeners, editorReport, markdownToBlocks, documentMarkdown } from '/agent.mjs';
+  import { installAcrossBlocks, installSelectionListeners, editorReport, markdownToBlocks, documentMarkdown } from '/agent.mjs';
   const blocks = markdownToBlocks(${JSON.stringify(DOC)});
   const tags = { p: 'p', code: 'pre', table: 'div' };
   const inner = document.getElementById('inner');
@@ -42,6 +43,7 @@ const PAGE = `<!doctype html><meta charset="utf-8">
   }
   window.log = [];
   window.state = { selection: null, popup: null };
+  installAcrossBlocks(() => blocks);
   installSelectionListeners({
     blocks: () => blocks,
     select: (s, p) => { window.state = { selection: s, popup: p }; window.log.push('select'); },
@@ -91,6 +93,7 @@ describe('selection tracking on the editor markup', () => {
     dir = mkdtempSync(join(tmpdir(), 'oradel-selection-'));
     const bundle = await bundlePageExports(
       {
+        'editor/selection/acrossBlocks.ts': ['installAcrossBlocks'],
         'agent/selectionListeners.ts': ['installSelectionListeners'],
         'agent/editorReport.ts': ['editorReport'],
         'editor/markdown/markdownReader.ts': ['markdownToBlocks'],

@@ -1,5 +1,17 @@
 // The block editor: the store's blocks as a column of rows, and the handlers
 // that turn keys, typing, clicks, pastes and drags into store operations.
+//
+// What one key press in a block meets, in order (the first to take it, by
+// preventDefault or stopPropagation, ends the walk where it says):
+//  1. window, capture: the selected image's keys (input/useImageSelection.ts);
+//  2. document, capture: the frame's shortcuts (shell/shortcuts.ts), and the
+//     block writer forgets the selection ends it read (surface/blockWriter.ts);
+//  3. ".editor__inner", capture: `beforeViewLayers` (input/keys/keymap.ts);
+//  4. the block element's own handler (view/BlockView.tsx, a toggle's title
+//     too: Enter, Backspace in an empty block, the vertical arrows);
+//  5. ".editor__inner", bubbling: `editorLayers`, layer by layer;
+//  6. document, bubbling: an open menu's Escape (shared/useDismiss.ts);
+//  7. window, bubbling: Ctrl held (input/clicks.ts).
 import { useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from 'react';
 import { createPortal } from 'react-dom';
 import { useT } from '../i18n';
@@ -20,6 +32,7 @@ import { handleBeforeInput, handleCompositionEnd, handleCompositionStart, handle
 import { selectWordAtPoint } from './input/wordSelection';
 import { handlePaste } from './input/paste';
 import { installCopyCut } from './input/copyCut';
+import { installAcrossBlocks } from './selection/acrossBlocks';
 import { startBlockDrag } from './view/drag';
 import { handleEditorContextMenu } from './input/contextMenu';
 import { handleEditorClick, trackCtrl, trackHoveredRow } from './input/clicks';
@@ -156,16 +169,19 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   const dropHandlers = useImagesAndDrops(rt, ui, api.blocks, filePath);
 
   // beforeinput is a native event only (its input type is what matters); copy
-  // and cut are taken on the document (see installCopyCut).
+  // and cut are taken on the document (see installCopyCut), as are the presses
+  // and moves that draw a selection across blocks.
   useEffect(() => {
     const inner = innerRef.current;
     if (!inner) return;
     const onBeforeInput = (e: Event) => handleBeforeInput(rt, e as InputEvent);
     inner.addEventListener('beforeinput', onBeforeInput);
     const removeCopyCut = installCopyCut(rt, inner);
+    const removeAcross = installAcrossBlocks(() => rt.api().blocks);
     return () => {
       inner.removeEventListener('beforeinput', onBeforeInput);
       removeCopyCut();
+      removeAcross();
     };
   }, [rt]);
 

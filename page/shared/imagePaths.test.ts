@@ -16,6 +16,8 @@ describe('localSourcePath', () => {
     ['/home/u/notes/day.md', '/srv/pics/a.png', '/srv/pics/a.png'],
     ['C:\\notes\\day.md', 'attachments/a.png', 'C:\\notes\\attachments\\a.png'],
     ['C:\\notes\\day.md', 'D:/pics/a.png', 'D:\\pics\\a.png'],
+    ['/day.md', 'attachments/a.png', '/attachments/a.png'],
+    ['C:\\a/day.md', 'x.png', 'C:\\a\\x.png'],
     ['/home/u/notes/day.md', 'https://x.org/a.png', null],
     ['/home/u/notes/day.md', 'asset://localhost/%2Fa.png', null],
     ['/home/u/notes/day.md', 'FILE:///a.png', null],

@@ -1,6 +1,6 @@
 // Where an image or link source of a document lies on disk, and the forms of a
 // path written into a document or handed to the system opener (see openRules).
-import { dirname, relativePath } from './paths';
+import { folderOf, joinPath, relativePath, separatorOf } from './paths';
 
 /** Sources with these schemes are addresses, not files beside the document. */
 const ADDRESS = /^(?:https?:|data:|asset:|file:|blob:|oradel:)/i;
@@ -38,10 +38,6 @@ export function normalisePath(path: string, sep: '/' | '\\'): string {
   return (rooted ? drive + sep : '') + parts.join(sep);
 }
 
-function separatorOf(path: string): '/' | '\\' {
-  return path.includes('\\') ? '\\' : '/';
-}
-
 /**
  * The file a source of the document at `docPath` names, found as the image
  * resolver finds it (escapes decoded, an absolute source kept, else joined to
@@ -52,13 +48,13 @@ export function localSourcePath(docPath: string | null, src: string): string | n
   const path = decoded(src);
   const sep = separatorOf(docPath);
   if (ABSOLUTE.test(path)) return normalisePath(path, sep);
-  return normalisePath(dirname(docPath) + sep + path, sep);
+  return normalisePath(joinPath(folderOf(docPath), path), sep);
 }
 
 /** True when `path` (normalised) lies below the folder of the document at `docPath`. */
 export function insideDocumentFolder(docPath: string, path: string): boolean {
   const sep = separatorOf(docPath);
-  const folder = normalisePath(dirname(docPath), sep);
+  const folder = normalisePath(folderOf(docPath), sep);
   const caseless = DRIVE.test(folder);
   const norm = (p: string) => (caseless ? p.toLowerCase() : p);
   const prefix = folder.endsWith(sep) ? folder : folder + sep;
@@ -86,5 +82,5 @@ export function encodeSourcePath(path: string): string {
 
 /** The markup of an image from the sidebar, referenced where it lies. */
 export function sidebarImageMarkup(docPath: string, imagePath: string): string {
-  return '![](' + encodeSourcePath(relativePath(dirname(docPath), imagePath)) + ')';
+  return '![](' + encodeSourcePath(relativePath(folderOf(docPath), imagePath)) + ')';
 }

@@ -4,7 +4,7 @@ import { FileText } from 'lucide-react';
 import { useT } from '../i18n';
 import { DRAG_REGION_ATTR } from './dragRegion';
 import { FileMenu } from './FileMenu';
-import { titleFileName } from './titleFileName';
+import { displayName } from '../shared/paths';
 import { UpdateControl } from './UpdateControl';
 import './titlebar.css';
 import { shownName } from '../shared/shownName';
@@ -24,7 +24,7 @@ const dragRegion = { [DRAG_REGION_ATTR]: '' };
 // The frame renders again on every key; the bar only when its props change.
 export const Titlebar = memo(function Titlebar({ path, onNew, onOpen, onSave, onSaveAs, leftExtras, rightExtras }: Props) {
   const t = useT();
-  const name = shownName(titleFileName(path, t('titlebar.untitled')));
+  const name = shownName(path ? displayName(path) : t('titlebar.untitled'));
   return (
     <header className="titlebar" {...dragRegion}>
       <div className="titlebar__left" {...dragRegion}>

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { parseStoredInt, readLayout, rootClasses, sidebarWidthAt, terminalHeightAt } from './layout';
-import { titleFileName } from './titleFileName';
 
 describe('a stored number', () => {
   it.each<[string | null, number]>([
@@ -77,16 +76,4 @@ describe('root classes', () => {
     [{ terminalCollapsed: true, sidebarOpen: true }, 'app app--terminal-min app--with-sidebar'],
     [{ terminalShown: true, sidebarOpen: true, fullWidth: true }, 'app app--with-terminal app--with-sidebar app--fullwidth'],
   ])('%j gives %s', (s, classes) => expect(rootClasses({ ...none, ...s })).toBe(classes));
-});
-
-describe('the title bar name', () => {
-  it.each<[string | null, string]>([
-    [null, 'Untitled'],
-    ['C:\\docs\\a.md', 'a.md'],
-    ['/home/u/notes/plan.md', 'plan.md'],
-    ['/home/u/mixed\\b.md', 'b.md'],
-    ['plain.md', 'plain.md'],
-    ['/home/u/folder/', '/home/u/folder/'],
-    ['C:\\docs\\', 'C:\\docs\\'],
-  ])('%j shows %j', (path, name) => expect(titleFileName(path, 'Untitled')).toBe(name));
 });

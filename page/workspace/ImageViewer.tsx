@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { assetUrl } from '../host/core';
 import { useT } from '../i18n';
-import { displayName } from './paths';
+import { displayName } from '../shared/paths';
 import './workspace.css';
 import { shownName } from '../shared/shownName';
 

@@ -22,7 +22,7 @@ import { useT } from '../i18n';
 import { useDismiss } from '../shared/useDismiss';
 import { useInWindow } from '../shared/placeInWindow';
 import { copyText } from '../editor/images/clipboard';
-import { displayName } from './paths';
+import { displayName } from '../shared/paths';
 import '../shared/menu.css';
 import './sidebar.css';
 import { shownName } from '../shared/shownName';
@@ -117,17 +117,10 @@ export function Sidebar(props: SidebarProps) {
     );
   };
   const drivesWrap = useRef<HTMLSpanElement | null>(null);
-  useEffect(() => {
-    if (!drivesOpen) return;
-    const onDown = (e: globalThis.MouseEvent) => {
-      if (drivesWrap.current && !drivesWrap.current.contains(e.target as Node)) {
-        setDrivesOpen(false);
-        drivesOpenRef.current = false;
-      }
-    };
-    document.addEventListener('mousedown', onDown);
-    return () => document.removeEventListener('mousedown', onDown);
-  }, [drivesOpen]);
+  useDismiss(drivesOpen, drivesWrap, () => {
+    setDrivesOpen(false);
+    drivesOpenRef.current = false;
+  });
 
   const chooseDrive = (drive: string) => {
     setDrivesOpen(false);

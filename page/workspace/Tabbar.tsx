@@ -2,7 +2,7 @@
 import { FileText, Image, X } from 'lucide-react';
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import { useT } from '../i18n';
-import { displayName } from './paths';
+import { displayName } from '../shared/paths';
 import type { OpenTab } from './tabs';
 import './workspace.css';
 import { shownName } from '../shared/shownName';

@@ -1,6 +1,6 @@
-// The open document's file: opening, saving, the autosave, reloading a file
-// changed on disk and storing images beside it. One instance per page; the
-// React hook only creates it and forwards its state.
+// The open document's file: opening, saving, the autosave and reloading a
+// file changed on disk. One instance per page; the React hook only creates it
+// and forwards its state. Images pasted into it are stored by storeImage.ts.
 //
 // What keeps the user's work:
 // - a document is written only once its block list is no longer the one this
@@ -23,10 +23,10 @@ import { loadDialog, loadFs } from '../host/plugins';
 import { downloadText, pickFileInBrowser } from './browserFiles';
 import { DocumentWrites, FileChangedError } from './documentWrites';
 import { mergeTexts } from './threeWayMerge';
-import { attachmentExtension, convertToPng } from './images';
-import { prepareAttachmentsFolder } from './attachmentsFolder';
-import { AttachmentsRefused } from '../shared/attachmentsRefused';
-import { attachmentBase, baseName, cleanFileName, folderPart, joinPath, separatorOf, timeStamp } from './paths';
+import { baseName, folderOf, joinPath } from '../shared/paths';
+import { cleanFileName } from './paths';
+import { createExclusive } from './createExclusive';
+import { storeImage } from './storeImage';
 import type { UntitledAnswer } from './leaveQuestion';
 import { blocksSignature, EMPTY_SIGNATURE, isWholesaleReplacement, sameShape, sameSignature } from './signature';
 
@@ -39,7 +39,6 @@ export const AUTOSAVE_DELAY_MS = 200;
 export const RELOAD_POLL_MS = 1500;
 export const MARKDOWN_FILTERS: DialogFilter[] = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 const NEW_FILE_CANDIDATES = 1000;
-const IMAGE_CANDIDATES = 1001;
 // Documents whose reading is kept, so switching back to an unchanged one skips the parse.
 const PARSES_KEPT = 8;
 
@@ -544,30 +543,21 @@ export class DocumentFile {
     await commands.discardDocumentRecovery(path).catch((e) => console.error('[documentFile] recovery not removed:', e));
   }
 
-  pickFolder = async (): Promise<void> => {
-    if (!isHosted()) return;
-    const chosen = await (await loadDialog()).open({ directory: true, multiple: false });
-    const folder = Array.isArray(chosen) ? (chosen[0] ?? null) : chosen;
-    if (folder) this.setFolder(folder);
-  };
-
   newFile = async (): Promise<string | null> => {
     if (!isHosted()) return null;
     const token = ++this.openToken;
     if (!(await this.prepareToLeave()) || token !== this.openToken) return null;
     const fs = await loadFs();
-    const target = this.state.folder ?? (this.state.path ? folderPart(this.state.path) : null);
+    const target = this.state.folder ?? (this.state.path ? folderOf(this.state.path) : null);
     let path: string | null;
     if (target === null) {
       path = await (await loadDialog()).save({ filters: MARKDOWN_FILTERS, defaultPath: 'untitled.md' });
       if (!path) return null;
       await fs.writeTextFile(path, '');
     } else {
-      const sep = separatorOf(target);
-      const base = target.endsWith(sep) ? target : target + sep;
       const names = Array.from({ length: NEW_FILE_CANDIDATES }, (_, n) => (n === 0 ? 'untitled.md' : `untitled-${n}.md`));
       path = await createExclusive(
-        names.map((name) => base + name),
+        names.map((name) => joinPath(target, name)),
         (p) => fs.writeTextFile(p, '', { createNew: true }),
       );
       if (!path) return null;
@@ -582,7 +572,7 @@ export class DocumentFile {
     if (!isHosted() || !oldPath) return false;
     const clean = cleanFileName(name);
     if (!clean) return false;
-    const newPath = folderPart(oldPath) + separatorOf(oldPath) + clean;
+    const newPath = joinPath(folderOf(oldPath), clean);
     if (newPath === oldPath) return false;
     // A write that fails here is retried by the next autosave, at the new path.
     await this.writeIfEdited();
@@ -727,37 +717,11 @@ export class DocumentFile {
     return loaded;
   }
 
+  /** Stores a pasted image beside the document; answers the link to it, or null. */
   saveImageBlob = async (blob: Blob): Promise<string | null> => {
     const path = this.state.path;
     if (!isHosted() || !path) return null;
-    try {
-      const fs = await loadFs();
-      const sep = separatorOf(path);
-      const folder = folderPart(path) + sep + 'attachments';
-      await prepareAttachmentsFolder(folderPart(path));
-      const base = attachmentBase(path);
-      const stamp = timeStamp(this.hooks.now?.() ?? new Date());
-      let ext = attachmentExtension(blob.type);
-      let data = blob;
-      if (ext === null) {
-        data = await convertToPng(blob);
-        ext = 'png';
-      }
-      const bytes = new Uint8Array(await data.arrayBuffer());
-      const names = Array.from({ length: IMAGE_CANDIDATES }, (_, n) =>
-        n === 0 ? `${base}-${stamp}.${ext}` : `${base}-${stamp}-${n}.${ext}`,
-      );
-      const made = await createExclusive(
-        names.map((name) => folder + sep + name),
-        (p) => fs.writeFile(p, bytes, { createNew: true }),
-      );
-      if (!made) throw new Error('every candidate name is taken');
-      return 'attachments/' + baseName(made);
-    } catch (e) {
-      if (e instanceof AttachmentsRefused) throw e;
-      console.error('[saveImageBlob] failed:', e);
-      return null;
-    }
+    return storeImage(path, blob, this.hooks.now?.() ?? new Date());
   };
 
   // ---- the autosave schedule
@@ -797,21 +761,4 @@ export class DocumentFile {
     this.cancelAutosaveWait();
     if (isHosted()) void this.autoSave();
   }
-}
-
-// Creates the first candidate that does not exist yet, never over one that does.
-async function createExclusive(candidates: string[], create: (path: string) => Promise<void>): Promise<string | null> {
-  const fs = await loadFs();
-  for (const path of candidates) {
-    if (await fs.exists(path)) continue;
-    try {
-      await create(path);
-      return path;
-    } catch (e) {
-      // Someone made it between the test and the create: try the next name.
-      if (await fs.exists(path)) continue;
-      throw e;
-    }
-  }
-  return null;
 }

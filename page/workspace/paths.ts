@@ -1,32 +1,6 @@
-// Path rules of the workspace: both "\" and "/" separate, a path keeps the
-// separator it already uses.
-
-export function separatorOf(path: string): string {
-  return path.includes('\\') ? '\\' : '/';
-}
-
-// The path less its last separator and the segment after it.
-export function folderPart(path: string): string {
-  const sep = separatorOf(path);
-  const last = path.lastIndexOf(sep);
-  if (last < 0 || last === path.length - 1) return path;
-  return path.slice(0, last);
-}
-
-// The text after the last "\" or "/".
-export function baseName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-}
-
-// The last segment, or the whole path when it ends in a separator.
-export function displayName(path: string): string {
-  return baseName(path) || path;
-}
-
-export function joinPath(folder: string, name: string): string {
-  const sep = separatorOf(folder);
-  return folder.endsWith(sep) || folder.endsWith('/') ? folder + name : folder + sep + name;
-}
+// Names of the workspace's files: which are images, a document's title, the
+// name a rename gives it, and the names of the images stored beside it.
+import { baseName } from '../shared/paths';
 
 const IMAGE_PATH = /\.(png|jpe?g|gif|webp|bmp|svg|avif|ico)$/i;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { closeTabAt, parseStoredIndex, parseStoredTabs, renameTab, showTab, type OpenTab } from './tabs';
-import { cleanFileName, attachmentBase, folderPart, isImagePath, joinPath, titleFromPath } from './paths';
+import { cleanFileName, attachmentBase, isImagePath, titleFromPath } from './paths';
 
 const md = (path: string): OpenTab => ({ path, kind: 'md' });
 const tabs = (...names: string[]) => names.map((n) => (isImagePath(n) ? { path: n, kind: 'image' as const } : md(n)));
@@ -90,18 +90,4 @@ describe('path rules', () => {
     ['/d/' + 'x'.repeat(50) + '.md', 'x'.repeat(40)],
     ['/d/a.b.md', 'a_b'],
   ])('attachment base of %j is %j', (path, base) => expect(attachmentBase(path)).toBe(base));
-
-  it.each([
-    ['C:\\d\\a.md', 'C:\\d'],
-    ['/home/a.md', '/home'],
-    ['a.md', 'a.md'],
-    ['/d/', '/d/'],
-  ])('folder part of %j is %j', (path, folder) => expect(folderPart(path)).toBe(folder));
-
-  it.each([
-    ['C:\\d', 'a.md', 'C:\\d\\a.md'],
-    ['C:\\d\\', 'a.md', 'C:\\d\\a.md'],
-    ['/d', 'a.md', '/d/a.md'],
-    ['/', 'a.md', '/a.md'],
-  ])('joinPath(%j, %j)', (folder, name, joined) => expect(joinPath(folder, name)).toBe(joined));
 });

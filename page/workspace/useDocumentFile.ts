@@ -15,7 +15,6 @@ export interface DocumentFileApi {
   setFolder(folder: string | null): void;
   openFile(): Promise<void>;
   openPath(path: string): Promise<void>;
-  pickFolder(): Promise<void>;
   newFile(): Promise<string | null>;
   renameFile(name: string): Promise<boolean>;
   saveFile(): Promise<void>;
@@ -104,7 +103,6 @@ export function useDocumentFile(
       setFolder: file.setFolder,
       openFile: file.openFile,
       openPath: file.openPath,
-      pickFolder: file.pickFolder,
       newFile: file.newFile,
       renameFile: file.renameFile,
       saveFile: file.saveFile,

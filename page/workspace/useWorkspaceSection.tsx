@@ -2,7 +2,7 @@
 // callbacks, the restore at start, the hand-over from a second start, and the
 // schedule of the document file (autosave, reload poll, unload, close).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { dirname } from '../shared/paths';
+import { baseName, folderOf } from '../shared/paths';
 import type { Block } from '../editor/model/block';
 import type { DocumentSource } from '../editor/markdown/documentSource';
 import { focusedCaret } from '../editor/surface/caret';
@@ -12,7 +12,6 @@ import { invoke, isHosted, listen } from '../host/core';
 import { useT } from '../i18n';
 import type { FrameContext, WorkspaceSection } from '../shell/sections';
 import { RELOAD_POLL_MS, type CloseAnswer, type DocumentFileState } from './documentFile';
-import { baseName } from './paths';
 import type { Translator } from '../i18n/types';
 import { DocumentTitle } from './DocumentTitle';
 import { ImageViewer } from './ImageViewer';
@@ -31,6 +30,7 @@ import {
   type TabsState,
 } from './tabs';
 import { useDocumentFile } from './useDocumentFile';
+import { pickFolder } from './pickFolder';
 
 export const CLOSE_REQUEST_EVENT = 'window:close-requested';
 export const CLOSE_ANSWER_EVENT = 'window:close-answer';
@@ -105,7 +105,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
         updateTabs((s) => showTab(s, tab));
         return;
       }
-      file.setFolder(dirname(p));
+      file.setFolder(folderOf(p));
       if (file.path === p) {
         updateTabs((s) => showTab(s, tab));
         return;
@@ -129,7 +129,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
       if (i === s.activeIdx || i < 0 || i >= s.tabs.length) return;
       const tab = s.tabs[i];
       if (tab.kind === 'md') {
-        file.setFolder(dirname(tab.path));
+        file.setFolder(folderOf(tab.path));
         if (file.path !== tab.path) {
           const outcome = await file.open(tab.path).catch(() => 'failed' as const);
           if (outcome === 'stayed') return showDocumentTab();
@@ -151,7 +151,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
       updateTabs(() => next);
       const tab = activeTab(next);
       if (tab?.kind !== 'md') return;
-      file.setFolder(dirname(tab.path));
+      file.setFolder(folderOf(tab.path));
       if (file.path === tab.path) return;
       const outcome = await file.open(tab.path).catch(() => 'failed' as const);
       if (outcome === 'stayed') showDocumentTab();
@@ -230,7 +230,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
     unlisteners.push(
       listen<unknown>('open-file', (e) => {
         if (typeof e.payload !== 'string' || !e.payload) return;
-        file.setFolder(dirname(e.payload));
+        file.setFolder(folderOf(e.payload));
         openInTab(e.payload).catch(() => {});
       }),
     );
@@ -259,7 +259,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
       try {
         const initial = await commands.takeInitialFile();
         if (initial) {
-          file.setFolder(dirname(initial));
+          file.setFolder(folderOf(initial));
           await openInTab(initial);
           return;
         }
@@ -270,7 +270,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
       const tab = activeTab(stored);
       if (stored.tabs.length > 0 && tab) {
         if (tab.kind === 'md') {
-          file.setFolder(dirname(tab.path));
+          file.setFolder(folderOf(tab.path));
           try {
             await file.open(tab.path);
           } catch {
@@ -281,7 +281,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
       }
       const last = readStorage('lastFile');
       if (!last) return;
-      file.setFolder(dirname(last));
+      file.setFolder(folderOf(last));
       try {
         const outcome = await file.open(last);
         if (outcome === 'opened') updateTabs(() => ({ tabs: [{ path: last, kind: 'md' }], activeIdx: 0 }));
@@ -293,7 +293,7 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
   }, [file, openInTab, closeTab, updateTabs]);
 
   const active = activeTab(tabsState);
-  const sidebarFolder = folder ?? (path ? dirname(path) : null);
+  const sidebarFolder = folder ?? (path ? folderOf(path) : null);
 
   const sidebar = useMemo(
     () => (
@@ -303,7 +303,11 @@ export function useWorkspaceSection(ctx: FrameContext): WorkspaceSection {
         refreshKey={ctx.refreshKey}
         onOpenFile={(p) => void openInTab(p).catch(() => {})}
         onChangeFolder={file.setFolder}
-        onPickFolder={() => void file.pickFolder().catch((e) => console.error('[workspace] folder dialog failed:', e))}
+        onPickFolder={() =>
+          void pickFolder()
+            .then((chosen) => chosen && file.setFolder(chosen))
+            .catch((e) => console.error('[workspace] folder dialog failed:', e))
+        }
         onNewFile={createNewFile}
         onInsertImage={insertSidebarImage}
         onClose={ctx.hideSidebar}

@@ -1,13 +1,8 @@
 #include "host/asset_address.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "host/media_type.h"
 #include "host/percent_encoding.h"
+#include "os/readable_file.h"
 
 namespace oradel::host {
 
@@ -29,20 +24,13 @@ std::optional<std::filesystem::path> asset_path_from_address(std::string_view ad
 }
 
 Result<LocalFile> open_local_file(const std::filesystem::path& path) {
-    os::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid()) return fail(os_error_text(errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
-    if (!S_ISREG(st.st_mode)) return fail(os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
     // The content's signature decides where it shows one; a few bytes are enough.
-    char head[64];
-    ssize_t n;
-    while ((n = ::pread(fd.get(), head, sizeof head, 0)) < 0 && errno == EINTR) {}
-    if (n < 0) return fail(os_error_text(errno));
+    auto opened = os::open_readable_file(path, 64);
+    if (!opened) return fail(opened.error());
     LocalFile file;
-    file.media_type = media_type_for(path.string(), std::string_view(head, static_cast<std::size_t>(n)));
-    file.size = static_cast<std::uint64_t>(st.st_size);
-    file.fd = std::move(fd);
+    file.media_type = media_type_for(path.string(), opened.value().head);
+    file.size = opened.value().size;
+    file.fd = std::move(opened.value().fd);
     return file;
 }
 

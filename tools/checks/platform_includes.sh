@@ -7,13 +7,11 @@ cd "$(dirname "$0")/../.."
 
 # Where the system is called directly.
 backends='^src/(os/posix/|host/gtk/|pty/posix_|lib/workspace/posix_)'
-# Not behind the seam yet: the page server's asset files.
-pending='^src/host/asset_address\.cpp$'
 
 system_headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|signal|spawn|poll|pwd|grp|termios|pty|utmp|malloc|glib|glib-unix|gio/[^>]*|gtk/[^>]*|gdk/[^>]*|webkit2/[^>]*|sys/[^>]*|linux/[^>]*|netinet/[^>]*|arpa/[^>]*|net/[^>]*)(\.h)?>'
 
 found=$(grep -rnE "$system_headers" src --include='*.cpp' --include='*.h' \
-  | grep -vE "$backends" | grep -vE "${pending%\$}:" || true)
+  | grep -vE "$backends" || true)
 if [ -n "$found" ]; then
   echo "system headers outside the platform backends (use a header in src/os/):"
   echo "$found"

@@ -5,7 +5,7 @@ import { useT } from '../../i18n';
 import type { ImageMenuState } from '../model/editorState';
 import type { EditorRuntime } from '../model/runtime';
 import { imageMenuActions } from './imageMenuActions';
-import { useDismissOnOutside } from '../../shared/useDismissOnOutside';
+import { useDismiss } from '../../shared/useDismiss';
 import { useInWindow } from '../../shared/placeInWindow';
 import '../../shared/menu.css';
 import './images.css';
@@ -23,7 +23,7 @@ export interface ImageMenuViewProps {
 export function ImageMenuView({ state, onClose, onCopyImage, onCopyUrl, onCopyMarkdown, onOpen, onRemove }: ImageMenuViewProps) {
   const t = useT();
   const root = useRef<HTMLDivElement>(null);
-  useDismissOnOutside(root, onClose);
+  useDismiss(true, root, onClose);
   useInWindow(root, () => ({ top: state.top, left: state.left, bottomAbove: state.top, rightBefore: state.left }));
   const item = (cls: string, icon: React.ReactNode, label: string, action: () => void) => (
     <button type="button" role="menuitem" className={`ctx-menu__item${cls}`} onClick={action}>

@@ -3,7 +3,7 @@ import { useEffect, useRef } from 'react';
 import { Check, ExternalLink, Trash2 } from 'lucide-react';
 import { useT } from '../../i18n';
 import type { LinkPopoverState } from '../model/editorState';
-import { useDismissOnOutside } from '../../shared/useDismissOnOutside';
+import { useDismiss } from '../../shared/useDismiss';
 import { useInWindow } from '../../shared/placeInWindow';
 import '../images/images.css';
 
@@ -20,7 +20,7 @@ export function LinkEditPopover({ state, onChange, onSave, onOpen, onRemove, onC
   const t = useT();
   const root = useRef<HTMLDivElement>(null);
   const urlInput = useRef<HTMLInputElement>(null);
-  useDismissOnOutside(root, onClose);
+  useDismiss(true, root, onClose);
   useInWindow(root, () => ({ top: state.top, left: state.left, bottomAbove: state.top, rightBefore: state.left }));
   // Once, when shown: later edits of the fields must keep the caret where it is.
   useEffect(() => {

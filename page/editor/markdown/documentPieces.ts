@@ -10,7 +10,7 @@
 // Wherever the text is not the file's own, the joint is read back: a piece
 // that would read differently beside its neighbour (an unclosed fence before
 // a new block, a table swallowing a line) is written in the writer's form.
-import type { Block } from '../model/block';
+import { LIST_TYPES, type Block } from '../model/block';
 import type { DocumentSource, SourceEntry } from './documentSource';
 import { parseLines, splitLines } from './markdownReader';
 import { blockMarkdown } from './markdownWriter';
@@ -28,8 +28,6 @@ export interface Piece {
   /** What the text reads as on its own; made when a joint is checked. */
   reading: Block[] | undefined;
 }
-
-const LIST_TYPES = new Set<Block['type']>(['ul', 'ol', 'todo']);
 
 function toLineEnd(text: string, lineEnd: string): string {
   return lineEnd === '\n' ? text : text.replace(/\r?\n/g, lineEnd);

@@ -18,6 +18,9 @@ export type BlockType =
   | 'divider'
   | 'table';
 
+/** List items: Enter goes on with one of the same type, Tab indents them. */
+export const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
+
 /** Blocks of one line of inline text under an optional marker: text cut from one can join another. */
 export const INLINE_LINE_TYPES: ReadonlySet<BlockType> = new Set([
   'p',

@@ -14,7 +14,6 @@ import {
   visibleBlocks,
   walkBlocks,
 } from './blockTree';
-import { dirname, relativePath } from '../../shared/paths';
 
 // a, t(toggle: c1, c2(toggle: g)), z
 function fixture() {
@@ -151,28 +150,6 @@ describe('block tree', () => {
     expect(isDescendant(list, 'missing', g.id)).toBe(false);
     expect(isDescendant(list, g.id, t.id)).toBe(false);
   });
-});
-
-describe('paths', () => {
-  it.each<[string, string]>([
-    ['C:\\docs\\a.md', 'C:\\docs'],
-    ['C:\\a.md', 'C:'],
-    ['/a.md', '/a.md'],
-    ['a.md', 'a.md'],
-    ['C:\\docs\\', 'C:\\docs'],
-    ['/home/u/n.md', '/home/u'],
-  ])('dirname(%j) = %j', (path, dir) => expect(dirname(path)).toBe(dir));
-
-  it.each<[string, string, string]>([
-    ['C:\\Docs', 'c:\\docs\\attachments\\x.png', 'attachments/x.png'],
-    ['C:\\Docs\\a', 'C:\\Docs\\b\\x.png', '../b/x.png'],
-    ['C:\\Docs', 'D:\\x.png', 'D:\\x.png'],
-    ['C:\\Docs', 'C:\\Docs', ''],
-    ['C:\\Docs', '/Docs/x.png', '../../Docs/x.png'],
-    ['/home/u/Notes', '/home/u/notes/x.png', '../notes/x.png'],
-    ['/home/u/notes', '/home/u/notes/attachments/x.png', 'attachments/x.png'],
-    ['/home//u/', '/home/u/a/b.png', 'a/b.png'],
-  ])('relativePath(%j, %j) = %j', (folder, target, rel) => expect(relativePath(folder, target)).toBe(rel));
 });
 
 describe('long documents', () => {

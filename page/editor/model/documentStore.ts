@@ -1,7 +1,8 @@
 // The document being edited: the block list, a pending focus request and the
-// undo history. Plain logic without React; `useDocumentStore` drives it and
-// calls `observe` once after each batch of operations (one page event).
-import { newBlock, type Block, type BlockType } from './block';
+// undo history. Plain logic without React; `useDocumentStore` reads it as an
+// external store and calls `observe` once after each batch of operations (one
+// page event).
+import { LIST_TYPES, newBlock, type Block, type BlockType } from './block';
 import {
   appendChildBlock,
   deleteBlock,
@@ -64,7 +65,6 @@ function markRestored(before: Block[], after: Block[]): void {
   for (const b of flattenBlocks(after)) if (old.get(b.id) !== b) notEchoes.set(b, null);
 }
 
-const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 const UNMERGEABLE: ReadonlySet<BlockType> = new Set(['divider', 'code', 'table', 'toggle']);
 
 function listIndent(type: BlockType, from: Block | null): Partial<Block> {
@@ -94,6 +94,10 @@ function blockPerLine(block: Block): Block[] {
   return [{ ...block, content: first }, ...more.map((line) => newBlock(block.type, line, extra))];
 }
 
+/** What components are given: the view of the latest operation, and the operations. */
+export type DocumentStoreApi = StoreView &
+  Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe' | 'dispose'>;
+
 export class DocumentStore {
   blocks: Block[];
   focusId: string | null = null;
@@ -109,20 +113,36 @@ export class DocumentStore {
   private typingBurst = false;
   private burstTimer: ReturnType<typeof setTimeout> | null = null;
 
-  /** Called after every operation; the hook re-renders and then observes. */
-  onChange: (() => void) | null = null;
+  private listeners = new Set<() => void>();
+  private shown: DocumentStoreApi;
 
   constructor(initial?: Block[]) {
     this.blocks = initial && initial.length > 0 ? initial : [newBlock('p', '')];
     this.lastSnapshot = this.blocks;
+    this.shown = this.withView();
   }
 
   view(): StoreView {
     return { blocks: this.blocks, focusId: this.focusId, source: this.source };
   }
 
+  // The operations are this store's own; the view is the one of this moment.
+  private withView(): DocumentStoreApi {
+    return Object.assign(Object.create(this) as DocumentStore, this.view());
+  }
+
+  /** Called after every operation: the hook renders again and then observes. */
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  /** The view of the latest operation with the operations: a new object after each one. */
+  api = (): DocumentStoreApi => this.shown;
+
   private changed(): void {
-    this.onChange?.();
+    this.shown = this.withView();
+    for (const listener of [...this.listeners]) listener();
   }
 
   private setList(next: Block[], typing = false): void {

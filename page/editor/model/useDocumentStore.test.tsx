@@ -7,43 +7,8 @@ import { useDocumentStore } from './useDocumentStore';
 afterEach(cleanup);
 
 describe('useDocumentStore', () => {
-  it('offers its members in order and starts with one empty paragraph', () => {
+  it('starts with one empty paragraph and no focus', () => {
     const { result } = renderHook(() => useDocumentStore());
-    expect(Object.keys(result.current)).toEqual([
-      'blocks',
-      'focusId',
-      'source',
-      'replaceAll',
-      'adoptSource',
-      'replaceAsStep',
-      'updateContent',
-      'updateTableCell',
-      'updateBody',
-      'toggleChecked',
-      'toggleCollapsed',
-      'changeType',
-      'insertAfter',
-      'insertBefore',
-      'insertAsFirstChild',
-      'insertAsLastChild',
-      'insertBlocks',
-      'enterToggleChild',
-      'enterToggleSibling',
-      'splitBlock',
-      'mergeWithPrevious',
-      'unwrapToggle',
-      'remove',
-      'focusNeighbor',
-      'focusAt',
-      'consumeFocus',
-      'move',
-      'indent',
-      'outdent',
-      'undo',
-      'redo',
-      'beginTransaction',
-      'endTransaction',
-    ]);
     expect(result.current.blocks).toHaveLength(1);
     expect(result.current.blocks[0]).toMatchObject({ type: 'p', content: '' });
     expect(result.current.focusId).toBeNull();

@@ -25,11 +25,11 @@ const ALLOWED: Record<string, Kind[]> = {
   // Decodes an entity in a detached element.
   'editor/inline/shownUnits.ts': ['face'],
   // Renders a block into a detached element to read its shown text.
-  'agent/textPoints.ts': ['face'],
+  'editor/selection/textPoints.ts': ['face'],
   // A double click selects the word the user pointed at; no face is written.
   'editor/input/wordSelection.ts': ['caret'],
   // Shift+arrows back in the block a selection across blocks began in select there; no face is written.
-  'agent/keySelection.ts': ['caret'],
+  'editor/selection/keySelection.ts': ['caret'],
 };
 
 /** The kinds of write each line of `text` makes. */

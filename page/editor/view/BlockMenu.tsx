@@ -1,11 +1,12 @@
 // The block menu: the current type, "Turn into" with its submenu of block types,
 // and (from the grip) the delete item.
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { ChevronRight, Replace, Trash2 } from 'lucide-react';
 import type { BlockType } from '../model/block';
 import { useT } from '../../i18n';
 import { useInWindow, type Placement } from '../../shared/placeInWindow';
+import { useDismiss } from '../../shared/useDismiss';
 import { BLOCK_TYPES, blockLabelKey } from './blockTypes';
 
 export interface BlockMenuProps {
@@ -23,28 +24,8 @@ export function BlockMenu({ onSelect, onClose, onDelete, positionAbsolute, curre
   const menuRef = useRef<HTMLDivElement>(null);
   const itemRef = useRef<HTMLDivElement>(null);
   const subRef = useRef<HTMLDivElement>(null);
-  const state = useRef({ submenuOpen: false, onClose });
-  state.current = { submenuOpen: submenu !== null, onClose };
-
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.preventDefault();
-      if (state.current.submenuOpen) setSubmenu(null);
-      else state.current.onClose();
-    };
-    const onPress = (e: MouseEvent) => {
-      const target = e.target as Node;
-      if (menuRef.current?.contains(target) || subRef.current?.contains(target)) return;
-      state.current.onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    document.addEventListener('mousedown', onPress);
-    return () => {
-      document.removeEventListener('keydown', onKey);
-      document.removeEventListener('mousedown', onPress);
-    };
-  }, []);
+  // Escape closes the submenu first.
+  useDismiss(true, [menuRef, subRef], onClose, submenu ? () => setSubmenu(null) : undefined);
 
   const openSubmenu = () => {
     // On either side it covers the menu's padding, so the pointer goes from the item straight into it.

@@ -7,7 +7,7 @@ import { isHosted } from '../../host/core';
 import { loadDialog, loadFs } from '../../host/plugins';
 import { markdownToBlocks } from '../../editor/markdown/markdownReader';
 import { blocksToMarkdown } from '../../editor/markdown/markdownWriter';
-import { dirname } from '../../shared/paths';
+import { folderOf } from '../../shared/paths';
 import type { FrameContext, FrameFileApi, WorkspaceSection } from '../sections';
 
 const MARKDOWN_FILTER = [{ name: 'Markdown', extensions: ['md', 'markdown'] }];
@@ -98,7 +98,7 @@ export function useInterimWorkspace(ctx: FrameContext): WorkspaceSection {
           const current = latest.current.path;
           if (current) await writeTo(current);
           const fs = await loadFs();
-          const target = current ? await freeUntitledPath(dirname(current), fs.exists) : await askSavePath(null);
+          const target = current ? await freeUntitledPath(folderOf(current), fs.exists) : await askSavePath(null);
           if (!target) return null;
           await fs.writeTextFile(target, '', { createNew: true });
           await openPath(target);

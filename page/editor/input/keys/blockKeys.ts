@@ -1,6 +1,6 @@
 // Tab, the vertical arrows in list items, Backspace at the start of a block and
 // Enter: the structural keys the editor takes after a block's own handler.
-import type { BlockType } from '../../model/block';
+import { LIST_TYPES, type BlockType } from '../../model/block';
 import { caretOffsetIn, selectedBlock, splitAtCaret } from '../../surface/caret';
 import { syncBlockText } from '../syncBlockText';
 import type { EditorRuntime } from '../../model/runtime';
@@ -9,7 +9,6 @@ import { targetIsField, type KeyCommand } from './dispatcher';
 import { caretColumn } from '../../surface/blockWriter';
 import { leaveToggle } from './leaveToggle';
 
-const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 const NO_TAB: ReadonlySet<BlockType> = new Set(['code', 'divider', 'table']);
 
 function take(e: KeyboardEvent): true {

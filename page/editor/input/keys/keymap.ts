@@ -6,7 +6,7 @@ import { tableKeys } from './tableKeys';
 import { boldKey, italicKey } from './formatting';
 import { backspaceKey, enterKey, listArrowKey, tabKey } from './blockKeys';
 import { documentEdgeKey } from './documentEdges';
-import { crossSelectionKey } from '../crossSelection';
+import { crossSelectionKey } from '../../selection/keySelection';
 
 /** Capture phase, before the block element's own handler. */
 export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [deleteOnFaceKey, switchBeforeEdit] }];

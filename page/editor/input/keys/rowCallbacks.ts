@@ -1,11 +1,10 @@
 // Enter, Backspace in an empty element and the vertical arrows, taken by a block's own element.
 import { caretOffsetIn, splitAtCaret } from '../../surface/caret';
 import type { EditorRuntime } from '../../model/runtime';
+import { LIST_TYPES } from '../../model/block';
 import { splitInline } from '../../inline/splitInline';
 import { caretColumn } from '../../surface/blockWriter';
 import { leaveToggle } from './leaveToggle';
-
-const LIST_TYPES = new Set(['ul', 'ol', 'todo']);
 
 function toggleTitle(id: string): HTMLElement | null {
   return document.querySelector<HTMLElement>(`[data-block-id="${CSS.escape(id)}"] .block__toggle-title`);

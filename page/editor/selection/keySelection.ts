@@ -3,12 +3,11 @@
 // previous block, and go on a block a press; a second Ctrl+A, with a block's
 // whole text selected, selects the document. Past its block the selection is
 // the one a drag draws; back in the block it started in it is the engine's own.
-import type { Block } from '../editor/model/block';
-import { crossSelection } from '../editor/input/crossSelection';
+import type { Block } from '../model/block';
+import { crossSelection } from '../input/crossSelection';
+import type { KeyCommand } from '../input/keys/dispatcher';
+import { drawAcrossByKeys } from './acrossBlocks';
 import { blockElement, blockShownText, domPoint, ownPart, pointAt, shownOrder, type TextPoint } from './textPoints';
-
-/** Draws the selection across blocks from `from` to `to`; false when both are in one block. */
-export type DrawAcross = (from: TextPoint, to: TextPoint) => boolean;
 
 interface Ends {
   anchor: TextPoint;
@@ -50,9 +49,10 @@ function selectInBlock(ends: Ends): boolean {
   return true;
 }
 
-export function keySelection(draw: DrawAcross): (e: KeyboardEvent, blocks: Block[]) => boolean {
-  // The selection the keys drew, while it is the one shown.
-  let drawn: Ends | null = null;
+// The selection the keys drew, while it is the one shown.
+let drawn: Ends | null = null;
+
+function keySelection(e: KeyboardEvent, blocks: Block[]): boolean {
   const shownAcross = (): Ends | null => {
     const cross = crossSelection();
     if (!cross) return null;
@@ -64,7 +64,7 @@ export function keySelection(draw: DrawAcross): (e: KeyboardEvent, blocks: Block
     return ours ? drawn : { anchor: cross.first, focus: cross.last };
   };
   const extend = (ends: Ends): boolean => {
-    drawn = draw(ends.anchor, ends.focus) ? ends : null;
+    drawn = drawAcrossByKeys(ends.anchor, ends.focus, blocks) ? ends : null;
     return drawn !== null;
   };
 
@@ -85,7 +85,7 @@ export function keySelection(draw: DrawAcross): (e: KeyboardEvent, blocks: Block
     const offset = next > start ? end : next < start ? 0 : down ? 0 : end;
     const focus = { blockId: target.id, offset };
     if (next === start) {
-      draw(ends.anchor, focus);
+      drawAcrossByKeys(ends.anchor, focus, blocks);
       drawn = null;
       return selectInBlock({ anchor: ends.anchor, focus });
     }
@@ -109,12 +109,18 @@ export function keySelection(draw: DrawAcross): (e: KeyboardEvent, blocks: Block
     });
   };
 
-  return (e, blocks) => {
-    if (e.altKey || e.metaKey) return false;
-    const target = e.target as Element | null;
-    if (target?.closest?.('.block--table, textarea, input')) return false;
-    if (e.shiftKey && !e.ctrlKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) return arrow(e.key === 'ArrowDown', blocks);
-    if (e.ctrlKey && !e.shiftKey && e.code === 'KeyA') return all(blocks);
-    return false;
-  };
+  if (e.altKey || e.metaKey) return false;
+  const target = e.target as Element | null;
+  if (target?.closest?.('.block--table, textarea, input')) return false;
+  if (e.shiftKey && !e.ctrlKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) return arrow(e.key === 'ArrowDown', blocks);
+  if (e.ctrlKey && !e.shiftKey && e.code === 'KeyA') return all(blocks);
+  return false;
 }
+
+/** Takes a key that extends the selection across blocks. */
+export const crossSelectionKey: KeyCommand = (rt, e) => {
+  if (!keySelection(e, rt.api().blocks)) return false;
+  e.preventDefault();
+  e.stopPropagation();
+  return true;
+};

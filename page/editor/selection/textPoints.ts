@@ -2,12 +2,11 @@
 // id and an offset into the text its element shows. A selection between two
 // of them survives its rows being taken out of the page, and its text is read
 // from the stored blocks between, built or not.
-import type { Block } from '../editor/model/block';
-import { visibleBlocks } from '../editor/model/blockTree';
-import { renderInline } from '../editor/inline/renderInline';
-import { shownText } from '../editor/surface/useEditableSurface';
-import type { BlockPoint } from './editorLines';
-import { blockOf } from './editorMarkup';
+import type { Block } from '../model/block';
+import { visibleBlocks } from '../model/blockTree';
+import { renderInline } from '../inline/renderInline';
+import { shownText } from '../surface/useEditableSurface';
+import { blockOf } from './blockMarkup';
 
 export interface TextPoint {
   blockId: string;
@@ -107,14 +106,6 @@ export function spanText(span: TextSpan, order: ReturnType<typeof shownOrder>): 
     parts.push(text.slice(from, to));
   }
   return parts.join('\n');
-}
-
-/** The agent's view of a text point: the line of the block's text it lies on. */
-export function blockPointOf(point: TextPoint, block: Block | undefined): BlockPoint {
-  const text = block ? blockShownText(block).slice(0, point.offset) : '';
-  let line = 0;
-  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) line++;
-  return { blockId: point.blockId, line, row: null };
 }
 
 /** Ranges over the built parts of the span, one per block (WebKit paints a range across editables only in the first). */

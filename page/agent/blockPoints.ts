@@ -1,29 +1,10 @@
-// Reading the block editor's markup: block elements (".editor .block"),
-// their ids, and where in a block's text a DOM position lies.
+// Where in a block's text a DOM position or a text point lies, as the agent
+// is told it: the block's id, its line, and its table row.
 import type { Block } from '../editor/model/block';
 import { visibleBlocks } from '../editor/model/blockTree';
+import { elementOf } from '../editor/selection/blockMarkup';
+import { blockShownText, type TextPoint } from '../editor/selection/textPoints';
 import type { BlockPoint } from './editorLines';
-
-export const BLOCK_SELECTOR = '.editor .block';
-
-export function elementOf(node: Node | null | undefined): Element | null {
-  if (!node) return null;
-  return node.nodeType === Node.ELEMENT_NODE ? (node as Element) : node.parentElement;
-}
-
-export function insideEditor(node: Node | null | undefined): boolean {
-  return !!elementOf(node)?.closest('.editor');
-}
-
-/** The nearest block element at or above the node, inside an editor. */
-export function blockOf(node: Node | null | undefined): Element | null {
-  const block = elementOf(node)?.closest('.block') ?? null;
-  return block && block.matches(BLOCK_SELECTOR) ? block : null;
-}
-
-export function blockList(): Element[] {
-  return Array.from(document.querySelectorAll(BLOCK_SELECTOR));
-}
 
 function blockIdOf(block: Element, list: Element[], blocks: Block[]): string | null {
   const own = block.getAttribute('data-block-id') ?? block.closest('[data-block-id]')?.getAttribute('data-block-id');
@@ -66,4 +47,12 @@ export function pointIn(
     }
   }
   return { blockId, line, row: row ? rows.indexOf(row) : null, atEnd };
+}
+
+/** The agent's view of a text point: the line of the block's text it lies on. */
+export function blockPointOf(point: TextPoint, block: Block | undefined): BlockPoint {
+  const text = block ? blockShownText(block).slice(0, point.offset) : '';
+  let line = 0;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) line++;
+  return { blockId: point.blockId, line, row: null };
 }
