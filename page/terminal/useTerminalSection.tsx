@@ -9,10 +9,12 @@ import type { TerminalControls, UseTerminalSection } from '../shell/sections';
 import { useDismiss } from '../shared/useDismiss';
 import type { TerminalHandle } from './Terminal';
 import { DEFAULT_AGENT, DEFAULT_TOOL, isAgentTool, terminalTools, toolOf, type TerminalTool } from './terminalTools';
+import '@fontsource/jetbrains-mono/400.css';
 import './terminal.css';
 
-// The emulator is a third of the page's code and most of its start: it loads
-// with the panel's first start. Texts sent meanwhile wait for its handle.
+// The emulator is over a third of the page's code: it loads
+// with the panel's first start. Texts sent meanwhile wait for its handle; its
+// font and the panel's sheet stay with the page, so the collapsed bar is styled.
 const Terminal = lazy(() => import('./Terminal').then((m) => ({ default: m.Terminal })));
 
 interface MenuProps {
