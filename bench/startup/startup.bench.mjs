@@ -29,7 +29,17 @@ function memoryKiB(pid) {
       return 0;
     }
   };
-  return { rss: read('status', 'VmRSS'), pss: read('smaps_rollup', 'Pss') };
+  return { rss: read('status', 'VmRSS'), pss: read('smaps_rollup', 'Pss'), anon: read('status', 'RssAnon') };
+}
+
+// The program itself, its network process and its web process, by the name they run as.
+function role(pid, root) {
+  if (pid === root) return 'ui';
+  try {
+    return /Network/.test(readFileSync(`/proc/${pid}/comm`, 'utf8')) ? 'network' : 'web';
+  } catch {
+    return 'web';
+  }
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -69,8 +79,11 @@ async function once(program, withDocument) {
     await new Promise((r) => setTimeout(r, 1000)); // let the helpers settle
     const pid = driver.programPid();
     const pids = [pid, ...descendants(pid)];
-    const mem = pids.map(memoryKiB).reduce((a, m) => ({ rss: a.rss + m.rss, pss: a.pss + m.pss }), { rss: 0, pss: 0 });
-    return { ms: painted - start, rss: mem.rss, pss: mem.pss, processes: pids.length };
+    const each = pids.map((p) => ({ role: role(p, pid), ...memoryKiB(p) }));
+    const mem = each.reduce((a, m) => ({ rss: a.rss + m.rss, pss: a.pss + m.pss }), { rss: 0, pss: 0 });
+    const anon = {};
+    for (const m of each) anon[m.role] = (anon[m.role] ?? 0) + m.anon;
+    return { ms: painted - start, rss: mem.rss, pss: mem.pss, anon, processes: pids.length };
   } finally {
     await driver.stop();
     home.cleanup();
@@ -141,6 +154,7 @@ const summary = (runs) => ({
   rss: median(runs.map((r) => r.rss)) / 1024,
   pss: median(runs.map((r) => r.pss)) / 1024,
   processes: runs[0].processes,
+  anon: Object.fromEntries(['ui', 'network', 'web'].map((k) => [k, median(runs.map((r) => r.anon[k] ?? 0)) / 1024])),
 });
 const e = summary(editor);
 const f = summary(base);
@@ -153,6 +167,12 @@ console.log(
   `startup: resident memory, program with ${e.processes} processes: RSS ${e.rss.toFixed(1)} MiB, PSS ${e.pss.toFixed(1)} MiB; ` +
     `floor with ${f.processes}: RSS ${f.rss.toFixed(1)} MiB, PSS ${f.pss.toFixed(1)} MiB; ` +
     `ratios RSS ${ratio(e.rss, f.rss)}, PSS ${ratio(e.pss, f.pss)}`,
+);
+// Shared pages move PSS with whatever else runs on the machine; the anonymous
+// part of each process is its own, and shows which one the difference is in.
+console.log(
+  'startup: anonymous resident memory by process, program / floor: ' +
+    ['ui', 'network', 'web'].map((k) => `${k} ${e.anon[k].toFixed(1)} / ${f.anon[k].toFixed(1)} MiB`).join(', '),
 );
 
 const large = [];

@@ -54,37 +54,44 @@ describe('the terminal section', () => {
   });
 
   const state = () => [section.started, section.visible, panel.props?.shell ?? null];
+  // The panel's code loads on its first start.
+  const loaded = () => act(async () => {});
 
   it.each([
     ['before the first start: starts the chosen tool', [], 'codex', [true, true, 'codex']],
     ['the current tool again: hides the panel', ['powershell'], 'powershell', [true, false, 'powershell']],
     ['the current tool while hidden: shows it', ['powershell', 'powershell'], 'powershell', [true, true, 'powershell']],
     ['another tool: switches and shows', ['powershell', 'powershell'], 'claude', [true, true, 'claude']],
-  ])('picking a tool %s', (_name, before, pick, expected) => {
+  ])('picking a tool %s', async (_name, before, pick, expected) => {
     for (const id of [...(before as string[]), pick as string]) pickFromMenu(id);
+    await loaded();
     expect(state()).toEqual(expected);
   });
 
-  it('texts sent before the panel exists reach it once it is mounted, in order', () => {
+  it('texts sent before the panel exists reach it once it is mounted, in order', async () => {
     act(() => {
       section.controls.sendText('one');
       section.controls.sendText('two');
     });
     expect(panel.sent).toEqual([]);
     act(() => section.controls.start());
-    expect(panel.sent).toEqual(['one', 'two']);
+    act(() => section.controls.sendText('three'));
+    await loaded();
+    expect(panel.sent).toEqual(['one', 'two', 'three']);
   });
 
-  it('a prompt before the panel exists mounts it with the default agent, not the shell', () => {
+  it('a prompt before the panel exists mounts it with the default agent, not the shell', async () => {
     act(() => section.controls.sendPrompt('p'));
+    await loaded();
     expect([section.visible, panel.props?.shell, panel.prompts]).toEqual([true, 'claude', ['claude: p']]);
   });
 
   it.each([
     ['had the keyboard when the window was left', true, 1],
     ['did not have it (the user was typing in the document)', false, 0],
-  ])('window focus returns to the terminal only if it %s', (_name, hadFocus, focused) => {
+  ])('window focus returns to the terminal only if it %s', async (_name, hadFocus, focused) => {
     act(() => section.controls.start());
+    await loaded();
     panel.hasFocus = hadFocus as boolean;
     act(() => window.dispatchEvent(new Event('blur')));
     panel.hasFocus = false;
@@ -94,6 +101,7 @@ describe('the terminal section', () => {
 
   it('labels the default tool by the login shell and shows the collapsed bar while hidden', async () => {
     act(() => section.toggle());
+    await loaded();
     expect(panel.props?.tools[0].label).toBe('zsh');
     act(() => section.toggle());
     expect(section.minbar).not.toBeNull();

@@ -1,14 +1,21 @@
 // The frame's terminal section: whether the panel exists and shows, the
 // current tool, the title bar's terminal menu and the collapsed bar.
 import { Check, ChevronDown, ChevronUp, Terminal as TerminalIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { commands } from '../host/commands';
 import { isHosted } from '../host/core';
 import { useT } from '../i18n';
 import type { TerminalControls, UseTerminalSection } from '../shell/sections';
 import { useDismiss } from '../shared/useDismiss';
-import { Terminal, type TerminalHandle } from './Terminal';
+import type { TerminalHandle } from './Terminal';
 import { DEFAULT_AGENT, DEFAULT_TOOL, isAgentTool, terminalTools, toolOf, type TerminalTool } from './terminalTools';
+import '@fontsource/jetbrains-mono/400.css';
+import './terminal.css';
+
+// The emulator is over a third of the page's code: it loads
+// with the panel's first start. Texts sent meanwhile wait for its handle; its
+// font and the panel's sheet stay with the page, so the collapsed bar is styled.
+const Terminal = lazy(() => import('./Terminal').then((m) => ({ default: m.Terminal })));
 
 interface MenuProps {
   tools: TerminalTool[];
@@ -218,16 +225,18 @@ export const useTerminalSection: UseTerminalSection = ({ filePath, selectionText
     controls,
     titlebarMenu,
     panel: started ? (
-      <Terminal
-        ref={attach}
-        filePath={filePath}
-        visible={visible}
-        onCollapse={hide}
-        selectionText={selectionText}
-        shell={currentTool}
-        onShellChange={setCurrentTool}
-        tools={tools}
-      />
+      <Suspense fallback={null}>
+        <Terminal
+          ref={attach}
+          filePath={filePath}
+          visible={visible}
+          onCollapse={hide}
+          selectionText={selectionText}
+          shell={currentTool}
+          onShellChange={setCurrentTool}
+          tools={tools}
+        />
+      </Suspense>
     ) : null,
     minbar: started && !visible ? <TerminalMinbar tool={tool} onExpand={start} /> : null,
     onWindowFocus,
