@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/asio/post.hpp>
@@ -60,8 +61,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
         const std::string_view digits = std::string_view(path).substr(kEventBodyPath.size());
         std::uint64_t id = 0;
         const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-        auto body = parsed.ec == std::errc() && parsed.ptr == digits.data() + digits.size() ? app->take_event_body(id)
-                                                                                          : std::nullopt;
+        std::optional<std::string> body;
+        if (parsed.ec == std::errc() && parsed.ptr == digits.data() + digits.size()) body = app->take_event_body(id);
         if (body)
             finish(request, std::move(*body), "application/octet-stream");
         else
