@@ -227,14 +227,14 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       `const probe = (window.__burst = []);
        window.__ORADEL__.addListener('pty:data', (e) => probe.push(e.payload));`,
     );
-    await type('clear; head -c 20M /dev/urandom | base64 | tee "$STUB_DIR/burst"; echo burst-$((20+1))\uE007');
+    await type('echo burst-$((1+1)); head -c 20M /dev/urandom | base64 | tee "$STUB_DIR/burst"; echo burst-$((20+1))\uE007');
     await waitScreen('burst-21', 120000);
-    // What the page got between the command's line and the marker, the pty's CR LF as LF.
+    // What the page got between the two markers, the pty's CR LF as LF.
     const got = await driver.executeAsync(
       `const done = arguments[0];
        const text = window.__burst.join('').replace(/\\r/g, '');
        window.__burst = [];
-       const start = text.indexOf('\\n', text.indexOf('"$STUB_DIR/burst"')) + 1;
+       const start = text.indexOf('burst-2\\n') + 'burst-2\\n'.length;
        const body = text.slice(start, text.indexOf('burst-21', start));
        crypto.subtle.digest('SHA-256', new TextEncoder().encode(body)).then((d) =>
          done({ length: body.length, sha: [...new Uint8Array(d)].map((b) => b.toString(16).padStart(2, '0')).join('') }));`,
@@ -257,7 +257,7 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     assert.equal(written(), paused, 'the program wrote on while the page took nothing');
     await busy;
     await driver.waitFor(() => written() > paused, 'the program to go on once the page takes its output again');
-    await type('\uE009c\uE000');
+    process.kill(descendant('head'));
     await waitScreen('held-12');
   });
 
