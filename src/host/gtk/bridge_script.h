@@ -1,7 +1,8 @@
 #pragma once
 // The page-side half of the bridge, injected at document start into the main
 // frame of the application's page. "@TOKEN@" is replaced by the per-process
-// token that tells the native side a call came from this script.
+// token that tells the native side a call came from this script,
+// "@EVENT_BODY_PATH@" by where the page fetches a delivery's body.
 
 namespace oradel::host::gtk {
 
@@ -93,7 +94,7 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
     // every later batch waits its turn, so events keep their order.
     deliver: function (batch, body) {
       if (body === undefined && !queue) return dispatchBatch(batch, null);
-      var bytes = body === undefined ? null : fetch("/__events/" + body).then(function (r) {
+      var bytes = body === undefined ? null : fetch("@EVENT_BODY_PATH@" + body).then(function (r) {
         if (!r.ok) throw new Error("delivery " + body + ": " + r.status);
         return r.arrayBuffer();
       });

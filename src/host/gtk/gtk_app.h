@@ -23,7 +23,7 @@
 
 namespace oradel::host::gtk {
 
-// Where the page fetches a delivery's body; the bridge script names it too.
+// Where the page fetches a delivery's body (an address of the page's own).
 inline constexpr std::string_view kEventBodyPath = "/__events/";
 
 class GtkApp final : public App {
