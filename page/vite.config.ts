@@ -15,14 +15,15 @@ const DEV_PORT = 1420;
 // - images: documents show local files through the asset address and images
 //   from the web; data: (the editor's icons, pasted images) and blob: (images
 //   converted before storing);
-// - connections: none; the host bridge is no connection.
+// - connections: none but to the page's own address, where the window hands
+//   over large event payloads (a terminal's output) as raw bytes.
 const POLICY: Record<string, string[]> = {
   'default-src': ["'none'"],
   'script-src': ["'self'"],
   'style-src': ["'self'", "'unsafe-inline'"],
   'font-src': ["'self'", 'data:'],
   'img-src': ["'self'", 'asset:', 'data:', 'blob:', 'http:', 'https:'],
-  'connect-src': ["'none'"],
+  'connect-src': ["'self'"],
   'frame-src': ["'none'"],
   'object-src': ["'none'"],
   'base-uri': ["'none'"],

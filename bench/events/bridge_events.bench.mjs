@@ -17,10 +17,16 @@ const driver = await Driver.start(home.env);
 try {
   await driver.newSession(harness, ['--automation']);
   await driver.waitFor(async () => (await driver.title()) === 'Oradel', 'the page title');
-  for (const [label, payload] of [['small (1 byte)', 'x'], ['terminal chunk (4 KiB)', 'x'.repeat(4096)]]) {
-    const count = label.startsWith('small') ? COUNT : Math.floor(COUNT / 20);
+  // A full read of a terminal's output, colours and all, as the pty reader sends it.
+  const read = '\x1b[1;32mok\x1b[0m build/src/x.o \u2500 gr\u00f6\u00dfe 42\r\n'.repeat(1600);
+  const cases = [
+    ['small (1 byte)', 'x', COUNT, { payload: 'x', count: COUNT }],
+    ['terminal chunk (4 KiB)', 'x'.repeat(4096), COUNT / 20, { payload: 'x'.repeat(4096), count: COUNT / 20 }],
+    ['full terminal read (64 KiB of text)', read, COUNT / 400, { each: [read], count: COUNT / 400 }],
+  ];
+  for (const [label, payload, count, emitted] of cases) {
     const result = await driver.executeAsync(
-      `const [payload, count, done] = arguments;
+      `const [emitted, count, done] = arguments;
        const bridge = window.__ORADEL__;
        let got = 0, deliveries = 0, inBatch = false;
        const start = performance.now();
@@ -29,9 +35,9 @@ try {
          if (++got === count) done({ ms: performance.now() - start, deliveries });
        });
        bridge.invoke('plugin:event|listen', { event: 'pty:data', target: { kind: 'Any' }, handler: id })
-         .then(() => bridge.invoke('emit', { event: 'pty:data', payload, count }))
+         .then(() => bridge.invoke('emit', { event: 'pty:data', ...emitted }))
          .catch((e) => done({ error: String(e) }));`,
-      [payload, count],
+      [emitted, count],
     );
     if (result.error) throw new Error(result.error);
     const perSecond = Math.round((count / result.ms) * 1000);

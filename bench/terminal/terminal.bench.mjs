@@ -194,7 +194,7 @@ try {
   const mbps = (ms) => catBytes / 1e6 / (ms / 1000);
   console.log(
     `terminal: cat ${(catBytes / 1e6).toFixed(0)} MB in the panel ${mbps(panel).toFixed(1)} MB/s; ` +
-      `straight into xterm.js ${mbps(floor).toFixed(1)} MB/s; ratio ${(floor / panel).toFixed(2)} (target >= 0.8)`,
+      `straight into xterm.js ${mbps(floor).toFixed(1)} MB/s; ratio ${(floor / panel).toFixed(2)} (target >= 0.9)`,
   );
   console.log(
     `terminal: memory of the program and its web processes idle ${(idle / 1024).toFixed(0)} MiB, ` +

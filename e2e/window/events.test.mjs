@@ -25,9 +25,10 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
     home?.cleanup();
   });
 
-  const emitAndCollect = (event, payload, count, listen = true) =>
+  // `emitted`: the harness's emit arguments besides the event; `count`: the events to wait for.
+  const emitAndCollect = (event, emitted, count, listen = true) =>
     driver.executeAsync(
-      `const [event, payload, count, listen, done] = arguments;
+      `const [event, emitted, count, listen, done] = arguments;
        const bridge = window.__ORADEL__;
        const got = [];
        let batches = 0, inBatch = false;
@@ -39,7 +40,7 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
          ? bridge.invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler: id })
          : Promise.resolve();
        subscribed
-         .then(() => bridge.invoke('emit', { event, payload, count }))
+         .then(() => bridge.invoke('emit', { event, ...emitted }))
          // All of a burst, or for events nobody listens to, a pause that would show any.
          .then(() => new Promise((r) => {
            const end = Date.now() + (listen ? 20000 : 300);
@@ -47,11 +48,11 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
            check();
          }))
          .then(() => done({ got, batches }), (e) => done({ error: String(e) }));`,
-      [event, payload, count, listen],
+      [event, emitted, count, listen],
     );
 
   it('delivers a burst from a worker thread completely, in order, in few scripts', async () => {
-    const { got, batches, error } = await emitAndCollect('pty:data', 'x', 5000);
+    const { got, batches, error } = await emitAndCollect('pty:data', { payload: 'x', count: 5000 }, 5000);
     assert.equal(error, undefined);
     assert.equal(got.length, 5000);
     got.forEach((p, i) => assert.deepEqual(p, ['x', i]));
@@ -60,9 +61,17 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
 
   it('passes payloads through the JSON encoder untouched', async () => {
     const hostile = '"]);window.__pwned=1;//\u2028</script>\\';
-    const { got } = await emitAndCollect('open-file', hostile, 1);
+    const { got } = await emitAndCollect('open-file', { payload: hostile }, 1);
     assert.deepEqual(got, [hostile]);
     assert.equal(await driver.execute('return window.__pwned'), null);
+  });
+
+  it('hands large texts over whole, in their place among small events', async () => {
+    const large = (text) => text.repeat(Math.ceil(70000 / text.length));
+    const each = [large('"]);\u2028</script>\\ \u00e9\u20ac\u{1F600}\n'), 'small', null, large('b'), { n: 1 }, large('\x1b[0mc\r\n')];
+    const { got, error } = await emitAndCollect('pty:data', { each }, each.length);
+    assert.equal(error, undefined);
+    assert.deepEqual(got, each);
   });
 
   it('hands command arguments to the native side exactly, a large one too', async () => {
@@ -79,7 +88,7 @@ describe('events into the real page', { skip: !harness || !existsSync(harness) ?
   });
 
   it('sends nothing for events the page does not listen to', async () => {
-    const { got } = await emitAndCollect('pty:exit', null, 3, false);
+    const { got } = await emitAndCollect('pty:exit', { payload: null, count: 3 }, 3, false);
     assert.deepEqual(got, []);
   });
 });

@@ -2,6 +2,7 @@
 // real pty: a login shell, /bin/sh and a stub agent program first on PATH.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -59,17 +60,23 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
       });
   const clickText = (css, text) => clickOn(driver, css, text);
   const leftovers = () => RAN.filter((f) => existsSync(path.join(docs, f)));
-  // A program of that name among the program's descendants (the terminal's jobs).
-  const runs = (name, pid = driver.programPid()) =>
-    childPids(pid).some((child) => {
+  // The pid of a program of that name among the program's descendants, or 0.
+  const descendant = (name, pid = driver.programPid()) => {
+    for (const child of childPids(pid)) {
       let comm = '';
       try {
         comm = readFileSync(`/proc/${child}/comm`, 'utf8').trim();
       } catch {
         // ended meanwhile
       }
-      return comm === name || runs(name, child);
-    });
+      if (comm === name) return child;
+      const deeper = descendant(name, child);
+      if (deeper) return deeper;
+    }
+    return 0;
+  };
+  // A program of that name among the program's descendants (the terminal's jobs).
+  const runs = (name) => descendant(name) !== 0;
   const firstBlock = () => driver.execute(`return document.querySelector('.editor .block').textContent`);
   // Real key events through the session's actions, to the focused element.
   const press = (value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }];
@@ -213,6 +220,45 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await type(`clear; printf '\\360\\237\\230\\200\\033[6n'; IFS='[;' read -rsd R _ row col; echo; echo "col-$col-end"\uE007`);
     await waitScreen('-end');
     assert.match(await screen(), /col-3-end/);
+  });
+
+  it('a burst of output reaches the page whole and in order; while the page is behind, the program waits', async () => {
+    await driver.execute(
+      `const probe = (window.__burst = []);
+       window.__ORADEL__.addListener('pty:data', (e) => probe.push(e.payload));`,
+    );
+    await type('echo burst-$((1+1)); head -c 20M /dev/urandom | base64 | tee "$STUB_DIR/burst"; echo burst-$((20+1))\uE007');
+    await waitScreen('burst-21', 120000);
+    // What the page got between the two markers, the pty's CR LF as LF.
+    const got = await driver.executeAsync(
+      `const done = arguments[0];
+       const text = window.__burst.join('').replace(/\\r/g, '');
+       window.__burst = [];
+       const start = text.indexOf('burst-2\\n') + 'burst-2\\n'.length;
+       const body = text.slice(start, text.indexOf('burst-21', start));
+       crypto.subtle.digest('SHA-256', new TextEncoder().encode(body)).then((d) =>
+         done({ length: body.length, sha: [...new Uint8Array(d)].map((b) => b.toString(16).padStart(2, '0')).join('') }));`,
+    );
+    const burstFile = path.join(stubDir, 'burst');
+    const sent = readFileSync(burstFile);
+    rmSync(burstFile);
+    assert.equal(got.length, sent.length);
+    assert.equal(got.sha, createHash('sha256').update(sent).digest('hex'));
+
+    // A page busy for seconds takes nothing: the program writing without end is held by its full terminal.
+    await type('clear; yes back-pressure | head -c 2G; echo held-$((6+6))\uE007');
+    await driver.waitFor(() => descendant('head'), 'head to run');
+    const written = () => Number(/wchar: (\d+)/.exec(readFileSync(`/proc/${descendant('head')}/io`, 'utf8'))[1]);
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const busy = driver.execute(`const end = performance.now() + 4000; while (performance.now() < end); return true;`);
+    await sleep(1500);
+    const paused = written();
+    await sleep(2000);
+    assert.equal(written(), paused, 'the program wrote on while the page took nothing');
+    await busy;
+    await driver.waitFor(() => written() > paused, 'the program to go on once the page takes its output again');
+    process.kill(descendant('head'));
+    await waitScreen('held-12');
   });
 
   it('Ctrl+Z in the terminal suspends the running program and leaves the document and its file alone', async () => {

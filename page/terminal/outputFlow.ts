@@ -2,9 +2,10 @@
 // the native reader only once the emulator has parsed it, so the reader (which
 // stops at about two million unacknowledged code units, and goes on below
 // half of that) paces the program to what the screen really keeps up with.
-// Acknowledgements go in batches, and at once whenever the emulator is idle.
+// Acknowledgements go in batches (each is a command the page's main thread
+// pays for), and at once whenever the emulator is idle.
 
-export const ACK_BATCH = 64 * 1024;
+export const ACK_BATCH = 256 * 1024;
 
 export class ParsedAcknowledger {
   private pending = 0;

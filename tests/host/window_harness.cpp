@@ -87,8 +87,15 @@ int main(int argc, char** argv) {
             const std::string event = inv.args.value("event", "");
             const nlohmann::json payload = inv.args.value("payload", nlohmann::json());
             const int count = inv.args.value("count", 1);
-            boost::asio::post(app.runtime(), [&app, event, payload, count, reply = inv.reply] {
-                for (int i = 0; i < count; ++i) app.emit(event, count == 1 ? payload : nlohmann::json{payload, i});
+            // "each": these payloads as they are, in order, count times over.
+            const nlohmann::json each = inv.args.value("each", nlohmann::json());
+            boost::asio::post(app.runtime(), [&app, event, payload, each, count, reply = inv.reply] {
+                for (int i = 0; i < count; ++i) {
+                    if (each.is_array())
+                        for (const auto& p : each) app.emit(event, p);
+                    else
+                        app.emit(event, count == 1 ? payload : nlohmann::json{payload, i});
+                }
                 reply->resolve_null();
             });
         } else if (inv.command == "take_initial_file") {

@@ -135,6 +135,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void install_bridge(GtkApp& app, WebKitUserContentManager* content) {
     std::string source = kBridgeScript;
     source.replace(source.find("@TOKEN@"), std::strlen("@TOKEN@"), app.bridge_token());
+    source.replace(source.find("@EVENT_BODY_PATH@"), std::strlen("@EVENT_BODY_PATH@"), kEventBodyPath);
     const std::string page = std::string(kPageOrigin) + "/*";
     const gchar* allow[] = {page.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -1,7 +1,8 @@
 #pragma once
 // The page-side half of the bridge, injected at document start into the main
 // frame of the application's page. "@TOKEN@" is replaced by the per-process
-// token that tells the native side a call came from this script.
+// token that tells the native side a call came from this script,
+// "@EVENT_BODY_PATH@" by where the page fetches a delivery's body.
 
 namespace oradel::host::gtk {
 
@@ -14,6 +15,33 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
   var token = "@TOKEN@";
   var listeners = new Map();
   var nextId = 1;
+  var queue = null;
+  var utf8 = new TextDecoder();
+
+  function dispatch(event, payload) {
+    var m = listeners.get(event);
+    if (!m) return;
+    Array.from(m.entries()).forEach(function (entry) {
+      try {
+        entry[1]({ event: event, id: entry[0], payload: payload });
+      } catch (err) {
+        console.error("[" + event + "] listener failed:", err);
+      }
+    });
+  }
+
+  // An entry [event, length, 1] takes its text from the next length bytes of the body.
+  function dispatchBatch(batch, bytes) {
+    var at = 0;
+    for (var i = 0; i < batch.length; i++) {
+      var entry = batch[i], payload = entry[1];
+      if (entry.length > 2) {
+        payload = bytes ? utf8.decode(bytes.subarray(at, at + entry[1])) : "";
+        at += entry[1];
+      }
+      dispatch(entry[0], payload);
+    }
+  }
 
   function asBytes(b) {
     if (b instanceof Uint8Array) return b;
@@ -61,19 +89,24 @@ inline constexpr const char* kBridgeScript = R"JS((function () {
       m.delete(id);
       if (m.size === 0) listeners.delete(event);
     },
-    deliver: function (batch) {
-      for (var i = 0; i < batch.length; i++) {
-        var event = batch[i][0], payload = batch[i][1];
-        var m = listeners.get(event);
-        if (!m) continue;
-        Array.from(m.entries()).forEach(function (entry) {
-          try {
-            entry[1]({ event: event, id: entry[0], payload: payload });
-          } catch (err) {
-            console.error("[" + event + "] listener failed:", err);
-          }
-        });
-      }
+    // A batch with a body (large texts as raw bytes) waits for its fetch,
+    // begun at once so that it loads while earlier output is still handled;
+    // every later batch waits its turn, so events keep their order.
+    deliver: function (batch, body) {
+      if (body === undefined && !queue) return dispatchBatch(batch, null);
+      var bytes = body === undefined ? null : fetch("@EVENT_BODY_PATH@" + body).then(function (r) {
+        if (!r.ok) throw new Error("delivery " + body + ": " + r.status);
+        return r.arrayBuffer();
+      });
+      var mine = (queue = (queue || Promise.resolve()).then(function () {
+        return bytes;
+      }).then(function (buffer) {
+        dispatchBatch(batch, buffer ? new Uint8Array(buffer) : null);
+      }).catch(function (err) {
+        console.error("event delivery failed:", err);
+      }).then(function () {
+        if (queue === mine) queue = null;
+      }));
     }
   };
   Object.defineProperty(window, "__ORADEL__", { value: Object.freeze(bridge), writable: false, configurable: false, enumerable: false });

@@ -30,6 +30,9 @@ constexpr char kCloseRequested[] = "window:close-requested";
 constexpr char kCloseAnswer[] = "window:close-answer";
 // Long enough for the last write of a document, short enough to feel like a close.
 constexpr guint kCloseWaitMs = 2000;
+// The page fetches a delivery's body as it runs the delivery's script.
+constexpr guint kBodyWaitMs = 2000;
+constexpr std::size_t kKeptBodies = 8;
 
 PluginRegistry with_event_plugin(PluginRegistry plugins, EventQueue& queue, GtkApp& app) {
     register_event_plugin(plugins, queue);
@@ -86,15 +89,30 @@ void GtkApp::schedule_flush() {
 
 void GtkApp::flush_events() {
     if (flush_in_flight_) return;
-    std::string script = events_.take_script();
-    if (script.empty()) return;
+    Delivery delivery = events_.take();
+    if (delivery.script.empty()) return;
     if (!view_) {
-        while (!events_.take_script().empty()) {}
+        while (!events_.take().script.empty()) {}
         return;
     }
     flush_in_flight_ = true;
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, &GtkApp::on_flush_done, this);
+    script_done_ = false;
+    awaited_body_ = delivery.body_id;
+    if (awaited_body_) {
+        // Unfetched bodies of pages that never asked are not kept for ever.
+        while (bodies_.size() >= kKeptBodies) bodies_.erase(bodies_.begin());
+        bodies_[awaited_body_] = std::move(delivery.body);
+    }
+    webkit_web_view_evaluate_javascript(view_, delivery.script.data(), static_cast<gssize>(delivery.script.size()),
+                                        nullptr, nullptr, nullptr, &GtkApp::on_flush_done, this);
+}
+
+void GtkApp::end_flush() {
+    if (body_deadline_) g_source_remove(body_deadline_);
+    body_deadline_ = 0;
+    awaited_body_ = 0;
+    flush_in_flight_ = false;
+    schedule_flush();
 }
 
 void GtkApp::on_flush_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -102,9 +120,42 @@ void GtkApp::on_flush_done(GObject* source, GAsyncResult* result, gpointer data)
     GError* error = nullptr;
     if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
         g_object_unref(value);
-    if (error) g_error_free(error);  // a page that is gone or reloading just misses the batch
-    self->flush_in_flight_ = false;
-    self->flush_events();
+    self->script_done_ = true;
+    if (error) {
+        g_error_free(error);  // a page that is gone or reloading just misses the batch
+        self->bodies_.erase(self->awaited_body_);
+        self->awaited_body_ = 0;
+    }
+    if (!self->awaited_body_) return self->end_flush();
+    // A page that ran the script but never fetches the body holds back no later event for long.
+    self->body_deadline_ = g_timeout_add(
+        kBodyWaitMs,
+        [](gpointer app) -> gboolean {
+            auto* me = static_cast<GtkApp*>(app);
+            me->body_deadline_ = 0;
+            me->end_flush();
+            return G_SOURCE_REMOVE;
+        },
+        self);
+}
+
+std::optional<std::string> GtkApp::take_event_body(std::uint64_t id) {
+    auto it = bodies_.find(id);
+    if (it == bodies_.end()) return std::nullopt;
+    std::string body = std::move(it->second);
+    bodies_.erase(it);
+    if (id == awaited_body_) {
+        awaited_body_ = 0;
+        if (script_done_) end_flush();
+    }
+    return body;
+}
+
+void GtkApp::page_replaced() {
+    events_.reset();
+    bodies_.clear();
+    if (awaited_body_ && script_done_) end_flush();
+    awaited_body_ = 0;
 }
 
 void GtkApp::request_exit(int code) {

@@ -6,8 +6,12 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/asio/thread_pool.hpp>
@@ -18,6 +22,9 @@
 #include "host/shell.h"
 
 namespace oradel::host::gtk {
+
+// Where the page fetches a delivery's body (an address of the page's own).
+inline constexpr std::string_view kEventBodyPath = "/__events/";
 
 class GtkApp final : public App {
 public:
@@ -49,6 +56,11 @@ public:
     // The page's answer to a close request: "close", "stay", or "asking" while the user decides.
     void on_close_answer(const nlohmann::json& answer);
 
+    // The body of a delivery, once, for the page's fetch of it (kEventBodyPath + id).
+    std::optional<std::string> take_event_body(std::uint64_t id);
+    // A new page was committed: nothing queued or unfetched is for it.
+    void page_replaced();
+
 private:
     void schedule_flush();
     // The window's close button: the page flushes the document first, within kCloseWaitMs.
@@ -59,6 +71,7 @@ private:
     void cancel_close_deadline();
     void restart_now();
     void flush_events();
+    void end_flush();
     static void on_flush_done(GObject* source, GAsyncResult* result, gpointer self);
 
     ShellSetup setup_;
@@ -72,6 +85,12 @@ private:
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     bool flush_in_flight_ = false;
+    // A flush with a body lasts until the page has fetched it, so that the
+    // events meanwhile gather into the next, larger one.
+    bool script_done_ = false;
+    std::uint64_t awaited_body_ = 0;
+    guint body_deadline_ = 0;
+    std::map<std::uint64_t, std::string> bodies_;
     bool close_pending_ = false;
     bool close_restarts_ = false;
     std::vector<std::function<void(bool)>> close_waiting_;

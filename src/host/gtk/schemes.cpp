@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <charconv>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/asio/post.hpp>
@@ -55,6 +57,18 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && std::string_view(path).starts_with(kEventBodyPath)) {
+        const std::string_view digits = std::string_view(path).substr(kEventBodyPath.size());
+        std::uint64_t id = 0;
+        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        std::optional<std::string> body;
+        if (parsed.ec == std::errc() && parsed.ptr == digits.data() + digits.size()) body = app->take_event_body(id);
+        if (body)
+            finish(request, std::move(*body), "application/octet-stream");
+        else
+            finish_error(request, G_IO_ERROR_NOT_FOUND, std::string("no such delivery: ") + path);
+        return;
+    }
     auto page = serve_page(*app->setup().assets, path ? path : "/");
     if (!page) {
         finish_error(request, G_IO_ERROR_NOT_FOUND, page.error());

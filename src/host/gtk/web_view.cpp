@@ -137,7 +137,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestR
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     // A new document has no listeners yet; queued events were for the old one.
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkApp*>(self)->events().reset();
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkApp*>(self)->page_replaced();
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
