@@ -105,9 +105,14 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
   };
 
   // The selection across blocks is the editor's; a shown one is reported.
+  // A release that ends a drag across blocks was reported as the editor showed it.
+  let releasedDrag = false;
   removers.push(
     watchAcross({
-      shown: (span, pointer) => report(span, pointer),
+      shown: (span, pointer) => {
+        releasedDrag = pointer !== null;
+        report(span, pointer);
+      },
       ended: () => sink.hidePopup(),
       // Choosing a prompt must keep the selection it acts on.
       keepsOnPress: (target) => !!target.closest('.selection-popup'),
@@ -154,9 +159,9 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
       { text, ...popupPoint(box), blockType, blockIndex: placed.blockIndex },
     );
   };
-  // A release that ends a drag across blocks was reported as the editor showed it.
   on('mouseup', () => {
-    if (!crossSelection()) completed();
+    if (releasedDrag) releasedDrag = false;
+    else completed();
   });
   on('keyup', completed);
 
