@@ -575,8 +575,10 @@ try {
         }
       }
     }
+    // Each size's rows as soon as its rounds end: a long run shows what it has.
+    printRatioTable(rounds.filter((x) => x.size === size));
   }
-  printRatioTable(rounds);
+  if (SIZES.length > 1) printRatioTable(rounds);
 } catch (e) {
   console.error(e);
   process.exitCode = 1;
