@@ -5,19 +5,48 @@
 // markdown in the same engine; then, freshly mounted, the document scrolled as
 // by a wheel and as by dragging the scroll thumb: the frames that show a blank
 // gap on screen and how far the column's height strays from its final height.
+// Beside them in the same page, ProseMirror with prosemirror-markdown on the
+// same markdown: the measures of sideBySide.mjs for all three, in rounds whose
+// ratios are taken within the round, printed as one table at the end.
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { bundlePageExports } from '../../e2e/page/bundlePage.mjs';
+import { bundleModule, bundlePageExports } from '../../e2e/page/bundlePage.mjs';
 import { startHarness } from '../../e2e/page/editor/harness.mjs';
 import { Driver, isolatedEnv } from '../../e2e/window/webdriver.mjs';
 import { installMiddleCaret } from './middleCaret.mjs';
+import { printRatioTable } from './ratioTable.mjs';
 import { scriptClockSource } from './scriptClock.mjs';
+import {
+  installSideBySide,
+  pageArmKey,
+  pageBlockCount,
+  pageCaretMiddle,
+  pageHistory,
+  pageKeyMs,
+  pageMountProseMirror,
+  pagePaste,
+  pageScrollPainted,
+  pageSubject,
+  pageUnmountProseMirror,
+  pastedLines,
+} from './sideBySide.mjs';
 
 // ORADEL_BENCH_SIZES=300,5000 measures some sizes only.
 const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number).filter((n) => n > 0);
 const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
+const ROUNDS = Number(process.env.ORADEL_BENCH_ROUNDS ?? 3);
+
+// ProseMirror for the page, one script that sets `window.BenchProseMirror`.
+async function proseMirrorScript(dir) {
+  const out = await bundleModule(join(import.meta.dirname, 'proseMirror/mountProseMirror.mjs'), join(dir, 'prosemirror.js'), {
+    platform: 'browser',
+    format: 'iife',
+    globalName: 'BenchProseMirror',
+  });
+  return readFileSync(out, 'utf8') + '\nwindow.BenchProseMirror = BenchProseMirror;';
+}
 
 async function loadCore(dir) {
   const out = await bundlePageExports(
@@ -114,13 +143,15 @@ function pageTextareaEnd() {
 }
 
 async function pageUndoTextarea() {
-  const ta = document.getElementById('bench-textarea');
   const t0 = performance.now();
   document.execCommand('undo');
   await window.benchFrame();
-  const ms = performance.now() - t0;
-  ta.remove();
-  return ms;
+  return performance.now() - t0;
+}
+
+function pageRemoveTextarea() {
+  document.getElementById('bench-textarea').remove();
+  return true;
 }
 
 async function pageMountEditor(md) {
@@ -155,7 +186,6 @@ async function pageMountEditor(md) {
   const allRows = performance.now() - t1;
   await new Promise((r) => setTimeout(r, 1000));
   window.benchEditor.flushRendering();
-  await window.caretInMiddleParagraph(root);
   return { ms, script, allRows, blocks: total };
 }
 
@@ -279,7 +309,7 @@ function pageTakeKeys() {
   return { times, handlers, edits, scripts };
 }
 
-const WITH_DOCUMENT = new Set([pageMountTextarea, pageMountEditor, pageScrollPasses, pageScrollTextarea]);
+const WITH_DOCUMENT = new Set([pageMountTextarea, pageMountEditor, pageMountProseMirror, pageScrollPasses, pageScrollTextarea]);
 
 // --- Figures ---
 
@@ -321,14 +351,51 @@ function report(engine, r) {
   }
 }
 
-// run(fn, ...args) runs a page function; key() sends one real key press.
-async function measure(run, key) {
+// The measures of sideBySide.mjs for the editor `run` reaches through window.benchSubject.
+async function sideBySide(run, press) {
+  const out = {};
+  const timedKey = async (name) => {
+    await run(pageArmKey);
+    await press(name);
+    for (let n = 0; n < 4000; n++) {
+      const t = await run(pageKeyMs);
+      if (t !== null) return t;
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    throw new Error(`no frame after ${name}`);
+  };
+  out.top = await run(pageScrollPainted, 'top');
+  out.end = await run(pageScrollPainted, 'end');
+  await run(pageCaretMiddle, false);
+  await timedKey('x');
+  out.undoKey = await run(pageHistory, {});
+  out.redoKey = await run(pageHistory, { redo: true });
+  const before = await run(pageBlockCount);
+  await run(pageCaretMiddle, false);
+  out.paste100 = await run(pagePaste, pastedLines(100));
+  out.paste100Undo = await run(pageHistory, { settle: true });
+  await run(pageCaretMiddle, false);
+  out.paste1000 = await run(pagePaste, pastedLines(1000));
+  const pasted = await run(pageBlockCount);
+  if (before !== null && pasted < before + 100) throw new Error(`the paste of 1,000 lines left ${pasted} blocks of ${before}`);
+  await run(pageHistory, { settle: true });
+  await run(pageCaretMiddle, true);
+  out.enter = await timedKey('Enter');
+  await run(pageCaretMiddle, true);
+  out.backspace = await timedKey('Backspace');
+  return out;
+}
+
+// run(fn, ...args) runs a page function; press(key) sends one real key press.
+async function measure(run, press) {
   await run(pageFrame);
-  await run(`() => { ${installMiddleCaret} }`);
+  await run(`() => { ${installMiddleCaret} ${installSideBySide} }`);
   const r = {};
   const typeAll = async () => {
+    // Only these keys: the edits measured before them fire input events too.
+    await run(pageTakeKeys);
     for (let i = 0; i < KEYSTROKES; i++) {
-      await key(i);
+      await press('x');
       for (let n = 0; n < 200 && (await run(pageKeyCount)) < i + 1; n++) await new Promise((res) => setTimeout(res, 5));
     }
     return run(pageTakeKeys);
@@ -337,21 +404,38 @@ async function measure(run, key) {
   r.taEnd = await run(pageTextareaEnd);
   ({ times: r.taKeys, edits: r.taEdits } = await typeAll());
   r.taUndo = await run(pageUndoTextarea);
+  await run(pageSubject, 'textarea');
+  r.taSide = await sideBySide(run, press);
+  await run(pageRemoveTextarea);
   // The first mount runs the editor's code for the first time in this page;
   // the second, on a fresh column, runs it again as every later open does.
   const first = await run(pageMountEditor);
   r.mount = first.ms;
   r.mountScript = first.script;
+  r.firstAllRows = first.allRows;
   await run(pageUnmountEditor);
   const mounted = await run(pageMountEditor);
   r.remount = mounted.ms;
   r.remountScript = mounted.script;
   r.allRows = mounted.allRows;
   r.blocks = mounted.blocks;
+  await run(pageSubject, 'editor');
+  await run(pageCaretMiddle, false);
   ({ times: r.keys, handlers: r.handlers, edits: r.edits, scripts: r.scripts } = await typeAll());
   const undo = await run(pageUndoEditor);
   if (!undo.undone) throw new Error('undo found nothing to undo');
   r.undo = undo.ms;
+  r.side = await sideBySide(run, press);
+  await run(pageUnmountEditor);
+  // ProseMirror, its code run for the first time in this page as the editor's first mount.
+  const pm = await run(pageMountProseMirror);
+  r.pmMount = pm.ms;
+  r.pmAllRows = pm.allRows;
+  await run(pageSubject, 'prosemirror');
+  await run(pageCaretMiddle, false);
+  ({ times: r.pmKeys } = await typeAll());
+  r.pmSide = await sideBySide(run, press);
+  await run(pageUnmountProseMirror);
   return r;
 }
 
@@ -383,7 +467,7 @@ async function scrollOnly(run) {
   return r;
 }
 
-async function chromiumRun(md, onlyScroll = false) {
+async function chromiumRun(md, pmScript, { onlyScroll = false, full = true } = {}) {
   const h = await startHarness();
   try {
     const page = await h.open('', { init: scriptClockSource });
@@ -393,10 +477,13 @@ async function chromiumRun(md, onlyScroll = false) {
     });
     const run = (fn, arg) => page.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
     if (onlyScroll) return await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg));
+    await page.addScriptTag({ content: pmScript });
     const r = await measure(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg),
-      () => page.keyboard.press('x'));
-    r.phases = await tracePhases(page);
-    Object.assign(r, await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg)));
+      (key) => page.keyboard.press(key));
+    if (full) {
+      r.phases = await tracePhases(page);
+      Object.assign(r, await scrollOnly(async (fn, arg) => run(fn, WITH_DOCUMENT.has(fn) ? md : arg)));
+    }
     if (h.errors.length) throw new Error(h.errors.join('\n'));
     return r;
   } finally {
@@ -404,7 +491,9 @@ async function chromiumRun(md, onlyScroll = false) {
   }
 }
 
-async function webkitRun(md, dir, onlyScroll = false) {
+const WEBDRIVER_KEYS = { Enter: '\uE007', Backspace: '\uE003' };
+
+async function webkitRun(md, dir, pmScript, { onlyScroll = false, full = true } = {}) {
   const bin = process.env.ORADEL_BIN;
   if (!bin || !existsSync(bin)) {
     console.log(`webkitgtk: skipped, no program at ${bin}`);
@@ -425,6 +514,7 @@ async function webkitRun(md, dir, onlyScroll = false) {
     // The clock goes in before the harness's code, so its callbacks all pass through it.
     await driver.execute(scriptClockSource);
     await driver.execute(readFileSync(iife, 'utf8') + '\nwindow.EditorHarness = EditorHarness;');
+    await driver.execute(pmScript);
     const run = (fn, arg) =>
       driver.executeAsync(
         `const done = arguments[arguments.length - 1];
@@ -432,13 +522,14 @@ async function webkitRun(md, dir, onlyScroll = false) {
         [WITH_DOCUMENT.has(fn) ? md : arg ?? null],
       );
     if (onlyScroll) return await scrollOnly(run);
-    const key = async () => {
+    const press = async (key) => {
+      const value = WEBDRIVER_KEYS[key] ?? key;
       await driver.request('POST', `/session/${driver.session}/actions`, {
-        actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: 'x' }, { type: 'keyUp', value: 'x' }] }],
+        actions: [{ type: 'key', id: 'kb', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }],
       });
     };
-    const r = await measure(run, key);
-    return Object.assign(r, await scrollOnly(run));
+    const r = await measure(run, press);
+    return full ? Object.assign(r, await scrollOnly(run)) : r;
   } finally {
     await driver.stop();
     home.cleanup();
@@ -448,6 +539,7 @@ async function webkitRun(md, dir, onlyScroll = false) {
 const dir = mkdtempSync(join(tmpdir(), 'oradel-bench-editor-'));
 try {
   const core = await loadCore(dir);
+  const pmScript = await proseMirrorScript(dir);
   console.log('goals: first paint <= 2x the textarea (<= 250 ms at 300 blocks in WebKitGTK); keystroke median <= 16 ms, p95 <= 33 ms; one undo <= 2x the keystroke median');
   // ORADEL_BENCH_ENGINES=chromium (or webkitgtk) measures one engine only.
   const engines = (process.env.ORADEL_BENCH_ENGINES ?? 'chromium,webkitgtk').split(',');
@@ -455,22 +547,38 @@ try {
   if (process.env.ORADEL_BENCH_README !== '0') {
     const md = readmeLike();
     console.log(`document: shaped like a README, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB, scrolled only`);
-    if (engines.includes('chromium')) report('chromium', await chromiumRun(md, true));
+    if (engines.includes('chromium')) report('chromium', await chromiumRun(md, pmScript, { onlyScroll: true }));
     if (engines.includes('webkitgtk')) {
-      const wk = await webkitRun(md, dir, true);
+      const wk = await webkitRun(md, dir, pmScript, { onlyScroll: true });
       if (wk) report('webkitgtk', wk);
     }
   }
+  // Every round measures the three editors one after another in one page, so
+  // a ratio compares figures taken under the same load.
+  const rounds = [];
   for (const size of SIZES) {
     const md = generate(core, size);
     if (process.env.ORADEL_BENCH_SAVE) writeFileSync(`${process.env.ORADEL_BENCH_SAVE}.${size}.md`, md);
-    console.log(`document: ${size} blocks, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB`);
-    if (engines.includes('chromium')) report('chromium', await chromiumRun(md));
-    if (engines.includes('webkitgtk')) {
-      const wk = await webkitRun(md, dir);
-      if (wk) report('webkitgtk', wk);
+    for (let round = 1; round <= ROUNDS; round++) {
+      const full = round === 1;
+      console.log(`document: ${size} blocks, ${(Buffer.byteLength(md) / 1e6).toFixed(2)} MB, round ${round} of ${ROUNDS}`);
+      if (engines.includes('chromium')) {
+        const r = await chromiumRun(md, pmScript, { full });
+        report('chromium', r);
+        rounds.push({ engine: 'chromium', size, r });
+      }
+      if (engines.includes('webkitgtk')) {
+        const r = await webkitRun(md, dir, pmScript, { full });
+        if (r) {
+          report('webkitgtk', r);
+          rounds.push({ engine: 'webkitgtk', size, r });
+        }
+      }
     }
+    // Each size's rows as soon as its rounds end: a long run shows what it has.
+    printRatioTable(rounds.filter((x) => x.size === size));
   }
+  if (SIZES.length > 1) printRatioTable(rounds);
 } catch (e) {
   console.error(e);
   process.exitCode = 1;

@@ -25,8 +25,6 @@ const injectCss = {
 // format 'iife' with globalName puts the exports on one global (for pages a script is injected into).
 export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node', format = 'esm', globalName } = {}) {
   const page = pageRoot();
-  const pageRequire = createRequire(join(page, 'package.json'));
-  const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
   const entry = join(dir, 'entry.ts');
   writeFileSync(
     entry,
@@ -34,15 +32,21 @@ export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs
       .map(([file, names]) => `export { ${names.join(', ')} } from ${JSON.stringify(join(page, file))};`)
       .join('\n'),
   );
+  return bundleModule(entry, join(dir, name), { platform, format, globalName });
+}
+
+// Bundles one module and what it imports (resolved from where it stands) into `out`.
+export async function bundleModule(input, out, { platform = 'node', format = 'esm', globalName } = {}) {
+  const pageRequire = createRequire(join(pageRoot(), 'package.json'));
+  const { rolldown } = await import(pathToFileURL(pageRequire.resolve('rolldown')).href);
   const bundle = await rolldown({
-    input: entry,
+    input,
     platform,
     logLevel: 'silent',
     plugins: platform === 'browser' ? [injectCss] : [],
     transform: { define: { 'process.env.NODE_ENV': JSON.stringify('production') } },
     moduleTypes: { '.css': 'js' },
   });
-  const out = join(dir, name);
   try {
     // One file: plug-in clients loaded on demand are inlined.
     await bundle.write({ file: out, format, name: globalName, codeSplitting: false });

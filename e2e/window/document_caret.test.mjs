@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { CTRL, chord } from './elements.mjs';
+import { CTRL, chord, clickAt } from './elements.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
@@ -19,16 +19,6 @@ async function type(driver, text) {
   const actions = [];
   for (const ch of text) actions.push({ type: 'keyDown', value: ch }, { type: 'keyUp', value: ch });
   await driver.request('POST', `/session/${driver.session}/actions`, { actions: [{ type: 'key', id: 'kb', actions }] });
-  await driver.request('DELETE', `/session/${driver.session}/actions`);
-}
-
-async function clickAt(driver, { x, y }, clicks = 1) {
-  const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
-  await driver.request('POST', `/session/${driver.session}/actions`, {
-    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-      { type: 'pointerMove', x, y, origin: 'viewport' }, ...Array.from({ length: clicks }, () => press).flat(),
-    ] }],
-  });
   await driver.request('DELETE', `/session/${driver.session}/actions`);
 }
 

@@ -47,3 +47,14 @@ export async function clickText(driver, css, label) {
   await driver.click('[data-test-click="1"]');
   await driver.execute(`document.querySelector('[data-test-click]')?.removeAttribute('data-test-click')`);
 }
+
+/** `clicks` presses of the left button at the viewport point {x, y}. */
+export async function clickAt(driver, { x, y }, clicks = 1) {
+  const press = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+  await driver.request('POST', `/session/${driver.session}/actions`, {
+    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+      { type: 'pointerMove', x, y, origin: 'viewport' }, ...Array.from({ length: clicks }, () => press).flat(),
+    ] }],
+  });
+  await driver.request('DELETE', `/session/${driver.session}/actions`);
+}

@@ -262,4 +262,43 @@ describe('long documents', { timeout: 180_000 }, () => {
     assert.ok(rows.at(-1).onScreen, 'the new row on screen');
     await page.close();
   });
+
+  it('a paragraph clicked right after a jump into the middle of 20,000 blocks keeps its row, its place and the focus', async () => {
+    // Paragraphs that wrap to one line more every few rows: the first estimates are off by a few pixels a row.
+    const md = Array.from({ length: 20000 }, (_, i) =>
+      i % 10 === 0 ? `## Heading ${i}` : i % 7 === 0 ? `- item ${i}` : `paragraph ${i} with **bold** and some words that wrap along the line of the column ${'more '.repeat(i % 7)}`,
+    ).join('\n\n');
+    const page = await h.open(md);
+    await settle(page);
+    const lost = [];
+    // The rows built on arrival are measured in the next frames, which moves the estimates of every row above.
+    for (const at of [0.5, 0.35, 0.55, 0.45, 0.65]) {
+      const box = await page.evaluate(async (at) => {
+        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        const root = document.getElementById('root');
+        root.scrollTop = 0;
+        await frame();
+        await frame();
+        root.scrollTop = root.scrollHeight * at;
+        await frame();
+        const inView = [...root.querySelectorAll('p.block')].filter((p) => {
+          const r = p.getBoundingClientRect();
+          return r.top > 0 && r.bottom < root.clientHeight;
+        });
+        window.clicked = inView[inView.length >> 1];
+        const r = window.clicked.getBoundingClientRect();
+        return { x: r.left + 5, y: r.top + r.height / 2 };
+      }, at);
+      await page.mouse.click(box.x, box.y);
+      await settle(page);
+      const after = await page.evaluate(() => {
+        const el = window.clicked;
+        const r = el.getBoundingClientRect();
+        return { built: el.isConnected, focused: document.activeElement === el, top: r.top, bottom: r.bottom };
+      });
+      if (!after.built || !after.focused || after.top > box.y || after.bottom < box.y) lost.push({ at, ...after, clickedAt: box.y });
+    }
+    assert.deepEqual(lost, [], 'every clicked paragraph still built, focused and on screen where it was clicked');
+    await page.close();
+  });
 });

@@ -198,6 +198,17 @@ export function useRowWindow(
       if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
     };
 
+    // How far the first row on screen stands from where the estimates put it.
+    const shiftOfFirstRow = (s: ReturnType<typeof screen>) => {
+      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      if (!a) return 0;
+      const { blocks, index } = listOf(latest.current.view);
+      const i = index.get(a.id);
+      if (i === undefined || blocks[i]?.id !== a.id) return 0;
+      const shift = geometry.tops(blocks).tops[i] - (a.top - s.box.top);
+      return Math.abs(shift) >= 1 ? shift : 0;
+    };
+
     let painted = false;
     const update = () => {
       frame = 0;
@@ -208,10 +219,17 @@ export function useRowWindow(
         geometry.setWidth(s.box.width);
       }
       const ahead = painted ? s.height * AHEAD : 0;
+      // Rows just measured change the estimates of every row above them: the
+      // screen follows its first row to where the estimates now put it, or the
+      // same scroll would stand for other rows and those on screen (one just
+      // clicked or focused) would be taken down. The plan's anchor then moves
+      // the scroll by as much, so nothing on screen moves.
+      const shift = shiftOfFirstRow(s);
+      const [top, bottom] = [s.top + shift, s.bottom + shift];
       const cur = range.current;
       // Still well inside what is built: keep it.
-      const inside = cur.from <= Math.max(0, s.top - ahead / 2) && cur.to >= s.bottom + ahead / 2;
-      if (!inside) range.current = { from: Math.max(0, s.top - ahead), to: s.bottom + ahead };
+      const inside = cur.from <= Math.max(0, top - ahead / 2) && cur.to >= bottom + ahead / 2;
+      if (!inside) range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
       anchor.current = firstRowOnScreen(s.box.top + s.top);
