@@ -53,7 +53,9 @@ function decodeEntity(entity: string): string {
 }
 
 function decodeEntities(text: string): string {
-  return text.includes('&') ? text.replace(/&(?:#\d{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});/g, decodeEntity) : text;
+  return text.includes('&')
+    ? text.replace(/&(?:#\d{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});/g, decodeEntity)
+    : text;
 }
 
 function textPieces(source: string, start: number, end: number, out: Piece[]): void {
@@ -240,7 +242,13 @@ function markFootnotes(pieces: Piece[]): Piece[] {
       if (m && m[0].length === run.length) {
         const close = i + run.length - 1;
         const id = run.slice(2, -1);
-        out.push({ open: 'sup', attrs: [['class', 'md-footnote'], ['data-fn', id]] });
+        out.push({
+          open: 'sup',
+          attrs: [
+            ['class', 'md-footnote'],
+            ['data-fn', id],
+          ],
+        });
         const group: [number, number] = [p.from, (pieces[close] as Char).to];
         for (let j = i + 2; j < close; j++) out.push({ ...(pieces[j] as Char), group });
         (out[out.length - 1] as Char).end = (pieces[close] as Char).end;
