@@ -2,7 +2,7 @@
 // node, image and line break it builds is recorded with the first shown unit
 // it holds, so a DOM point maps to the source by lookup on its node.
 import { parseInline } from './parseInline';
-import { IMAGE_UNIT, inlineView, literalView, type InlineView, type ViewNode } from './inlineView';
+import { inlineView, literalView, type InlineView, type ViewNode } from './inlineView';
 import { isInlineTag, sanitizeInPlace } from './inlineSanitizer';
 
 interface Recorded {
@@ -110,9 +110,10 @@ export function renderInline(text: string, resolveImageSrc?: (src: string) => st
   return faceNodes(inlineFace(text, resolveImageSrc));
 }
 
-type Piece = Text | HTMLImageElement | HTMLBRElement;
+export type Piece = Text | HTMLImageElement | HTMLBRElement;
 
-function pieces(root: Node): Piece[] {
+/** What `root` shows, in order: its text nodes, images and line breaks. */
+export function pieces(root: Node): Piece[] {
   const out: Piece[] = [];
   const walk = (node: Node) => {
     for (let child = node.firstChild; child; child = child.nextSibling) {
@@ -148,16 +149,6 @@ export function builtView(root: Element): InlineView | null {
     if (r) return r.view;
   }
   return null;
-}
-
-/** The units `root` shows: its text, a line break per "<br>", IMAGE_UNIT per image. */
-export function shownTextOf(root: Element): string {
-  let text = '';
-  for (const p of pieces(root)) {
-    if (p.nodeType === Node.TEXT_NODE) text += (p as Text).data;
-    else text += p.nodeName === 'BR' ? '\n' : IMAGE_UNIT;
-  }
-  return text;
 }
 
 /** The shown unit before which the DOM point (node, offset) in `root` lies, read off the recorded nodes. */

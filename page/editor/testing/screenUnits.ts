@@ -2,21 +2,7 @@
 // break per "<br>", one per image), counted off the screen's DOM: it checks the
 // editor's recorded offsets rather than using them.
 import { IMAGE_UNIT } from '../inline/inlineView';
-
-type Piece = Text | HTMLImageElement | HTMLBRElement;
-
-function pieces(root: Node): Piece[] {
-  const out: Piece[] = [];
-  const walk = (node: Node) => {
-    for (let child = node.firstChild; child; child = child.nextSibling) {
-      if (child.nodeType === Node.TEXT_NODE) out.push(child as Text);
-      else if (child.nodeName === 'IMG' || child.nodeName === 'BR') out.push(child as Piece);
-      else if (child.nodeType === Node.ELEMENT_NODE) walk(child);
-    }
-  };
-  walk(root);
-  return out;
-}
+import { pieces, type Piece } from '../inline/inlineDom';
 
 function pieceLength(p: Piece): number {
   return p.nodeType === Node.TEXT_NODE ? (p as Text).length : 1;
