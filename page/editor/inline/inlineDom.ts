@@ -18,7 +18,7 @@ const recorded = new WeakMap<Node, Recorded>();
 function build(doc: Document, view: InlineView, nodes: ViewNode[], into: Node): void {
   for (const n of nodes) {
     if (n.kind === 'text') {
-      const t = doc.createTextNode(view.units.text.slice(n.first, n.first + n.length));
+      const t = doc.createTextNode(view.text.slice(n.first, n.first + n.length));
       recorded.set(t, { view, first: n.first, length: n.length });
       into.appendChild(t);
     } else if (n.kind === 'unit') {
@@ -135,11 +135,11 @@ export function faceView(root: Element, source: string): InlineView | null {
     if (!r || r.view.source !== source || r.first !== next) return null;
     if (p.nodeType === Node.TEXT_NODE) {
       const data = (p as Text).data;
-      if (data.length !== r.length || data !== view.units.text.slice(r.first, r.first + r.length)) return null;
+      if (data.length !== r.length || data !== view.text.slice(r.first, r.first + r.length)) return null;
     }
     next += r.length;
   }
-  return next === view.units.text.length ? view : null;
+  return next === view.text.length ? view : null;
 }
 
 /** The view the first recorded piece of `root` was built from; null when none is. */

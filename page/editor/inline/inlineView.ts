@@ -28,13 +28,17 @@ export type ViewNode =
 
 export interface InlineView {
   source: string;
-  units: ShownUnits;
+  /** The shown characters. */
+  text: string;
+  /** Each with the source it stands for, worked out when first asked for: a face is mostly only shown. */
+  readonly units: ShownUnits;
   nodes: ViewNode[];
   /** The lexer gave up: the source shows as written. */
   failed: boolean;
 }
 
-type Char = { ch: string; end: number; from: number; to: number; group?: [number, number]; entity?: boolean };
+// `run`: characters standing each for one source character of their own, from `from` on.
+type Char = { ch: string; end: number; from: number; to: number; group?: [number, number]; entity?: boolean; run?: boolean };
 type Open = { open: string; attrs: Attributes; html?: boolean };
 type Close = { close: string; html?: boolean };
 type Unit = Char & { unit: 'img' | 'br'; attrs: Attributes };
@@ -58,8 +62,19 @@ function decodeEntities(text: string): string {
     : text;
 }
 
+// What the rewrites look at one character at a time: entities, footnote marks, the writer's escapes.
+const SPECIAL = /[&[\]\\^]/g;
+
 function textPieces(source: string, start: number, end: number, out: Piece[]): void {
   for (let p = start; p < end; p++) {
+    SPECIAL.lastIndex = p;
+    const stop = SPECIAL.exec(source) ? Math.min(SPECIAL.lastIndex - 1, end) : end;
+    // The character after a backslash stays on its own: the backslash may go with it.
+    if (stop > p && !(p > 0 && source[p - 1] === '\\')) {
+      out.push({ ch: source.slice(p, stop), end: stop, from: p, to: stop, run: true });
+      p = stop - 1;
+      continue;
+    }
     if (source[p] === '&') {
       ENTITY.lastIndex = p;
       const m = ENTITY.exec(source);
@@ -234,13 +249,16 @@ function markFootnotes(pieces: Piece[]): Piece[] {
     const p = pieces[i];
     if (isChar(p) && p.ch === '[') {
       let run = '';
+      let close = -1;
       for (let j = i; j < pieces.length && isChar(pieces[j]) && !(pieces[j] as Char).entity && run.length < 200; j++) {
         run += (pieces[j] as Char).ch;
-        if ((pieces[j] as Char).ch === ']') break;
+        if ((pieces[j] as Char).ch === ']') {
+          close = j;
+          break;
+        }
       }
       const m = FOOTNOTE.exec(run);
-      if (m && m[0].length === run.length) {
-        const close = i + run.length - 1;
+      if (close > 0 && m && m[0].length === run.length) {
         const id = run.slice(2, -1);
         out.push({
           open: 'sup',
@@ -282,19 +300,33 @@ type Frame = { tag: string; children: ViewNode[]; html: boolean; hidden: boolean
 
 // Lays the pieces out as elements. An HTML tag closes the nearest open one of its
 // name; what a markdown span opened ends with it; unknown tags are left to the sanitiser.
-function layout(pieces: Piece[]): { nodes: ViewNode[]; units: ShownUnits } {
-  const units: ShownUnits = { text: '', ends: [], owns: [], groups: [] };
+function expand(text: string, chars: Char[]): ShownUnits {
+  const units: ShownUnits = { text, ends: [], owns: [], groups: [] };
+  for (const c of chars) {
+    for (let i = 0; i < c.ch.length; i++) {
+      if (c.run) {
+        units.ends.push(i === c.ch.length - 1 ? c.end : c.from + i + 1);
+        units.owns.push([c.from + i, c.from + i + 1]);
+      } else {
+        units.ends.push(c.end);
+        units.owns.push([c.from, c.to]);
+      }
+      units.groups.push(c.group);
+    }
+  }
+  return units;
+}
+
+function layout(pieces: Piece[]): { nodes: ViewNode[]; text: string; chars: Char[] } {
+  let text = '';
+  const chars: Char[] = [];
   const root: Frame = { tag: '', children: [], html: false, hidden: false };
   const stack: Frame[] = [root];
   let run: { kind: 'text'; first: number; length: number } | null = null;
   const top = () => stack[stack.length - 1];
   const push = (c: Char) => {
-    for (let i = 0; i < c.ch.length; i++) {
-      units.text += c.ch[i];
-      units.ends.push(c.end);
-      units.owns.push([c.from, c.to]);
-      units.groups.push(c.group);
-    }
+    text += c.ch;
+    chars.push(c);
   };
   for (const p of pieces) {
     const hidden = top().hidden;
@@ -317,25 +349,25 @@ function layout(pieces: Piece[]): { nodes: ViewNode[]; units: ShownUnits } {
       continue;
     } else if ('unit' in p) {
       run = null;
-      top().children.push({ kind: 'unit', tag: p.unit, attrs: p.attrs, first: units.text.length });
+      top().children.push({ kind: 'unit', tag: p.unit, attrs: p.attrs, first: text.length });
       push(p);
     } else {
       if (!run) {
-        run = { kind: 'text', first: units.text.length, length: 0 };
+        run = { kind: 'text', first: text.length, length: 0 };
         top().children.push(run);
       }
       run.length += p.ch.length;
       push(p);
     }
   }
-  return { nodes: root.children, units };
+  return { nodes: root.children, text, chars };
 }
 
 /** The source shown as written, one character for each of its own. */
 export function literalView(source: string): InlineView {
   const ends = source.split('').map((_c, i) => i + 1);
   const units = { text: source, ends, owns: ends.map((e): [number, number] => [e - 1, e]), groups: ends.map(() => undefined) };
-  return { source, units, nodes: source ? [{ kind: 'text', first: 0, length: source.length }] : [], failed: true };
+  return { source, text: source, units, nodes: source ? [{ kind: 'text', first: 0, length: source.length }] : [], failed: true };
 }
 
 function viewOf(parse: InlineParse, resolve?: (src: string) => string): InlineView {
@@ -343,7 +375,18 @@ function viewOf(parse: InlineParse, resolve?: (src: string) => string): InlineVi
   if (parse.failed) return literalView(source);
   const pieces: Piece[] = [];
   walk(source, parse.nodes, pieces, resolve);
-  return { source, ...layout(dropEscapes(markFootnotes(pieces))), failed: false };
+  const { nodes, text, chars } = layout(dropEscapes(markFootnotes(pieces)));
+  let units: ShownUnits | null = null;
+  return {
+    source,
+    text,
+    nodes,
+    failed: false,
+    get units() {
+      units ??= expand(text, chars);
+      return units;
+    },
+  };
 }
 
 // Views are pure and the parse is cached: a keystroke asks for the same block's several times.
@@ -370,7 +413,7 @@ export function viewText(view: InlineView): string {
   let out = '';
   const walk = (nodes: ViewNode[]) => {
     for (const n of nodes) {
-      if (n.kind === 'text') out += view.units.text.slice(n.first, n.first + n.length);
+      if (n.kind === 'text') out += view.text.slice(n.first, n.first + n.length);
       else if (n.kind === 'element') walk(n.children);
     }
   };
