@@ -20,7 +20,7 @@ const injectCss = {
   },
 };
 
-// exportsByFile: { 'editor/inline/renderInline.ts': ['renderInline'] }, paths inside page/.
+// exportsByFile: { 'editor/inline/inlineDom.ts': ['renderInline'] }, paths inside page/.
 // Writes dir/entry.ts and dir/<name> and returns the bundle's path.
 // format 'iife' with globalName puts the exports on one global (for pages a script is injected into).
 export async function bundlePageExports(exportsByFile, dir, { name = 'bundle.mjs', platform = 'node', format = 'esm', globalName } = {}) {

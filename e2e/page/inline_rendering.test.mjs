@@ -193,8 +193,8 @@ async function renderAndAudit({ cases, forbiddenTags, forbiddenAttrs, linkScheme
   const boxes = cases.map(({ id, markdown }) =>
     modes.map(([label, resolve]) => {
       const live = document.createElement('div');
-      const html = window.renderInline(markdown, resolve);
-      live.innerHTML = html;
+      live.append(window.renderInline(markdown, resolve));
+      const html = live.innerHTML;
       const again = document.createElement('div');
       again.innerHTML = live.innerHTML;
       root.append(live, again);
@@ -281,7 +281,7 @@ async function renderPositive(cases) {
   const root = document.getElementById('cases');
   const boxes = cases.map((markdown) => {
     const box = document.createElement('div');
-    box.innerHTML = window.renderInline(markdown);
+    box.append(window.renderInline(markdown));
     root.append(box);
     return box;
   });
@@ -312,7 +312,7 @@ describe('inline rendering in Chromium', { timeout: 60_000 }, () => {
 
   before(async () => {
     dir = mkdtempSync(join(tmpdir(), 'oradel-inline-'));
-    const bundle = await bundlePageExports({ 'editor/inline/renderInline.ts': ['renderInline'] }, dir, {
+    const bundle = await bundlePageExports({ 'editor/inline/inlineDom.ts': ['renderInline'] }, dir, {
       name: 'inline.mjs',
       platform: 'browser',
     });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { assetUrl } from '../../host/core';
 import { makeImageSrcResolver } from './imageSources';
-import { renderInline } from '../inline/renderInline';
+import { renderInline } from '../inline/inlineDom';
 
 const hosted = window as unknown as { __ORADEL__?: unknown };
 
@@ -35,9 +35,8 @@ describe('makeImageSrcResolver', () => {
   });
 
   it('feeds the rendered image through the asset address', () => {
-    const html = renderInline('![i](attachments/a.png)', makeImageSrcResolver('/home/u/day.md'));
     const el = document.createElement('div');
-    el.innerHTML = html;
+    el.append(renderInline('![i](attachments/a.png)', makeImageSrcResolver('/home/u/day.md')));
     expect(el.querySelector('img')!.getAttribute('src')).toBe(assetUrl('/home/u/attachments/a.png'));
   });
 });

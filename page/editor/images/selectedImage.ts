@@ -1,6 +1,6 @@
 // The img element of a selection: in the row with the block id, the image the
 // renderer gave that index (images of nested rows belong to those rows).
-import { IMAGE_INDEX_ATTR } from '../inline/renderInline';
+import { IMAGE_INDEX_ATTR } from '../inline/inlineView';
 
 export function imageElementAt(blockId: string, imgIdx: number): HTMLImageElement | null {
   const row = document.querySelector(`[data-block-id="${CSS.escape(blockId)}"]`);

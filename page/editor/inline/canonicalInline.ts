@@ -6,7 +6,7 @@
 // escapes are written as they were.
 import { parseInline, type InlineNode } from './parseInline';
 import { marksTypedAt, shownMarks, showsEdited } from './shownMarks';
-import { caretPlaces, shownUnits } from './shownUnits';
+import { caretPlaces, shownUnits } from './inlineView';
 import type { Kept } from './keepLiterals';
 
 type Delimiters = Record<string, string>;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { deleteShown, deleteShownRange, deleteSource, toggleMark, type Mark } from './faceEdits';
 import { parseInline } from './parseInline';
 import { shownMarks, showsEdited } from './shownMarks';
-import { shownUnits } from './shownUnits';
+import { shownUnits } from './inlineView';
 
 const shown = (source: string) => shownUnits(parseInline(source)).text;
 

@@ -6,7 +6,7 @@ import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline, type InlineNode } from './parseInline';
 import { deleteRewritingMarkers } from './rewriteMarkers';
 import { shownMarks, showsEdited } from './shownMarks';
-import { IMAGE_UNIT, shownUnits, type ShownUnits } from './shownUnits';
+import { IMAGE_UNIT, shownUnits, type ShownUnits } from './inlineView';
 
 export type Deleted = { content: string; caret: number } | { image: number };
 

@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { imageIndexOf, linkIndexOf } from './inlineIndex';
 import { imageMarkupAt, replaceLink, unlinkAt } from './inlineEdits';
-import { renderInline } from './renderInline';
+import { renderInline } from './inlineDom';
 
 function rendered(source: string): HTMLElement {
   const el = document.createElement('p');
-  el.innerHTML = renderInline(source);
+  el.append(renderInline(source));
   return el;
 }
 

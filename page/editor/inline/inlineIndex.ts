@@ -2,7 +2,7 @@
 // scanner (replaceLink, unlinkAt, removeImageAt, setImageWidth...). The renderer
 // writes it on each element it made from markup the scanner knows; autolinks and
 // raw HTML anchors carry none, so no menu can edit the wrong source with them.
-import { IMAGE_INDEX_ATTR, LINK_INDEX_ATTR } from './renderInline';
+import { IMAGE_INDEX_ATTR, LINK_INDEX_ATTR } from './inlineView';
 
 function read(el: Element, attr: string): number | null {
   const value = el.getAttribute(attr);

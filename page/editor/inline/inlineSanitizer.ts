@@ -1,12 +1,12 @@
 // Allowlist sanitiser for rendered inline markdown. The page's content
 // security policy runs only its own scripts and sends nothing out, but the
 // bridge can start programs and read files, so no markup of a document may
-// reach it: this runs last, after every string rewrite: inline elements only,
-// no event attributes, and only ordinary link schemes (plus data:, blob: and
-// file: for images).
+// reach it: a built face passes through it before any element shows it:
+// inline elements only, no event attributes, and only ordinary link schemes
+// (plus data:, blob: and file: for images).
 import DOMPurify, { type DOMPurify as Purifier } from 'dompurify';
 
-const INLINE_TAGS = [
+const INLINE_TAGS = new Set([
   'a',
   'abbr',
   'b',
@@ -35,7 +35,7 @@ const INLINE_TAGS = [
   'u',
   'var',
   'wbr',
-];
+]);
 // data-link-idx and data-img-idx carry the renderer's own index of a link or image.
 const ATTRIBUTES = [
   'href',
@@ -78,24 +78,32 @@ function instance(): Purifier | null {
   });
   // Set once: a configuration handed to every call is parsed again on every call.
   p.setConfig({
-    ALLOWED_TAGS: INLINE_TAGS,
+    ALLOWED_TAGS: [...INLINE_TAGS],
     ALLOWED_ATTR: ATTRIBUTES,
     ALLOW_DATA_ATTR: false,
     ALLOW_ARIA_ATTR: false,
     ALLOWED_URI_REGEXP: ALLOWED_URI,
     RETURN_TRUSTED_TYPE: false,
+    // The face's own nodes stay: positions are recorded on them.
+    IN_PLACE: true,
   });
   purifier = p;
   return p;
 }
 
-export function escapeHtml(text: string): string {
-  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+/** Whether the sanitiser keeps an element of this (lower-case) tag. */
+export function isInlineTag(tag: string): boolean {
+  return INLINE_TAGS.has(tag);
 }
 
-export function sanitizeInlineHtml(html: string): string {
+/**
+ * Takes the attributes the allow-list does not hold off the elements under
+ * `root`, an element of an allowed tag holding only allowed ones; false when
+ * no sanitiser works here.
+ */
+export function sanitizeInPlace(root: HTMLElement): boolean {
   const p = instance();
-  // Without a working sanitiser nothing of the markup may reach the page.
-  if (!p) return escapeHtml(html);
-  return p.sanitize(html) as string;
+  if (!p) return false;
+  p.sanitize(root);
+  return true;
 }

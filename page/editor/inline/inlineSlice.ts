@@ -4,7 +4,7 @@
 // cut joins again. Pure.
 import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline } from './parseInline';
-import { shownUnits } from './shownUnits';
+import { shownUnits } from './inlineView';
 import { splitInline } from './splitInline';
 
 /** The markdown of `source`'s range [from, to): balanced, each part keeping the markup it had. */

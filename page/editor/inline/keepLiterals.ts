@@ -3,7 +3,7 @@
 // stars that showed as text. Such stars are escaped in the edited source.
 import { parseInline } from './parseInline';
 import { shownMarks, showsEdited } from './shownMarks';
-import { shownUnits } from './shownUnits';
+import { shownUnits } from './inlineView';
 
 const MARKER = /[*_~`]/;
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parseInline } from './parseInline';
 import { placeTyped, typeAsSeen } from './placeTyped';
-import { shownUnits } from './shownUnits';
+import { shownUnits } from './inlineView';
 
 // [source, caret (a source offset), typed, where it goes]
 const CASES: [string, string, number, string, number | null][] = [

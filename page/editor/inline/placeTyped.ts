@@ -8,7 +8,7 @@ import { rewriteTyped } from './canonicalInline';
 import { editKeepingLiterals, type Kept } from './keepLiterals';
 import { parseInline } from './parseInline';
 import { shownMarks, showsEdited } from './shownMarks';
-import { caretPlaces, shownUnits } from './shownUnits';
+import { caretPlaces, shownUnits } from './inlineView';
 
 const shown = (source: string) => shownUnits(parseInline(source)).text;
 

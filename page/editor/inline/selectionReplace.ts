@@ -4,7 +4,7 @@
 // shown text stays balanced around what remains. Pure.
 import { parseInline } from './parseInline';
 import { markupSpans } from './markupSpans';
-import { shownUnits } from './shownUnits';
+import { shownUnits } from './inlineView';
 import { joinInline } from './inlineSlice';
 import { splitInline } from './splitInline';
 

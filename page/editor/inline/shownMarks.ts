@@ -4,7 +4,7 @@
 // text with the same marks look the same, however their markup is written.
 import { allNodes, parseInline, type InlineParse } from './parseInline';
 import { markupSpans } from './markupSpans';
-import { IMAGE_UNIT, shownUnits } from './shownUnits';
+import { IMAGE_UNIT, shownUnits } from './inlineView';
 
 export interface ShownMarks {
   text: string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { renderInline } from './renderInline';
+import { renderInline } from './inlineDom';
 import { splitInline } from './splitInline';
 
 const UNSEEN_ON_SPACE = /^(strong|em|del|a\[.*\])$/;
@@ -7,7 +7,7 @@ const UNSEEN_ON_SPACE = /^(strong|em|del|a\[.*\])$/;
 // Each shown character with the elements it is shown in, as "c:strong>em"; a split's edge space may leave emphasis and links.
 function shown(source: string): string[] {
   const el = document.createElement('div');
-  el.innerHTML = renderInline(source);
+  el.append(renderInline(source));
   const out: string[] = [];
   const walk = (node: Node, tags: string) => {
     if (node.nodeType === Node.TEXT_NODE)

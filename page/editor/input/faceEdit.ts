@@ -6,10 +6,10 @@ import { selectionSurface, sourceOffsetAt, surfaceOf, type Surface } from '../su
 import { deleteShownRange, deleteSource, toggleMark, type Mark } from '../inline/faceEdits';
 import { characterAt, wordAt } from '../inline/characters';
 import { parseInline } from '../inline/parseInline';
-import { caretPlaces, IMAGE_UNIT, shownUnits } from '../inline/shownUnits';
+import { caretPlaces, IMAGE_UNIT, shownUnits } from '../inline/inlineView';
+import { faceView, shownOffsetAt } from '../inline/inlineDom';
 import { deleteImage } from '../images/deleteImage';
 import { oneStep } from '../model/oneStep';
-import { readRendered, unitOffsetAt } from '../surface/renderedDom';
 import type { EditorRuntime } from '../model/runtime';
 import { storeText } from './syncBlockText';
 
@@ -45,10 +45,10 @@ export function faceOfSelection(): Face | null {
     const end = sourceOffsetAt(el, range.endContainer, range.endOffset) - prefix;
     return start < 0 ? null : { el, surface, blockId, prefix, source, start, end, rendered: false };
   }
-  // Only where the parse shows what the element shows do its offsets name the same characters.
-  if (shownUnits(parseInline(source)).text !== readRendered(el).text) return null;
-  const start = unitOffsetAt(el, range.startContainer, range.startOffset);
-  const end = unitOffsetAt(el, range.endContainer, range.endOffset);
+  // Only a face built from this source, untouched since, names its characters.
+  if (!faceView(el, source)) return null;
+  const start = shownOffsetAt(el, range.startContainer, range.startOffset);
+  const end = shownOffsetAt(el, range.endContainer, range.endOffset);
   return { el, surface, blockId, prefix, source, start, end, rendered: true };
 }
 

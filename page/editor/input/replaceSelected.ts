@@ -8,7 +8,7 @@ import { selectionSurface, sourceOffsetAt, surfaceOf } from '../surface/editingS
 import { sourceOnScreen, switchToRaw } from '../surface/blockWriter';
 import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
 import { parseInline } from '../inline/parseInline';
-import { shownUnits } from '../inline/shownUnits';
+import { shownUnits } from '../inline/inlineView';
 import { placeTyped } from '../inline/placeTyped';
 import { oneStep } from '../model/oneStep';
 import type { EditorRuntime } from '../model/runtime';

@@ -14,8 +14,7 @@ import { fragmentText } from '../markdown/documentWriter';
 import { crossSelection } from './crossSelection';
 import { inlineSlice } from '../inline/inlineSlice';
 import { parseInline } from '../inline/parseInline';
-import { shownUnits } from '../inline/shownUnits';
-import { buildOffsetMap } from '../inline/offsetMap';
+import { inlineView, sourceAtShown as viewSourceAt } from '../inline/inlineView';
 import { shownText } from '../surface/useEditableSurface';
 
 export interface InlineSelection {
@@ -95,8 +94,7 @@ function sourceAtShown(block: Block, offset: number): number {
   if (block.type === 'code') return Math.min(offset, block.content.length);
   const shown = shownText(block);
   const prefix = block.content.length - shown.length;
-  const units = shownUnits(parseInline(shown)).text;
-  return prefix + buildOffsetMap(shown, { text: units, images: [], links: [] }).toSource(offset);
+  return prefix + viewSourceAt(inlineView(parseInline(shown)), offset);
 }
 
 /** The selection (the page's own across blocks, else the browser's) and its markdown; null without one. */

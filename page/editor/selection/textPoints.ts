@@ -4,7 +4,8 @@
 // from the stored blocks between, built or not.
 import type { Block } from '../model/block';
 import { visibleBlocks } from '../model/blockTree';
-import { renderInline } from '../inline/renderInline';
+import { parseInline } from '../inline/parseInline';
+import { inlineView, viewText } from '../inline/inlineView';
 import { shownText } from '../surface/useEditableSurface';
 import { blockOf } from './blockMarkup';
 
@@ -60,8 +61,6 @@ export function domPoint(point: TextPoint): { node: Node; offset: number } | nul
   return last ? { node: last, offset: last.length } : { node: own, offset: own.childNodes.length };
 }
 
-const scratch = typeof document !== 'undefined' ? document.createElement('template') : null;
-
 /** The text a block shows: read from its element when built, else from its stored content. */
 export function blockShownText(block: Block): string {
   const el = blockElement(block.id);
@@ -69,9 +68,7 @@ export function blockShownText(block: Block): string {
   if (block.type === 'code') return block.content;
   if (block.type === 'divider') return '';
   if (block.type === 'table') return (block.rows ?? []).flat().join('');
-  if (!scratch) return block.content;
-  scratch.innerHTML = renderInline(shownText(block));
-  return scratch.content.textContent ?? '';
+  return viewText(inlineView(parseInline(shownText(block))));
 }
 
 /** Positions of the shown blocks, in the order the page shows them. */

@@ -6,21 +6,35 @@
 import type { Block } from '../model/block';
 import type { CaretPlace } from '../model/documentStore';
 import { isDefDesc, stripDefMarker } from '../inline/inlineText';
-import { renderInline } from '../inline/renderInline';
-import { pointAtSource, selectionIn, surfaceOf, type SourceSelection, type SurfaceState } from './editingSurface';
+import { faceNodes, faceView, inlineFace, type BuiltFace } from '../inline/inlineDom';
+import { pointAtSource, selectionIn, surfaceOf, type SourceSelection } from './editingSurface';
 
-const written = new WeakMap<Element, string>();
+const written = new WeakMap<Element, BuiltFace>();
 
 /** What the rendered face shows of a block: a definition description without its marker. */
 export function shownText(block: Block): string {
   return block.type === 'p' && isDefDesc(block.content) ? stripDefMarker(block.content) : block.content;
 }
 
+type Face = { state: 'raw'; markup: string } | { state: 'rendered'; markup: BuiltFace };
+
 /** The block's face as a fresh render writes it. */
-export function freshFace(block: Block, resolve: (src: string) => string): { state: 'rendered' | 'raw'; markup: string } {
+function freshFace(block: Block, resolve: (src: string) => string): Face {
   return block.type === 'code'
     ? { state: 'raw', markup: block.content }
-    : { state: 'rendered', markup: renderInline(shownText(block), resolve) };
+    : { state: 'rendered', markup: inlineFace(shownText(block), resolve) };
+}
+
+// Whether the face last written into `el` is `face`: the same built face, or one built alike (another resolver).
+function wroteFace(el: Element, face: BuiltFace): boolean {
+  const last = written.get(el);
+  if (!last || last === face) return last === face;
+  return last.view.source === face.view.source && last.template.innerHTML === face.template.innerHTML;
+}
+
+// The element still shows the built face as it was written: the browser's own edit changed none of it.
+function showsFace(el: Element, face: BuiltFace): boolean {
+  return surfaceOf(el)?.state === 'rendered' && wroteFace(el, face) && faceView(el, face.view.source) !== null;
 }
 
 /** Whether the element has had its first face written by this writer. */
@@ -82,19 +96,23 @@ function restoreSelection(el: Element, at: SourceSelection): void {
  * selection inside it. An element's first write has none to keep: passing
  * `keepSelection` false then spares a layout of the page per element.
  */
-function writeFace(el: HTMLElement, state: SurfaceState, markup: string, keepSelection = true): void {
+function writeFace(el: HTMLElement, face: Face, keepSelection = true): void {
   const s = surfaceOf(el);
   const at = keepSelection && mayHoldSelection(el) ? selectionIn(el) : null;
-  if (state === 'rendered') el.innerHTML = markup;
-  else el.textContent = markup;
-  if (s) s.state = state;
+  if (face.state === 'rendered') {
+    el.replaceChildren(faceNodes(face.markup));
+    written.set(el, face.markup);
+  } else el.textContent = face.markup;
+  if (s) s.state = face.state;
   if (at) restoreSelection(el, at);
 }
 
 /** Writes the block's face into `el` unless it already shows it, keeping a selection inside. `source`: its source, edited. */
 export function writeBlockFace(el: HTMLElement, block: Block, resolve: (src: string) => string, source = false): void {
   if (source && block.type !== 'code') {
-    if (surfaceOf(el)?.state !== 'raw' || el.textContent !== block.content) writeFace(el, 'raw', block.content, false);
+    if (surfaceOf(el)?.state !== 'raw' || el.textContent !== block.content) {
+      writeFace(el, { state: 'raw', markup: block.content }, false);
+    }
     return;
   }
   const face = freshFace(block, resolve);
@@ -102,11 +120,10 @@ export function writeBlockFace(el: HTMLElement, block: Block, resolve: (src: str
     if (el.textContent !== face.markup) el.textContent = face.markup;
     return;
   }
-  if (surfaceOf(el)?.state === 'rendered' && written.get(el) === face.markup) return;
+  if (surfaceOf(el)?.state === 'rendered' && wroteFace(el, face.markup)) return;
   // A new element, never written, holds no selection to keep.
   const fresh = surfaceOf(el)?.state === 'rendered' && !written.has(el);
-  writeFace(el, 'rendered', face.markup, !fresh);
-  written.set(el, face.markup);
+  writeFace(el, face, !fresh);
 }
 
 /** A block not yet shown on a long document's mount: its text now as plain text, its markup when rendered later. */
@@ -123,8 +140,7 @@ export function restoreBlockFace(el: HTMLElement, block: Block, resolve: (src: s
     el.textContent = face.markup;
     return;
   }
-  writeFace(el, 'rendered', face.markup);
-  written.set(el, face.markup);
+  writeFace(el, face);
 }
 
 const unpaintedSource = new WeakSet<Element>();
@@ -157,13 +173,13 @@ export function sourceOnScreen(el: HTMLElement): boolean {
 
 /** A table cell's face: its source while it is edited, keeping the selection inside. */
 export function writeCellSource(el: HTMLElement, text: string): void {
-  writeFace(el, 'raw', text);
+  writeFace(el, { state: 'raw', markup: text });
 }
 
 /** A table cell's face while it is not edited: its rendered markup, unless it already shows it. `fresh`: never written. */
 export function writeCellRendered(el: HTMLElement, text: string, resolve: (src: string) => string, fresh: boolean): void {
-  const html = renderInline(text, resolve);
-  if (surfaceOf(el)?.state !== 'rendered' || el.innerHTML !== html) writeFace(el, 'rendered', html, !fresh);
+  const face = inlineFace(text, resolve);
+  if (!showsFace(el, face)) writeFace(el, { state: 'rendered', markup: face }, !fresh);
 }
 
 function holdsOwnSelection(el: Element): boolean {
@@ -182,13 +198,12 @@ export function isLeaving(el: Element): boolean {
  * window or nowhere). A selection inside it is mapped onto the rendered text;
  * placing it would pull the focus back, so the focus is handed on again.
  */
-function showAfterBlur(el: HTMLElement, markup: string, next: EventTarget | null): void {
-  const s = surfaceOf(el);
-  if (leaving.has(el) || (s && s.state === 'rendered' && el.innerHTML === markup)) return;
+function showAfterBlur(el: HTMLElement, markup: BuiltFace, next: EventTarget | null): void {
+  if (leaving.has(el) || showsFace(el, markup)) return;
   const target = next instanceof HTMLElement ? next : null;
   leaving.add(el);
   try {
-    writeFace(el, 'rendered', markup, !(target && holdsOwnSelection(target)));
+    writeFace(el, { state: 'rendered', markup }, !(target && holdsOwnSelection(target)));
     if (el.ownerDocument.activeElement !== el) return;
     if (target) target.focus();
     else if (el.ownerDocument.hasFocus()) el.blur();
@@ -208,9 +223,7 @@ export function showBlockAfterBlur(
     if (el.textContent !== block.content) el.textContent = block.content;
     return;
   }
-  const html = renderInline(shownText(block), resolve);
-  showAfterBlur(el, html, next);
-  written.set(el, html);
+  showAfterBlur(el, inlineFace(shownText(block), resolve), next);
 }
 
 /** A table cell's rendered face once the focus has left it for `next`. */
@@ -220,7 +233,7 @@ export function showCellAfterBlur(
   resolve: (src: string) => string,
   next: EventTarget | null,
 ): void {
-  showAfterBlur(el, renderInline(text, resolve), next);
+  showAfterBlur(el, inlineFace(text, resolve), next);
 }
 
 function collapseAt(el: HTMLElement, offset: number): void {

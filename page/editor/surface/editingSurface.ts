@@ -3,8 +3,9 @@
 // to the markdown source as plain text (caret and selection mapped), and it
 // stays so while it keeps the focus. This module registers the elements and maps
 // DOM points to source offsets and back; only the block writer writes a face.
-import { buildOffsetMap } from '../inline/offsetMap';
-import { pointAtUnit, readRendered, unitOffsetAt } from './renderedDom';
+import { builtView, pointAtShown, shownOffsetAt } from '../inline/inlineDom';
+import { inlineView, shownAtSource, sourceAtShown, type InlineView } from '../inline/inlineView';
+import { parseInline } from '../inline/parseInline';
 
 /** rendered: inline markup shown; pending: source as text, to be rendered; raw: source as text, edited. */
 export type SurfaceState = 'rendered' | 'pending' | 'raw';
@@ -59,6 +60,23 @@ function textLengthTo(el: Element, node: Node, offset: number): number {
   return r.toString().length;
 }
 
+// An offset of text `from` in text `to`, one edit apart: the text they share at both ends keeps its places.
+function throughEdit(from: string, to: string, offset: number): number {
+  let head = 0;
+  const most = Math.min(from.length, to.length);
+  while (head < most && from[head] === to[head]) head++;
+  let tail = 0;
+  while (tail < most - head && from[from.length - 1 - tail] === to[to.length - 1 - tail]) tail++;
+  if (offset <= head) return offset;
+  if (offset >= from.length - tail) return offset + to.length - from.length;
+  return to.length - tail;
+}
+
+// The view the rendered face was built from: the block's text until the writer shows the newer one.
+function shownView(el: Element, source: string): InlineView {
+  return builtView(el) ?? inlineView(parseInline(source));
+}
+
 /** Source offset of the DOM point (node, offset) inside `el`. */
 export function sourceOffsetAt(el: Element, node: Node, offset: number): number {
   if (!el.contains(node)) return 0;
@@ -66,8 +84,9 @@ export function sourceOffsetAt(el: Element, node: Node, offset: number): number 
   const s = surfaces.get(el)!;
   const source = s.source();
   const prefix = s.hiddenPrefix();
-  const map = buildOffsetMap(source.slice(prefix), readRendered(el));
-  return prefix + map.toSource(unitOffsetAt(el, node, offset));
+  const shown = source.slice(prefix);
+  const view = shownView(el, shown);
+  return prefix + throughEdit(view.source, shown, sourceAtShown(view, shownOffsetAt(el, node, offset)));
 }
 
 function textPoint(el: Element, offset: number): [Node, number] {
@@ -85,8 +104,9 @@ export function pointAtSource(el: Element, offset: number): [Node, number] {
   if (showsSource(el)) return textPoint(el, offset);
   const s = surfaces.get(el)!;
   const prefix = s.hiddenPrefix();
-  const map = buildOffsetMap(s.source().slice(prefix), readRendered(el));
-  return pointAtUnit(el, map.toRendered(Math.max(0, offset - prefix)));
+  const shown = s.source().slice(prefix);
+  const view = shownView(el, shown);
+  return pointAtShown(el, shownAtSource(view, throughEdit(shown, view.source, Math.max(0, offset - prefix))));
 }
 
 export interface SourceSelection {

@@ -23,9 +23,7 @@ const WRITES: [Kind, RegExp][] = [
 const ALLOWED: Record<string, Kind[]> = {
   'editor/surface/blockWriter.ts': ['caret', 'face'],
   // Decodes an entity in a detached element.
-  'editor/inline/shownUnits.ts': ['face'],
-  // Renders a block into a detached element to read its shown text.
-  'editor/selection/textPoints.ts': ['face'],
+  'editor/inline/inlineView.ts': ['face'],
   // A double click selects the word the user pointed at; no face is written.
   'editor/input/wordSelection.ts': ['caret'],
   // Shift+arrows back in the block a selection across blocks began in select there; no face is written.

@@ -9,10 +9,10 @@ import { isDefDesc, stripDefMarker } from '../inline/inlineText';
 import { markdownToBlocks } from '../markdown/markdownReader';
 import { blocksToMarkdown } from '../markdown/markdownWriter';
 import { documentText } from '../markdown/documentWriter';
-import { readRendered, unitOffsetAt } from '../surface/renderedDom';
-import { renderInline } from '../inline/renderInline';
+import { screenOffsetAt, screenText } from './screenUnits';
+import { renderInline } from '../inline/inlineDom';
 import { parseInline } from '../inline/parseInline';
-import { shownUnits } from '../inline/shownUnits';
+import { shownUnits } from '../inline/inlineView';
 
 export function storeBlocks(): Block[] {
   return window.__oradelEditorStore?.blocks ?? [];
@@ -56,9 +56,9 @@ function structure(node: Node): string {
   return out;
 }
 
-function fresh(markup: string): string {
+function fresh(nodes: DocumentFragment): string {
   const div = document.createElement('div');
-  div.innerHTML = markup;
+  div.append(nodes);
   return structure(div);
 }
 
@@ -70,15 +70,15 @@ function shownText(block: Block): string {
 function renderedText(block: Block): string {
   if (block.type === 'code') return block.content;
   const div = document.createElement('div');
-  div.innerHTML = renderInline(shownText(block));
-  return readRendered(div).text;
+  div.append(renderInline(shownText(block)));
+  return screenText(div);
 }
 
 /** The link addresses and image sources the block shows, in order. */
 function shownAddresses(block: Block): string[] {
   if (block.type === 'code' || block.type === 'table') return [];
   const div = document.createElement('div');
-  div.innerHTML = renderInline(shownText(block));
+  div.append(renderInline(shownText(block)));
   return [...div.querySelectorAll('a[href], img')].map(
     (el) => `${el.nodeName === 'A' ? 'link' : 'image'} ${el.getAttribute(el.nodeName === 'A' ? 'href' : 'src')}`,
   );
@@ -197,8 +197,8 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
     if (!el.contains(document.activeElement)) return null;
     return {
       row: i,
-      start: unitOffsetAt(el, range.startContainer, range.startOffset),
-      end: unitOffsetAt(el, range.endContainer, range.endOffset),
+      start: screenOffsetAt(el, range.startContainer, range.startOffset),
+      end: screenOffsetAt(el, range.endContainer, range.endOffset),
     };
   }
   return null;
@@ -266,7 +266,7 @@ export function snapshot(): Snapshot {
     addresses.push(block ? shownAddresses(block) : []);
     edges.push(block ? markupEdges(block) : []);
     const el = rowText(row);
-    texts.push(el && block?.type !== 'table' ? readRendered(el).text.replace(/\n$/, '') : '');
+    texts.push(el && block?.type !== 'table' ? screenText(el).replace(/\n$/, '') : '');
     rendered.push(block && block.type !== 'table' ? renderedText(block) : '');
     raw.push(!!el && !!block && block.type !== 'code' && showsSource(el, block));
     if (block) checkRow(row, block, problems);
@@ -302,7 +302,7 @@ export function pointAt(row: number, unit: number): { x: number; y: number } | n
   const el = r && rowText(r);
   if (!el) return null;
   el.scrollIntoView({ block: 'center' });
-  const text = readRendered(el).text;
+  const text = screenText(el);
   const box = el.getBoundingClientRect();
   if (text.length === 0) return { x: Math.round(box.left + 2), y: Math.round(box.top + box.height / 2) };
   const at = Math.min(Math.max(unit, 0), text.length);

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { isDefDesc, isFootnoteDef, isImageOnly, stripDefMarker } from './inlineText';
-import { renderInline } from './renderInline';
+import { renderInline } from './inlineDom';
 
-function dom(html: string): HTMLElement {
+function dom(text: string, resolve?: (src: string) => string): HTMLElement {
   const el = document.createElement('div');
-  el.innerHTML = html;
+  el.append(renderInline(text, resolve));
   return el;
 }
 
@@ -20,11 +20,11 @@ describe('renderInline', () => {
     ['writer escape is hidden', '\\# x', '# x'],
     ['empty text', '', ''],
   ])('%s', (_name, text, html) => {
-    expect(renderInline(text)).toBe(html);
+    expect(dom(text).innerHTML).toBe(html);
   });
 
   it('renders links, autolinks and images', () => {
-    const el = dom(renderInline('[a](https://x.org "T") www.y.org ![i](p.png)'));
+    const el = dom('[a](https://x.org "T") www.y.org ![i](p.png)');
     const links = el.querySelectorAll('a');
     expect(links[0].getAttribute('href')).toBe('https://x.org');
     expect(links[0].getAttribute('title')).toBe('T');
@@ -34,24 +34,24 @@ describe('renderInline', () => {
 
   it('resolves image sources only through the resolver', () => {
     const resolve = (src: string) => `asset://localhost/docs/${src}`;
-    expect(dom(renderInline('![i](attachments/a.png)', resolve)).querySelector('img')!.getAttribute('src')).toBe(
+    expect(dom('![i](attachments/a.png)', resolve).querySelector('img')!.getAttribute('src')).toBe(
       'asset://localhost/docs/attachments/a.png',
     );
-    expect(dom(renderInline('<IMG SRC=\'b.png\' width="40">', resolve)).querySelector('img')!.getAttribute('src')).toBe(
+    expect(dom('<IMG SRC=\'b.png\' width="40">', resolve).querySelector('img')!.getAttribute('src')).toBe(
       'asset://localhost/docs/b.png',
     );
-    expect(dom(renderInline('![i](attachments/a.png)')).querySelector('img')!.getAttribute('src')).toBe('attachments/a.png');
+    expect(dom('![i](attachments/a.png)').querySelector('img')!.getAttribute('src')).toBe('attachments/a.png');
   });
 
   it('hands the resolver the source without HTML escapes', () => {
     const seen: string[] = [];
-    const html = renderInline('![i](a&b.png) <img src="c&amp;d.png">', (src) => (seen.push(src), src));
+    const el = dom('![i](a&b.png) <img src="c&amp;d.png">', (src) => (seen.push(src), src));
     expect(seen).toEqual(['a&b.png', 'c&d.png']);
-    expect([...dom(html).querySelectorAll('img')].map((i) => i.getAttribute('src'))).toEqual(['a&b.png', 'c&d.png']);
+    expect([...el.querySelectorAll('img')].map((i) => i.getAttribute('src'))).toEqual(['a&b.png', 'c&d.png']);
   });
 
   it('keeps the image-width form and drops a resolver answer that would break out', () => {
-    const el = dom(renderInline('<img src="a.png" alt="c" width="241">', () => 'x" onerror="alert(1)'));
+    const el = dom('<img src="a.png" alt="c" width="241">', () => 'x" onerror="alert(1)');
     const img = el.querySelector('img')!;
     expect(img.getAttribute('width')).toBe('241');
     expect(img.getAttribute('alt')).toBe('c');
@@ -83,7 +83,7 @@ describe('renderInline', () => {
     '<span style="position:fixed" onclick="alert(1)">x</span>',
     '<a href="x" target="_blank" onmouseover="alert(1)">x</a>',
   ])('neutralises %s', (payload) => {
-    const el = dom(renderInline(payload));
+    const el = dom(payload);
     for (const node of el.querySelectorAll('*')) {
       expect(['SCRIPT', 'STYLE', 'IFRAME', 'OBJECT', 'EMBED', 'FORM', 'BUTTON', 'INPUT', 'SVG', 'MATH', 'DETAILS']).not.toContain(
         node.tagName.toUpperCase(),
@@ -100,7 +100,7 @@ describe('renderInline', () => {
     ['blob image', '<img src="blob:oradel://localhost/1">', 'blob:oradel://localhost/1'],
     ['asset image', '<img src="asset://localhost/%2Fa.png">', 'asset://localhost/%2Fa.png'],
   ])('keeps the %s', (_name, text, src) => {
-    expect(dom(renderInline(text)).querySelector('img')!.getAttribute('src')).toBe(src);
+    expect(dom(text).querySelector('img')!.getAttribute('src')).toBe(src);
   });
 
   it.each<[string, string, string | null]>([
@@ -109,11 +109,11 @@ describe('renderInline', () => {
     ['data link', '<a href="data:image/png;base64,AA">d</a>', null],
     ['file link', '<a href="file:///etc/passwd">f</a>', null],
   ])('link: %s', (_name, text, href) => {
-    expect(dom(renderInline(text)).querySelector('a')!.getAttribute('href')).toBe(href);
+    expect(dom(text).querySelector('a')!.getAttribute('href')).toBe(href);
   });
 
   it('keeps only the footnote class', () => {
-    const el = dom(renderInline('<span class="modal">x</span> y[^n]'));
+    const el = dom('<span class="modal">x</span> y[^n]');
     expect(el.querySelector('span')!.getAttribute('class')).toBeNull();
     expect(el.querySelector('sup')!.getAttribute('class')).toBe('md-footnote');
     expect(el.querySelector('sup')!.getAttribute('data-fn')).toBe('n');

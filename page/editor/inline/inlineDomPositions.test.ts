@@ -1,14 +1,29 @@
 import { describe, expect, it } from 'vitest';
-import { buildOffsetMap } from './offsetMap';
-import { readRendered } from '../surface/renderedDom';
-import { renderInline } from './renderInline';
+import { faceView, pointAtShown, renderInline, shownOffsetAt } from './inlineDom';
 import { parseInline } from './parseInline';
-import { shownUnits } from './shownUnits';
+import { inlineView, shownAtSource, shownUnits, sourceAtShown } from './inlineView';
+import { screenText } from '../testing/screenUnits';
 
-function mapFor(source: string) {
+function built(source: string): HTMLElement {
   const el = document.createElement('p');
-  el.innerHTML = renderInline(source);
-  return buildOffsetMap(source, readRendered(el));
+  el.append(renderInline(source));
+  return el;
+}
+
+// Offsets read off the built element's nodes, both ways.
+function mapFor(source: string) {
+  const el = built(source);
+  const view = inlineView(parseInline(source));
+  return {
+    toSource(rendered: number) {
+      const [node, offset] = pointAtShown(el, rendered);
+      return sourceAtShown(view, shownOffsetAt(el, node, offset));
+    },
+    toRendered(offset: number) {
+      const [node, at] = pointAtShown(el, shownAtSource(view, offset));
+      return shownOffsetAt(el, node, at);
+    },
+  };
 }
 
 describe('rendered offset to source offset', () => {
@@ -50,15 +65,13 @@ describe('source offset to rendered offset', () => {
   it('every rendered offset comes back from its own source offset', () => {
     for (const source of ['a **b** [l](u) ![i](x.png)', '*i* `c` ~~d~~ &lt; e[^2]', '<img src="a.png"> [x\\]](u\\)) t']) {
       const map = mapFor(source);
-      const el = document.createElement('p');
-      el.innerHTML = renderInline(source);
-      const n = readRendered(el).text.length;
+      const n = screenText(built(source)).length;
       for (let k = 0; k <= n; k++) expect(map.toRendered(map.toSource(k)), `${source} at ${k}`).toBe(k);
     }
   });
 });
 
-describe('the parse shows what the rendered element shows', () => {
+describe('the view shows what the built element shows', () => {
   it.each([
     'a **b** *i* `c` ~~d~~ ~e~ __s__ _t_',
     '[x\\]](u\\)) [**b**](u) www.x.org <http://a.b> <b>c</b>',
@@ -66,9 +79,30 @@ describe('the parse shows what the rendered element shows', () => {
     '&amp; &copy; &#65; &nope; \\* \\\\* `\\*` \\&gt;',
     'word[^1] x [^a b] &#91;^2] &lsqb;^4] `[^3]` &#92;*',
     'a  \nb<br>c',
+    '<span>a</span> <b>b <i>c</b> d</i> <script>e</script> <!-- f --> g<br>h',
   ])('%s', (source) => {
-    const el = document.createElement('p');
-    el.innerHTML = renderInline(source);
-    expect(shownUnits(parseInline(source)).text).toBe(readRendered(el).text);
+    const el = built(source);
+    expect(shownUnits(parseInline(source)).text).toBe(screenText(el));
+    expect(faceView(el, source)).not.toBeNull();
+  });
+});
+
+describe('a face the browser changed', () => {
+  it.each<[string, string, (el: HTMLElement) => void]>([
+    ['typed into', 'a **b** c', (el) => (el.querySelector('strong')!.firstChild as Text).appendData('x')],
+    ['a node of its own', 'a **b** c', (el) => el.append(document.createTextNode('x'))],
+    ['a node taken out', 'a **b** c', (el) => el.querySelector('strong')!.remove()],
+    ['another source', 'a **b** c', () => undefined],
+  ])('is not taken for the built one: %s', (name, source, change) => {
+    const el = built(source);
+    change(el);
+    expect(faceView(el, name === 'another source' ? 'a **b** d' : source)).toBeNull();
+  });
+
+  it('keeps the offsets of the nodes it did not touch', () => {
+    const el = built('a **b** c');
+    el.querySelector('strong')!.replaceChildren(document.createTextNode('bx'));
+    const last = el.lastChild as Text;
+    expect(sourceAtShown(inlineView(parseInline('a **b** c')), shownOffsetAt(el, last, 1))).toBe(8);
   });
 });
