@@ -182,6 +182,10 @@ export interface Snapshot {
   /** Shown characters before the selection's start, on either face. */
   caretShown: number | null;
   cross: string | null;
+  /** A selection across rows (the page's drawn one, else the browser's): its ends as [row, unit offset]. */
+  across: { first: [number, number]; last: [number, number] } | null;
+  /** Per row: how many rows hold it (a toggle's child is 1 deep). */
+  depths: number[];
   problems: string[];
 }
 
@@ -202,6 +206,36 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
     };
   }
   return null;
+}
+
+function rowPoint(list: HTMLElement[], node: Node, offset: number, atEnd: boolean): [number, number] | null {
+  const i = list.findIndex((row) => {
+    const el = rowText(row);
+    return !!el && el.contains(node);
+  });
+  if (i < 0) return null;
+  const el = rowText(list[i])!;
+  if (node === el && atEnd && offset === el.childNodes.length) return [i, readRendered(el).text.replace(/\n$/, '').length];
+  return [i, unitOffsetAt(el, node, offset)];
+}
+
+function acrossIn(list: HTMLElement[]): Snapshot['across'] {
+  let ranges: Range[] = [];
+  try {
+    const h = CSS.highlights?.get('editor-cross-select');
+    if (h) ranges = [...(h as unknown as Set<Range>)];
+  } catch {
+    ranges = [];
+  }
+  const sel = window.getSelection();
+  if (ranges.length === 0 && sel && sel.rangeCount > 0 && !sel.isCollapsed) ranges = [sel.getRangeAt(0)];
+  if (ranges.length === 0) return null;
+  const ordered = ranges.sort((a, b) => a.compareBoundaryPoints(Range.START_TO_START, b));
+  const a = ordered[0];
+  const b = ordered.reduce((x, y) => (x.compareBoundaryPoints(Range.END_TO_END, y) >= 0 ? x : y));
+  const first = rowPoint(list, a.startContainer, a.startOffset, false);
+  const last = rowPoint(list, b.endContainer, b.endOffset, true);
+  return first && last && first[0] !== last[0] ? { first, last } : null;
 }
 
 /**
@@ -293,7 +327,13 @@ export function snapshot(): Snapshot {
     const { owns } = shownUnits(parseInline(content.slice(prefix)));
     caretShown = owns.filter(([, end]) => end <= selection.start - prefix).length;
   }
-  return { markdown, texts, rendered, raw, types, addresses, edges, selection, caretShown, cross, problems };
+  const depths = list.map((row) => {
+    let d = 0;
+    for (let p = row.parentElement?.closest('[data-block-id]'); p; p = p.parentElement?.closest('[data-block-id]')) d++;
+    return d;
+  });
+  const across = acrossIn(list);
+  return { markdown, texts, rendered, raw, types, addresses, edges, selection, caretShown, cross, across, depths, problems };
 }
 
 /** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */

@@ -212,15 +212,16 @@ async function clipboardRound(engine, step, before) {
     const steps = [{ press: 'Control+KeyX' }, { press: 'Control+KeyV' }];
     await engine.run(steps[0]);
     const cut = await engine.snapshot();
+    const clip = await engine.clipboard();
     await engine.run(steps[1]);
     const after = await engine.snapshot();
     // The file as it reads back: an empty to-do or bullet item is written as a marker the reader takes for text.
     const same = after.markdown === before.markdown
       || (await engine.readAndWritten(after.markdown)) === (await engine.readAndWritten(before.markdown));
-    const wrong = hasSelection(before) && cut.markdown !== before.markdown && !same
-      ? `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`
-      : null;
-    return [steps, after, wrong];
+    if (!hasSelection(before) || cut.markdown === before.markdown || same) return [steps, after, null];
+    // Ends on the two sides of a toggle's edge stay apart: the paste goes in at the caret, inside.
+    if (acrossEdge(before)) return [steps, after, checkApartCut(before, cut) ?? (await pastedWrong(engine, clip, cut, after))];
+    return [steps, after, `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`];
   }
   const steps = [{ press: 'Control+KeyC' }, { click: step.copyTo }, { press: 'Control+KeyV' }];
   await engine.run(steps[0]);
@@ -229,10 +230,43 @@ async function clipboardRound(engine, step, before) {
   const placed = await engine.snapshot();
   await engine.run(steps[2]);
   const after = await engine.snapshot();
+  return [steps, after, hasSelection(before) ? await pastedWrong(engine, clip, placed, after) : null];
+}
+
+// A selection from inside a toggle to outside it (or into one from outside).
+function acrossEdge(snap) {
+  if (!snap.across) return false;
+  const [f, l] = [snap.across.first[0], snap.across.last[0]];
+  const d = snap.depths;
+  return d[f] !== d[l] || Math.min(...d.slice(f, l + 1)) < d[f];
+}
+
+// A cut whose ends stay apart takes exactly the selected text: the first row keeps
+// what is before it, the last what follows; rows between go, but a toggle holding
+// the last keeps its place with an empty title; every row kept keeps its depth.
+function checkApartCut(before, cut) {
+  const { first: [f, u1], last: [l, u2] } = before.across;
+  // Offsets of a row showing its source count its markers: compared through a fresh render only.
+  if (before.raw[f] || before.raw[l]) return null;
+  const d = before.depths;
+  const holdsLast = (k) => d[k] < d[l] && d.slice(k + 1, l).every((x) => x > d[k]);
+  const want = [];
+  before.texts.forEach((text, k) => {
+    if (k < f || k > l) want.push([text, d[k]]);
+    else if (k === f) want.push([text.slice(0, u1), d[k]]);
+    else if (k === l) want.push([text.slice(u2), d[k]]);
+    else if (holdsLast(k)) want.push(['', d[k]]);
+  });
+  const got = cut.rendered.map((text, k) => [text, cut.depths[k]]);
+  return same(want, got) ? null : `a cut across a toggle's edge leaves the rows ${JSON.stringify(got)}, expected ${JSON.stringify(want)} ([shown text, depth])`;
+}
+
+/** What is wrong with a paste of `clip` at the caret of `placed` that gave `after`, or null. */
+async function pastedWrong(engine, clip, placed, after) {
   const row = placed.selection?.row;
   // A table cell holds one line, a block of images no text: a paste there is checked by the fresh render only.
   const into = row === undefined || ['table', 'code'].includes(placed.types[row]) || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : placed.types[row];
-  if (!hasSelection(before) || !into || after.markdown === placed.markdown) return [steps, after, null];
+  if (!into || after.markdown === placed.markdown) return null;
   // One line goes in as it is; of several, the first and the last join the text
   // around the caret, and those between come as a file holding them all reads
   // them (a toggle or code block opened on the first line holds the next ones).
@@ -256,10 +290,9 @@ async function clipboardRound(engine, step, before) {
     const seen = placed.rendered[row].slice(0, at) + line.text + placed.rendered[row].slice(at);
     if (after.rendered[row] === seen && line.addresses.every((a) => after.addresses[row].includes(a))) missing = undefined;
   }
-  const wrong = missing !== undefined
+  return missing !== undefined
     ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring ${JSON.stringify(missing)}: ${JSON.stringify(after.markdown)}`
     : null;
-  return [steps, after, wrong];
 }
 
 /** The session's steps as one case of the typing table (the markdown it ended with as `md`). */
