@@ -7,7 +7,11 @@ import { KEY_CASES } from './keyCases.mjs';
 import { clipboardText, rowsShownAndFresh, runStep, settle } from './sessions/chromiumEngine.mjs';
 import { probeScript } from './sessions/probeBundle.mjs';
 
-const EXTRA = { 'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
+// The selection across blocks is drawn by the page's own listeners, mounted as the app mounts them.
+const EXTRA = {
+  'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
+  'agent/selectionListeners.ts': ['installSelectionListeners'],
+};
 
 let harness;
 let shared;
@@ -26,6 +30,7 @@ async function open(markdown, options) {
   await page.evaluate((probe) => (0, eval)(probe), await probeScript());
   await page.evaluate(() => {
     window.harness.mountFrameShortcuts(window.ed);
+    window.harness.installSelectionListeners({ blocks: () => window.ed.api().blocks, select() {}, hidePopup() {}, clearSelection() {} });
     const outside = document.createElement('button');
     outside.id = 'outside';
     outside.textContent = 'outside';
