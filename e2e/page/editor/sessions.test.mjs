@@ -10,7 +10,11 @@ import { probeScript } from './sessions/probeBundle.mjs';
 import { runSession } from './sessions/runSession.mjs';
 import { FIXED_SEEDS, sessionSeeds } from './sessions/seeds.mjs';
 
-const EXTRA = { 'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'] };
+// The selection across blocks is drawn by the page's own listeners, mounted as the app mounts them.
+const EXTRA = {
+  'shell/testing/frameShortcuts.tsx': ['mountFrameShortcuts'],
+  'agent/selectionListeners.ts': ['installSelectionListeners'],
+};
 
 let harness;
 let engine;
@@ -20,6 +24,7 @@ before(async () => {
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.evaluate((probe) => {
     window.harness.mountFrameShortcuts(window.ed);
+    window.harness.installSelectionListeners({ blocks: () => window.ed.api().blocks, select() {}, hidePopup() {}, clearSelection() {} });
     const outside = document.createElement('button');
     outside.id = 'outside';
     outside.textContent = 'outside';

@@ -241,24 +241,44 @@ function acrossEdge(snap) {
   return d[f] !== d[l] || Math.min(...d.slice(f, l + 1)) < d[f];
 }
 
-// A cut whose ends stay apart takes exactly the selected text: the first row keeps
-// what is before it, the last what follows; rows between go, but a toggle holding
-// the last keeps its place with an empty title; every row kept keeps its depth.
-function checkApartCut(before, cut) {
+// What the rows show after a selection across rows is replaced by `typed`:
+// exactly the selected text goes. The first row keeps what is before it, then
+// the typed text; ends in one list join, ends on the two sides of a toggle's
+// edge stay apart (a toggle holding the last keeps its place with an empty
+// title); rows between go; every row kept keeps its depth. As [shown text,
+// depth] per row, or null where the rows give no such rule.
+function acrossReplaced(before, typed) {
   const { first: [f, u1], last: [l, u2] } = before.across;
-  // Offsets of a row showing its source count its markers: compared through a fresh render only.
-  if (before.raw[f] || before.raw[l]) return null;
+  // Offsets of a row showing its source count its markers: checked through a fresh render only.
+  if (before.raw[f] || before.raw[l] || !FACE_TYPES.has(before.types[f]) || !FACE_TYPES.has(before.types[l])) return null;
   const d = before.depths;
+  const apart = acrossEdge(before);
   const holdsLast = (k) => d[k] < d[l] && d.slice(k + 1, l).every((x) => x > d[k]);
   const want = [];
   before.texts.forEach((text, k) => {
     if (k < f || k > l) want.push([text, d[k]]);
-    else if (k === f) want.push([text.slice(0, u1), d[k]]);
-    else if (k === l) want.push([text.slice(u2), d[k]]);
-    else if (holdsLast(k)) want.push(['', d[k]]);
+    else if (k === f) want.push([text.slice(0, u1) + typed + (apart ? '' : before.texts[l].slice(u2)), d[k]]);
+    else if (k === l && apart) want.push([text.slice(u2), d[k]]);
+    else if (apart && holdsLast(k)) want.push(['', d[k]]);
   });
-  const got = cut.rendered.map((text, k) => [text, cut.depths[k]]);
-  return same(want, got) ? null : `a cut across a toggle's edge leaves the rows ${JSON.stringify(got)}, expected ${JSON.stringify(want)} ([shown text, depth])`;
+  return want;
+}
+
+function checkAcrossReplaced(what, want, after) {
+  const got = after.rendered.map((text, k) => [text, after.depths[k]]);
+  return !want || same(want, got) ? null : `${what} leaves the rows ${JSON.stringify(got)}, expected ${JSON.stringify(want)} ([shown text, depth])`;
+}
+
+const checkApartCut = (before, cut) => checkAcrossReplaced("a cut across a toggle's edge", acrossReplaced(before, ''), cut);
+
+// Plain text, Backspace or Delete over a selection across rows replaces it.
+function checkTypedOverAcross(step, before, after) {
+  if (!before.across) return null;
+  let typed;
+  if (step.type !== undefined && !step.home && PLAIN.test(step.type)) typed = step.type;
+  else if (step.press === 'Backspace' || step.press === 'Delete') typed = '';
+  else return null;
+  return checkAcrossReplaced(`${JSON.stringify(step.type ?? step.press)} over a selection across rows`, acrossReplaced(before, typed), after);
 }
 
 /** What is wrong with a paste of `clip` at the caret of `placed` that gave `after`, or null. */
@@ -342,6 +362,7 @@ export async function runSession(engine, session) {
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
     const wrong = (want && checkReplace(want, before, after))
+      || checkTypedOverAcross(step, before, after)
       || checkTypedAt(step, before, after)
       || checkFormatting(step, before, after)
       || checkCollapsedDelete(step, before, after)
