@@ -5,6 +5,7 @@
 // selection whose rows left the page still names what it holds.
 import type { Block } from '../model/block';
 import type { KeyCommand } from './keys/dispatcher';
+import { exposeCrossSelection } from '../model/automationStore';
 
 export interface ShownPoint {
   blockId: string;
@@ -27,6 +28,8 @@ export function setCrossSelection(ends: CrossEnds | null): void {
 export function crossSelection(): CrossEnds | null {
   return current;
 }
+
+exposeCrossSelection(crossSelection);
 
 // The keys that carry a selection past its block (Shift+arrows, a second
 // Ctrl+A) are answered where the selection across blocks is drawn.

@@ -58,7 +58,9 @@ export const typeOverAcross: KeyCommand = (rt, e) => {
     // Typing goes on where the caret was: before the moved text.
     api.focusAt(created, 0);
   };
-  if (!replaceAcross(rt, sel, typed ?? '', enters(e) ? split : undefined)) return false;
+  // A selection that cannot be replaced (from a divider, into a code block) takes
+  // no typing, rather than the key typing somewhere it does not show.
+  if (!replaceAcross(rt, sel, typed ?? '', enters(e) ? split : undefined) && sel.ids.length < 2) return false;
   e.preventDefault();
   e.stopPropagation();
   return true;

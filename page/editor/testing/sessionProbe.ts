@@ -219,22 +219,33 @@ function rowPoint(list: HTMLElement[], node: Node, offset: number, atEnd: boolea
   return [i, unitOffsetAt(el, node, offset)];
 }
 
+// The drawn selection counts the characters of text nodes; the rows' texts count an image as one unit too.
+function unitOfTextOffset(row: HTMLElement, offset: number): number {
+  const el = rowText(row);
+  if (!el) return offset;
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  let left = offset;
+  for (let n = walker.nextNode() as Text | null; n; n = walker.nextNode() as Text | null) {
+    if (left <= n.length) return unitOffsetAt(el, n, left);
+    left -= n.length;
+  }
+  return readRendered(el).text.replace(/\n$/, '').length;
+}
+
 function acrossIn(list: HTMLElement[]): Snapshot['across'] {
-  let ranges: Range[] = [];
-  try {
-    const h = CSS.highlights?.get('editor-cross-select');
-    if (h) ranges = [...(h as unknown as Set<Range>)];
-  } catch {
-    ranges = [];
+  // The page's drawn selection names its ends even in rows without text (a divider).
+  const drawn = window.__oradelCrossSelection?.();
+  if (drawn) {
+    const row = (id: string) => list.findIndex((r) => r.getAttribute('data-block-id') === id);
+    const [f, l] = [row(drawn.first.blockId), row(drawn.last.blockId)];
+    if (f < 0 || l < 0 || f === l) return null;
+    return { first: [f, unitOfTextOffset(list[f], drawn.first.offset)], last: [l, unitOfTextOffset(list[l], drawn.last.offset)] };
   }
   const sel = window.getSelection();
-  if (ranges.length === 0 && sel && sel.rangeCount > 0 && !sel.isCollapsed) ranges = [sel.getRangeAt(0)];
-  if (ranges.length === 0) return null;
-  const ordered = ranges.sort((a, b) => a.compareBoundaryPoints(Range.START_TO_START, b));
-  const a = ordered[0];
-  const b = ordered.reduce((x, y) => (x.compareBoundaryPoints(Range.END_TO_END, y) >= 0 ? x : y));
-  const first = rowPoint(list, a.startContainer, a.startOffset, false);
-  const last = rowPoint(list, b.endContainer, b.endOffset, true);
+  if (!sel || sel.rangeCount === 0 || sel.isCollapsed) return null;
+  const r = sel.getRangeAt(0);
+  const first = rowPoint(list, r.startContainer, r.startOffset, false);
+  const last = rowPoint(list, r.endContainer, r.endOffset, true);
   return first && last && first[0] !== last[0] ? { first, last } : null;
 }
 

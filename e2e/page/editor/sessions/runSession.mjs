@@ -248,11 +248,18 @@ function acrossEdge(snap) {
 // title); rows between go; every row kept keeps its depth. As [shown text,
 // depth] per row, or null where the rows give no such rule.
 function acrossReplaced(before, typed) {
-  const { first: [f, u1], last: [l, u2] } = before.across;
+  const { first: [f, u1] } = before.across;
+  let [l, u2] = before.across.last;
+  // A selection ending at the start of a text row after another takes only the
+  // line break before it: that row stays as it is.
+  if (u2 === 0 && l > f && FACE_TYPES.has(before.types[l]) && FACE_TYPES.has(before.types[l - 1])) {
+    l--;
+    u2 = before.texts[l].length;
+  }
   // Offsets of a row showing its source count its markers: checked through a fresh render only.
   if (before.raw[f] || before.raw[l] || !FACE_TYPES.has(before.types[f]) || !FACE_TYPES.has(before.types[l])) return null;
   const d = before.depths;
-  const apart = acrossEdge(before);
+  const apart = acrossEdge({ ...before, across: { first: [f, u1], last: [l, u2] } });
   const holdsLast = (k) => d[k] < d[l] && d.slice(k + 1, l).every((x) => x > d[k]);
   const want = [];
   before.texts.forEach((text, k) => {
