@@ -291,16 +291,8 @@ export function installSelectionListeners(sink: SelectionSink): () => void {
     if (crossRange()) {
       // WebKit goes on extending its own selection under a drag whose moves were
       // prevented; only the page's highlight may show it.
-      if (anchor && active) {
-        document.getSelection()?.removeAllRanges();
-        return;
-      }
-      // A caret placed in the editor since (an arrow key, an undo) ends the selection
-      // across blocks; what is left of the engine's own after a drag does not.
-      const placed = document.getSelection();
-      if (!placed || placed.rangeCount === 0 || !placed.isCollapsed || !insideEditor(placed.anchorNode)) return;
-      endCross();
-      sink.hidePopup();
+      if (anchor && active) document.getSelection()?.removeAllRanges();
+      return;
     }
     const sel = document.getSelection();
     if (sel && !sel.isCollapsed && sel.rangeCount > 0) return;

@@ -123,7 +123,8 @@ function checkReplace(want, before, after) {
 // face among the source's.
 function checkTypedAt(step, before, after) {
   const sel = before.selection;
-  if (step.type === undefined || step.home || !SHOWN_AS_TYPED.test(step.type) || !sel || sel.start !== sel.end) return null;
+  // Beside a selection drawn across rows the engine may keep a caret; the key goes to the selection.
+  if (step.type === undefined || step.home || !SHOWN_AS_TYPED.test(step.type) || !sel || sel.start !== sel.end || before.across) return null;
   const row = sel.row;
   if (!FACE_TYPES.has(before.types[row]) || after.types.length !== before.types.length || after.types[row] !== before.types[row]) return null;
   const [text, shown] = before.raw[row] ? [before.texts[row], after.texts[row]] : [before.rendered[row], after.rendered[row]];
@@ -165,7 +166,7 @@ function checkFormatting(step, before, after) {
 const DELETES = new Set(['Backspace', 'Delete', 'Control+Backspace', 'Control+Delete']);
 function checkCollapsedDelete(step, before, after) {
   const sel = before.selection;
-  if (!step.press || !DELETES.has(step.press) || !sel || sel.start !== sel.end) return null;
+  if (!step.press || !DELETES.has(step.press) || !sel || sel.start !== sel.end || before.across) return null;
   const row = sel.row;
   const word = step.press.startsWith('Control+');
   const raw = before.raw[row];
