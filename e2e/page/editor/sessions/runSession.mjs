@@ -92,7 +92,8 @@ function resolve(step, snap) {
 function expectedReplace(step, before) {
   const sel = before.selection;
   // A table's row shows no one text; its cells are checked against a fresh render only.
-  if (!sel || sel.start === sel.end || before.types[sel.row] === 'table') return null;
+  // Beside a selection drawn across rows, the key goes to that one.
+  if (!sel || sel.start === sel.end || before.types[sel.row] === 'table' || before.across) return null;
   let typed;
   if (step.type !== undefined && !step.home && PLAIN.test(step.type)) typed = step.type;
   else if (step.press && REPLACING.has(step.press)) typed = '';
