@@ -168,6 +168,7 @@ export const KEY_CASES = [
   { name: 'an arrow key ends a selection across blocks at its end, typing goes on there', seed: 'one two\n\nthree four', steps: [{ click: [0, 4] }, { press: 'Shift+ArrowDown' }, { press: 'ArrowRight' }, { type: 'Z' }], md: 'one two\n\nthree fourZ' },
   { name: 'a character typed over a paragraph selected up to the start of the next keeps the next whole', seed: 'one two\n\nthree', steps: [{ click: [1, 0] }, { press: 'Shift+ArrowUp' }, { type: 'Z' }], md: 'Z\n\nthree' },
   { name: 'a character typed over a selection from a divider changes nothing', seed: '---\n\none\n\ntwo', steps: [{ click: [2, 0] }, { press: 'Shift+ArrowUp' }, { press: 'Shift+ArrowUp' }, { type: 'Z' }], md: '---\n\none\n\ntwo' },
+  { name: 'a space typed over the word after stars shown as text keeps them text', seed: '**`beta`**one two', steps: [{ drag: [0, 8, 11] }, { type: ' ' }], md: '**`beta`*\\*  two' },
   { name: 'a paste of three lines with the focus moved out of a table by Shift+Tab keeps the table', seed: '| a | b |\n|---|---|\n| c | d |\n\nq', steps: [{ cell: 'th' }, { press: 'Shift+Tab' }, { paste: 'a\nb\nc' }], md: '| a | b |\n| :--- | :--- |\n| c | d |\n\nq' },
   // A character as seen is a grapheme cluster: a key takes one whole, never half of one.
   { name: 'Backspace after an emoji on a rendered face takes it whole', seed: 'Nene 👍 y', steps: [{ click: [0, 7] }, { press: 'Backspace' }], md: 'Nene  y' },
