@@ -261,7 +261,8 @@ function acrossReplaced(before, typed) {
   // Offsets of a row showing its source count its markers: checked through a fresh render only.
   if (before.raw[f] || before.raw[l] || !FACE_TYPES.has(before.types[f]) || !FACE_TYPES.has(before.types[l])) return null;
   // A block left holding only images takes no typing.
-  if (typed !== '' && /^[\uFFFC\s]*$/.test(before.texts[f].slice(0, u1))) return null;
+  const head = before.texts[f].slice(0, u1);
+  if (typed !== '' && head.includes('\uFFFC') && /^[\uFFFC\s]*$/.test(head)) return null;
   const d = before.depths;
   const apart = acrossEdge({ ...before, across: { first: [f, u1], last: [l, u2] } });
   const holdsLast = (k) => d[k] < d[l] && d.slice(k + 1, l).every((x) => x > d[k]);
