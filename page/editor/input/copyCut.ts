@@ -1,24 +1,20 @@
 // Copy and cut of the editor: the selection's markdown goes on the clipboard as
 // its text, so other programs get markdown. A cut then removes what was seen
 // selected: inside one element through the same rule as a typed deletion,
-// across blocks the selected blocks, the first keeping what is before the
-// selection and taking what follows it in the last. A cut is one undo step.
-import { blockTextElement } from '../surface/caret';
+// across blocks as removeAcross takes it. A cut is one undo step.
 import { replaceSelection } from '../inline/selectionReplace';
 import { markupSpans } from '../inline/markupSpans';
 import { parseInline } from '../inline/parseInline';
 import { surfaceOf } from '../surface/editingSurface';
-import { sourceOnScreen, switchToRaw } from '../surface/blockWriter';
+import { switchToRaw } from '../surface/blockWriter';
 import { targetIsField } from './keys/dispatcher';
 import { oneStep } from '../model/oneStep';
 import type { EditorRuntime } from '../model/runtime';
-import { INLINE_LINE_TYPES, type Block } from '../model/block';
-import { getBlock } from '../model/blockTree';
-import { splitInline } from '../inline/splitInline';
 import { crossSelection, setCrossSelection } from './crossSelection';
-import { joinInline } from '../inline/inlineSlice';
 import { storeText } from './syncBlockText';
-import { cutsWholeBlocks, selectionMarkdown, type BlocksSelection } from './selectionMarkdown';
+import { selectionMarkdown } from './selectionMarkdown';
+import { removeAcross } from './removeAcross';
+import { handlePaste } from './paste';
 
 function put(e: ClipboardEvent, text: string): boolean {
   if (!e.clipboardData) return false;
@@ -30,16 +26,6 @@ function put(e: ClipboardEvent, text: string): boolean {
 function handleCopy(rt: EditorRuntime, e: ClipboardEvent): void {
   const sel = selectionMarkdown(rt.api().blocks, rt.api().source);
   if (sel) put(e, sel.markdown);
-}
-
-// A cut across blocks starts and ends only in blocks whose text can be joined
-// (a toggle is written on lines of its own, which could not join again on a paste).
-const JOINS = INLINE_LINE_TYPES;
-
-// What a block keeps of its text before `at` (or after it): cut there as Enter splits it.
-function keptPart(block: Block, el: HTMLElement | null, at: number, keep: 'head' | 'tail'): string {
-  if (el && sourceOnScreen(el)) return keep === 'head' ? block.content.slice(0, at) : block.content.slice(at);
-  return splitInline(block.content, at)[keep];
 }
 
 // Markup left closing right at the caret closed text before the cut: the caret
@@ -58,29 +44,11 @@ function pastClosers(content: string, caret: number): number {
   return at;
 }
 
-function cutBlocks(rt: EditorRuntime, sel: BlocksSelection): void {
-  const api = rt.api();
-  const first = getBlock(api.blocks, sel.ids[0]);
-  const last = getBlock(api.blocks, sel.ids[sel.ids.length - 1]);
-  // Only text joins: a cut that starts or ends in a table, a code block, a
-  // divider or a toggle, or would take blocks that were not selected, stays a copy.
-  if (!first || !last || !JOINS.has(first.type) || !JOINS.has(last.type) || !cutsWholeBlocks(api.blocks, sel.ids)) return;
-  const firstEl = blockTextElement(first.id);
-  const head = keptPart(first, firstEl, sel.from, 'head');
-  const tail = keptPart(last, blockTextElement(last.id), sel.to, 'tail');
-  const joined = joinInline(head, tail);
-  oneStep(api, () => {
-    api.updateContent(first.id, joined.text, { offset: joined.at, face: 'source' });
-    for (const id of sel.ids.slice(1).reverse()) api.remove(id);
-  });
-  api.focusAt(first.id, joined.at);
-}
-
 function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
   const sel = selectionMarkdown(rt.api().blocks, rt.api().source);
   if (!sel || !put(e, sel.markdown)) return;
   if (sel.kind === 'blocks') {
-    cutBlocks(rt, sel);
+    oneStep(rt.api(), () => removeAcross(rt, sel));
     setCrossSelection(null);
     return;
   }
@@ -99,8 +67,9 @@ function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
 }
 
 /**
- * Listens for copy and cut on the document: a selection across blocks holds no
- * browser selection, so its events reach the document body, not the editor.
+ * Listens for copy, cut and paste on the document: a selection across blocks
+ * holds no browser selection, so its events reach the document body, not the
+ * editor (whose own paste handler takes the rest).
  */
 export function installCopyCut(rt: EditorRuntime, inner: HTMLElement): () => void {
   const ours = (e: ClipboardEvent) => {
@@ -114,10 +83,15 @@ export function installCopyCut(rt: EditorRuntime, inner: HTMLElement): () => voi
   const onCut = (e: ClipboardEvent) => {
     if (ours(e)) handleCut(rt, e);
   };
+  const onPaste = (e: ClipboardEvent) => {
+    if (crossSelection() && !targetIsField(e) && !(e.target instanceof Node && inner.contains(e.target))) void handlePaste(rt, e);
+  };
   document.addEventListener('copy', onCopy);
   document.addEventListener('cut', onCut);
+  document.addEventListener('paste', onPaste);
   return () => {
     document.removeEventListener('copy', onCopy);
     document.removeEventListener('cut', onCut);
+    document.removeEventListener('paste', onPaste);
   };
 }

@@ -4,6 +4,7 @@
 // copy and cut take it from here.
 // Its ends are block ids and offsets in the text each block shows, so a
 // selection whose rows left the page still names what it holds.
+import { exposeCrossSelection } from '../model/automationStore';
 
 export interface ShownPoint {
   blockId: string;
@@ -26,3 +27,5 @@ export function setCrossSelection(ends: CrossEnds | null): void {
 export function crossSelection(): CrossEnds | null {
   return current;
 }
+
+exposeCrossSelection(crossSelection);

@@ -7,6 +7,7 @@ import { imageFilesOf } from '../images/pasteImages';
 import { escapeInlineMarkup } from './htmlPaste';
 import { clipboardText, oneLine, pasteText } from './pasteText';
 import type { EditorRuntime } from '../model/runtime';
+import { pasteOverAcross } from './typeOverAcross';
 
 function selectedCell(): HTMLElement | null {
   const node = window.getSelection()?.anchorNode ?? null;
@@ -29,6 +30,7 @@ export async function handlePaste(rt: EditorRuntime, e: ClipboardEvent): Promise
   if (text === '') return;
   // Text taken from HTML was text where it came from: it must not become markup here.
   const fromHtml = !!data && data.getData('text/plain') === '';
+  if (pasteOverAcross(rt, text, fromHtml)) return;
   // A cell is one line of the file: its lines are joined with spaces, as a typed
   // line break is, and the cell stores them through its own input. A paste with
   // the focus away from the cell (on a row button after Shift+Tab) goes nowhere.

@@ -33,10 +33,12 @@ export function oneLine(text: string): string {
   return text.replace(/\n/g, ' ');
 }
 
-interface Edited {
+/** Where a paste goes: the selection of a block, as source offsets. */
+export interface PastePlace {
   id: string;
   block: Block;
-  el: HTMLElement;
+  /** The block shows its source: the selected characters are exactly what goes. */
+  sourceShown: boolean;
   start: number;
   end: number;
 }
@@ -52,7 +54,7 @@ function selectionIn(el: HTMLElement): { start: number; end: number } | null {
   return { start, end: end ?? start };
 }
 
-function editedBlock(api: DocumentStoreApi): Edited | null {
+function editedBlock(api: DocumentStoreApi): PastePlace | null {
   const sel = selectedBlock();
   if (!sel) return null;
   const block = getBlock(api.blocks, sel.id);
@@ -63,7 +65,7 @@ function editedBlock(api: DocumentStoreApi): Edited | null {
   const max = block.content.length;
   const start = Math.min(at.start, at.end, max);
   const end = Math.min(Math.max(at.start, at.end), max);
-  return { id: sel.id, block, el, start, end };
+  return { id: sel.id, block, sourceShown: sourceOnScreen(el), start, end };
 }
 
 /**
@@ -72,8 +74,13 @@ function editedBlock(api: DocumentStoreApi): Edited | null {
  */
 export function pasteText(api: DocumentStoreApi, raw: string, asText = false): boolean {
   const at = editedBlock(api);
-  if (!at || isImageOnly(at.block.content) || NO_TEXT.has(at.block.type)) return false;
-  const { id, block, el } = at;
+  return !!at && pasteInto(api, at, raw, asText);
+}
+
+/** Inserts `text` over the place's selection; false when the block takes no text. */
+export function pasteInto(api: DocumentStoreApi, at: PastePlace, raw: string, asText = false): boolean {
+  if (isImageOnly(at.block.content) || NO_TEXT.has(at.block.type)) return false;
+  const { id, block, sourceShown } = at;
   let text = block.type === 'toggle' ? raw : raw.replace(/\u00a0/g, ' ');
   if (asText && block.type !== 'code') text = escapeInlineMarkup(text);
   const source = block.content;
@@ -85,7 +92,7 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
   }
 
   // What is seen selected goes: on the rendered face markup it cuts through stays balanced.
-  const kept = sourceOnScreen(el)
+  const kept = sourceShown
     ? { content: source.slice(0, at.start) + source.slice(at.end), caret: at.start }
     : replaceSelection(source, at.start, at.end, '');
   const plan = planPaste(block, kept.content, kept.caret, text);
@@ -94,7 +101,7 @@ export function pasteText(api: DocumentStoreApi, raw: string, asText = false): b
   if (plan.after.length === 0 && plan.block && sameForm(plan.block)) {
     // One line of text: typed into the element, which keeps the focus.
     const typed =
-      !sourceOnScreen(el) && at.start !== at.end && markupSpans(parseInline(text)).length === 0
+      !sourceShown && at.start !== at.end && markupSpans(parseInline(text)).length === 0
         ? replaceSelection(source, at.start, at.end, text)
         : { content: plan.block.content, caret: plan.caret };
     oneStep(api, () => api.updateContent(id, typed.content, { offset: typed.caret, face: 'source' }));

@@ -14,6 +14,7 @@ import { oneStep } from '../model/oneStep';
 import type { EditorRuntime } from '../model/runtime';
 import { replaceSelection } from '../inline/selectionReplace';
 import { storeText } from './syncBlockText';
+import { editKeepingLiterals } from '../inline/keepLiterals';
 
 const INSERTS = new Set(['insertText', 'insertReplacementText']);
 
@@ -64,6 +65,14 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
       const at = face.prefix + p;
       done = { content: cut.content.slice(0, at) + text + cut.content.slice(at), caret: at + text.length };
     }
+  }
+  if (face?.rendered && !showsReplaced(face, done.content, text)) {
+    // Stars shown as text that the typed text would pair (`**`x`**one` → `**`x`** `) are escaped.
+    const before = shownUnits(parseInline(face.source)).text;
+    const [a, b] = [Math.min(face.start, face.end), Math.max(face.start, face.end)];
+    const p = face.prefix;
+    const kept = editKeepingLiterals(face.source, from - p, to - p, text, before.slice(0, a) + text + before.slice(b));
+    if (kept) done = { content: source.slice(0, p) + kept.content, caret: p + kept.caret };
   }
   const { content, caret } = done;
   const store = () => storeText(rt, id, content, { offset: caret, face: 'source' });

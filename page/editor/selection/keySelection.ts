@@ -3,6 +3,7 @@
 // previous block, and go on a block a press; a second Ctrl+A, with a block's
 // whole text selected, selects the document. Past its block the selection is
 // the one a drag draws; back in the block it started in it is the engine's own.
+// A key that moves the caret, an undo or a redo ends a selection drawn across blocks.
 import type { Block } from '../model/block';
 import { crossSelection } from '../input/crossSelection';
 import type { KeyCommand } from '../input/keys/dispatcher';
@@ -13,6 +14,8 @@ interface Ends {
   anchor: TextPoint;
   focus: TextPoint;
 }
+
+const MOVES = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
 
 const same = (a: TextPoint, b: TextPoint) => a.blockId === b.blockId && a.offset === b.offset;
 
@@ -109,10 +112,24 @@ function keySelection(e: KeyboardEvent, blocks: Block[]): boolean {
     });
   };
 
+  // An arrow key ends the selection at its start or its end, as in one block;
+  // the other keys that move the caret or its selection (Shift+ArrowLeft, Home,
+  // an undo) end it and go on to the engine or the history.
+  const collapse = (e: KeyboardEvent): boolean => {
+    const across = crossSelection();
+    if (!across) return false;
+    const at = e.key === 'ArrowLeft' || e.key === 'ArrowUp' ? across.first : across.last;
+    drawAcrossByKeys(at, at, blocks);
+    drawn = null;
+    const arrow = !e.shiftKey && !e.ctrlKey && e.key.startsWith('Arrow');
+    return arrow && selectInBlock({ anchor: at, focus: at });
+  };
+
   if (e.altKey || e.metaKey) return false;
   const target = e.target as Element | null;
   if (target?.closest?.('.block--table, textarea, input')) return false;
   if (e.shiftKey && !e.ctrlKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) return arrow(e.key === 'ArrowDown', blocks);
+  if (MOVES.has(e.key) || (e.ctrlKey && (e.code === 'KeyZ' || e.code === 'KeyY'))) return collapse(e);
   if (e.ctrlKey && !e.shiftKey && e.code === 'KeyA') return all(blocks);
   return false;
 }

@@ -182,6 +182,10 @@ export interface Snapshot {
   /** Shown characters before the selection's start, on either face. */
   caretShown: number | null;
   cross: string | null;
+  /** A selection across rows (the page's drawn one, else the browser's): its ends as [row, unit offset]. */
+  across: { first: [number, number]; last: [number, number] } | null;
+  /** Per row: how many rows hold it (a toggle's child is 1 deep). */
+  depths: number[];
   problems: string[];
 }
 
@@ -202,6 +206,47 @@ function selectionIn(list: HTMLElement[]): Snapshot['selection'] {
     };
   }
   return null;
+}
+
+function rowPoint(list: HTMLElement[], node: Node, offset: number, atEnd: boolean): [number, number] | null {
+  const i = list.findIndex((row) => {
+    const el = rowText(row);
+    return !!el && el.contains(node);
+  });
+  if (i < 0) return null;
+  const el = rowText(list[i])!;
+  if (node === el && atEnd && offset === el.childNodes.length) return [i, screenText(el).replace(/\n$/, '').length];
+  return [i, screenOffsetAt(el, node, offset)];
+}
+
+// The drawn selection counts the characters of text nodes; the rows' texts count an image as one unit too.
+function unitOfTextOffset(row: HTMLElement, offset: number): number {
+  const el = rowText(row);
+  if (!el) return offset;
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  let left = offset;
+  for (let n = walker.nextNode() as Text | null; n; n = walker.nextNode() as Text | null) {
+    if (left <= n.length) return screenOffsetAt(el, n, left);
+    left -= n.length;
+  }
+  return screenText(el).replace(/\n$/, '').length;
+}
+
+function acrossIn(list: HTMLElement[]): Snapshot['across'] {
+  // The page's drawn selection names its ends even in rows without text (a divider).
+  const drawn = window.__oradelCrossSelection?.();
+  if (drawn) {
+    const row = (id: string) => list.findIndex((r) => r.getAttribute('data-block-id') === id);
+    const [f, l] = [row(drawn.first.blockId), row(drawn.last.blockId)];
+    if (f < 0 || l < 0 || f === l) return null;
+    return { first: [f, unitOfTextOffset(list[f], drawn.first.offset)], last: [l, unitOfTextOffset(list[l], drawn.last.offset)] };
+  }
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0 || sel.isCollapsed) return null;
+  const r = sel.getRangeAt(0);
+  const first = rowPoint(list, r.startContainer, r.startOffset, false);
+  const last = rowPoint(list, r.endContainer, r.endOffset, true);
+  return first && last && first[0] !== last[0] ? { first, last } : null;
 }
 
 /**
@@ -293,7 +338,13 @@ export function snapshot(): Snapshot {
     const { owns } = shownUnits(parseInline(content.slice(prefix)));
     caretShown = owns.filter(([, end]) => end <= selection.start - prefix).length;
   }
-  return { markdown, texts, rendered, raw, types, addresses, edges, selection, caretShown, cross, problems };
+  const depths = list.map((row) => {
+    let d = 0;
+    for (let p = row.parentElement?.closest('[data-block-id]'); p; p = p.parentElement?.closest('[data-block-id]')) d++;
+    return d;
+  });
+  const across = acrossIn(list);
+  return { markdown, texts, rendered, raw, types, addresses, edges, selection, caretShown, cross, across, depths, problems };
 }
 
 /** The viewport point where a click puts the caret before unit `unit` of row `row`'s text (its end when past it). */

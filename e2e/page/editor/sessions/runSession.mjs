@@ -92,7 +92,8 @@ function resolve(step, snap) {
 function expectedReplace(step, before) {
   const sel = before.selection;
   // A table's row shows no one text; its cells are checked against a fresh render only.
-  if (!sel || sel.start === sel.end || before.types[sel.row] === 'table') return null;
+  // Beside a selection drawn across rows, the key goes to that one.
+  if (!sel || sel.start === sel.end || before.types[sel.row] === 'table' || before.across) return null;
   let typed;
   if (step.type !== undefined && !step.home && PLAIN.test(step.type)) typed = step.type;
   else if (step.press && REPLACING.has(step.press)) typed = '';
@@ -123,7 +124,8 @@ function checkReplace(want, before, after) {
 // face among the source's.
 function checkTypedAt(step, before, after) {
   const sel = before.selection;
-  if (step.type === undefined || step.home || !SHOWN_AS_TYPED.test(step.type) || !sel || sel.start !== sel.end) return null;
+  // Beside a selection drawn across rows the engine may keep a caret; the key goes to the selection.
+  if (step.type === undefined || step.home || !SHOWN_AS_TYPED.test(step.type) || !sel || sel.start !== sel.end || before.across) return null;
   const row = sel.row;
   if (!FACE_TYPES.has(before.types[row]) || after.types.length !== before.types.length || after.types[row] !== before.types[row]) return null;
   const [text, shown] = before.raw[row] ? [before.texts[row], after.texts[row]] : [before.rendered[row], after.rendered[row]];
@@ -165,7 +167,7 @@ function checkFormatting(step, before, after) {
 const DELETES = new Set(['Backspace', 'Delete', 'Control+Backspace', 'Control+Delete']);
 function checkCollapsedDelete(step, before, after) {
   const sel = before.selection;
-  if (!step.press || !DELETES.has(step.press) || !sel || sel.start !== sel.end) return null;
+  if (!step.press || !DELETES.has(step.press) || !sel || sel.start !== sel.end || before.across) return null;
   const row = sel.row;
   const word = step.press.startsWith('Control+');
   const raw = before.raw[row];
@@ -212,15 +214,16 @@ async function clipboardRound(engine, step, before) {
     const steps = [{ press: 'Control+KeyX' }, { press: 'Control+KeyV' }];
     await engine.run(steps[0]);
     const cut = await engine.snapshot();
+    const clip = await engine.clipboard();
     await engine.run(steps[1]);
     const after = await engine.snapshot();
     // The file as it reads back: an empty to-do or bullet item is written as a marker the reader takes for text.
     const same = after.markdown === before.markdown
       || (await engine.readAndWritten(after.markdown)) === (await engine.readAndWritten(before.markdown));
-    const wrong = hasSelection(before) && cut.markdown !== before.markdown && !same
-      ? `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`
-      : null;
-    return [steps, after, wrong];
+    if (!hasSelection(before) || cut.markdown === before.markdown || same) return [steps, after, null];
+    // Ends on the two sides of a toggle's edge stay apart: the paste goes in at the caret, inside.
+    if (acrossEdge(before)) return [steps, after, checkApartCut(before, cut) ?? (await pastedWrong(engine, clip, cut, after))];
+    return [steps, after, `a cut pasted back in place leaves ${JSON.stringify(after.markdown)}, it was ${JSON.stringify(before.markdown)} (the cut left ${JSON.stringify(cut.markdown)})`];
   }
   const steps = [{ press: 'Control+KeyC' }, { click: step.copyTo }, { press: 'Control+KeyV' }];
   await engine.run(steps[0]);
@@ -229,10 +232,73 @@ async function clipboardRound(engine, step, before) {
   const placed = await engine.snapshot();
   await engine.run(steps[2]);
   const after = await engine.snapshot();
+  return [steps, after, hasSelection(before) ? await pastedWrong(engine, clip, placed, after) : null];
+}
+
+// A selection from inside a toggle to outside it (or into one from outside).
+function acrossEdge(snap) {
+  if (!snap.across) return false;
+  const [f, l] = [snap.across.first[0], snap.across.last[0]];
+  const d = snap.depths;
+  return d[f] !== d[l] || Math.min(...d.slice(f, l + 1)) < d[f];
+}
+
+// What the rows show after a selection across rows is replaced by `typed`:
+// exactly the selected text goes. The first row keeps what is before it, then
+// the typed text; ends in one list join, ends on the two sides of a toggle's
+// edge stay apart (a toggle holding the last keeps its place with an empty
+// title); rows between go; every row kept keeps its depth. As [shown text,
+// depth] per row, or null where the rows give no such rule.
+function acrossReplaced(before, typed) {
+  const { first: [f, u1] } = before.across;
+  let [l, u2] = before.across.last;
+  // A selection ending at the start of a text row after another takes only the
+  // line break before it: that row stays as it is.
+  if (u2 === 0 && l > f && FACE_TYPES.has(before.types[l]) && FACE_TYPES.has(before.types[l - 1])) {
+    l--;
+    u2 = before.texts[l].length;
+  }
+  // Offsets of a row showing its source count its markers: checked through a fresh render only.
+  if (before.raw[f] || before.raw[l] || !FACE_TYPES.has(before.types[f]) || !FACE_TYPES.has(before.types[l])) return null;
+  // A block left holding only images takes no typing.
+  const head = before.texts[f].slice(0, u1);
+  if (typed !== '' && head.includes('\uFFFC') && /^[\uFFFC\s]*$/.test(head)) return null;
+  const d = before.depths;
+  const apart = acrossEdge({ ...before, across: { first: [f, u1], last: [l, u2] } });
+  const holdsLast = (k) => d[k] < d[l] && d.slice(k + 1, l).every((x) => x > d[k]);
+  const want = [];
+  before.texts.forEach((text, k) => {
+    if (k < f || k > l) want.push([text, d[k]]);
+    else if (k === f) want.push([text.slice(0, u1) + typed + (apart ? '' : before.texts[l].slice(u2)), d[k]]);
+    else if (k === l && apart) want.push([text.slice(u2), d[k]]);
+    else if (apart && holdsLast(k)) want.push(['', d[k]]);
+  });
+  return want;
+}
+
+function checkAcrossReplaced(what, want, after) {
+  const got = after.rendered.map((text, k) => [text, after.depths[k]]);
+  return !want || same(want, got) ? null : `${what} leaves the rows ${JSON.stringify(got)}, expected ${JSON.stringify(want)} ([shown text, depth])`;
+}
+
+const checkApartCut = (before, cut) => checkAcrossReplaced("a cut across a toggle's edge", acrossReplaced(before, ''), cut);
+
+// Plain text, Backspace or Delete over a selection across rows replaces it.
+function checkTypedOverAcross(step, before, after) {
+  if (!before.across) return null;
+  let typed;
+  if (step.type !== undefined && !step.home && PLAIN.test(step.type)) typed = step.type;
+  else if (step.press === 'Backspace' || step.press === 'Delete') typed = '';
+  else return null;
+  return checkAcrossReplaced(`${JSON.stringify(step.type ?? step.press)} over a selection across rows`, acrossReplaced(before, typed), after);
+}
+
+/** What is wrong with a paste of `clip` at the caret of `placed` that gave `after`, or null. */
+async function pastedWrong(engine, clip, placed, after) {
   const row = placed.selection?.row;
   // A table cell holds one line, a block of images no text: a paste there is checked by the fresh render only.
   const into = row === undefined || ['table', 'code'].includes(placed.types[row]) || /^[\uFFFC\s]*$/.test(placed.texts[row]) ? null : placed.types[row];
-  if (!hasSelection(before) || !into || after.markdown === placed.markdown) return [steps, after, null];
+  if (!into || after.markdown === placed.markdown) return null;
   // One line goes in as it is; of several, the first and the last join the text
   // around the caret, and those between come as a file holding them all reads
   // them (a toggle or code block opened on the first line holds the next ones).
@@ -256,10 +322,9 @@ async function clipboardRound(engine, step, before) {
     const seen = placed.rendered[row].slice(0, at) + line.text + placed.rendered[row].slice(at);
     if (after.rendered[row] === seen && line.addresses.every((a) => after.addresses[row].includes(a))) missing = undefined;
   }
-  const wrong = missing !== undefined
+  return missing !== undefined
     ? `a copy of ${JSON.stringify(clip)} pasted into row ${row} does not bring ${JSON.stringify(missing)}: ${JSON.stringify(after.markdown)}`
     : null;
-  return [steps, after, wrong];
 }
 
 /** The session's steps as one case of the typing table (the markdown it ended with as `md`). */
@@ -309,6 +374,7 @@ export async function runSession(engine, session) {
     if (after.problems.length) return fail(after.problems.join('\n'), after);
     const want = expectedReplace(step, before);
     const wrong = (want && checkReplace(want, before, after))
+      || checkTypedOverAcross(step, before, after)
       || checkTypedAt(step, before, after)
       || checkFormatting(step, before, after)
       || checkCollapsedDelete(step, before, after)

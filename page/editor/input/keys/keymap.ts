@@ -7,9 +7,13 @@ import { boldKey, italicKey } from './formatting';
 import { backspaceKey, enterKey, listArrowKey, tabKey } from './blockKeys';
 import { documentEdgeKey } from './documentEdges';
 import { crossSelectionKey } from '../../selection/keySelection';
+import { typeOverAcross } from '../typeOverAcross';
 
 /** Capture phase, before the block element's own handler. */
-export const beforeViewLayers: KeyLayer[] = [{ name: 'first edit', commands: [deleteOnFaceKey, switchBeforeEdit] }];
+export const beforeViewLayers: KeyLayer[] = [
+  { name: 'typing over a selection across blocks', commands: [typeOverAcross] },
+  { name: 'first edit', commands: [deleteOnFaceKey, switchBeforeEdit] },
+];
 
 /** Bubbling phase, after the block element's own handler. */
 export const editorLayers: KeyLayer[] = [
