@@ -221,6 +221,7 @@ export const Terminal = memo(function Terminal({
           throw e;
         });
       if (!current()) return;
+      launching.started();
       setSessionRunning(true);
       term.focus();
     })().catch((e) => console.error('pty_start failed:', e));

@@ -138,6 +138,7 @@ describe('the terminal adapter', () => {
       },
     ],
   ])('a paste through %s drops the controls that could end the bracket or act as keys', async (_name, paste) => {
+    adapter.launching().started();
     clipboard = HOSTILE;
     paste();
     await vi.waitFor(() => expect(term.pasted).toEqual([KEPT]), { timeout: 20_000 });
@@ -159,9 +160,34 @@ describe('the terminal adapter', () => {
     expect(sent('pty_write')).toEqual([]);
   });
 
-  it('typed input goes to the pty as it is', () => {
+  it('typed input goes to the pty as it is once a program runs', () => {
+    adapter.launching().started();
     term.type('ls\r');
     expect(sent('pty_write')).toEqual([{ data: 'ls\r' }]);
+  });
+
+  // The panel shows before its shell has started: what is typed then is not lost.
+  it.each([
+    ['the first program', () => {}],
+    ['a program that replaces one running', () => adapter.launching().started()],
+  ])('input typed while %s starts waits for it and goes in order', (_name, running) => {
+    running();
+    adapter.sessionStarting();
+    term.type('ec');
+    term.type('ho 1\r');
+    const launch = adapter.launching();
+    term.type('x');
+    expect(sent('pty_write')).toEqual([]);
+    launch.started();
+    term.type('y');
+    expect(sent('pty_write')).toEqual([{ data: 'echo 1\rx' }, { data: 'y' }]);
+  });
+
+  it('input typed before a start that failed goes nowhere', () => {
+    adapter.sessionStarting();
+    term.type('ls\r');
+    adapter.launching().failed();
+    expect(sent('pty_write')).toEqual([]);
   });
 
   it('a prompt waits for the program and then goes as a paste of its safe form', () => {

@@ -86,6 +86,8 @@ export class TerminalAdapter {
   private replacedUpTo = 0;
   // Output written before the last start counts not for its gate, even when parsed after it.
   private epoch = 0;
+  // Input typed while a program starts waits for it: the pty takes none before.
+  private held: string[] | null = null;
 
   constructor(
     private readonly term: EmulatorLike,
@@ -102,8 +104,10 @@ export class TerminalAdapter {
    * `host` holds the emulator: its paste events are taken before the emulator's.
    */
   async activate(hosted: boolean, host?: HTMLElement): Promise<void> {
+    if (hosted) this.held = [];
     const input = this.term.onData((data) => {
-      commands.ptyWrite(data).catch((e) => console.error('pty_write failed:', e));
+      if (this.held) this.held.push(data);
+      else this.write(data);
     });
     this.releases.push(() => input.dispose());
     this.term.attachCustomKeyEventHandler((event) => this.filterKey(event));
@@ -142,15 +146,35 @@ export class TerminalAdapter {
   sessionStarting(agent = false): void {
     this.replacedUpTo = this.launches;
     this.epoch++;
+    this.held ??= [];
     this.term.write(FULL_RESET);
     this.gate.sessionStarting(agent);
   }
 
-  /** pty_start is called now; the answer tells it failed, so no exit will come. */
-  launching(): { failed(): void } {
+  /**
+   * pty_start is called now: its answer tells it started, and the input typed
+   * meanwhile goes to it, or it failed, so no exit will come.
+   */
+  launching(): { started(): void; failed(): void } {
     const launch = ++this.launches;
     this.live.push(launch);
-    return { failed: () => (this.live = this.live.filter((l) => l !== launch)) };
+    return {
+      started: () => this.release(true),
+      failed: () => {
+        this.live = this.live.filter((l) => l !== launch);
+        this.release(false);
+      },
+    };
+  }
+
+  private release(send: boolean): void {
+    const held = this.held;
+    this.held = null;
+    if (send && held && held.length > 0) this.write(held.join(''));
+  }
+
+  private write(data: string): void {
+    commands.ptyWrite(data).catch((e) => console.error('pty_write failed:', e));
   }
 
   /** Types a selection as a paste, once the program is ready. */
