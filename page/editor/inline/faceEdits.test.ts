@@ -54,6 +54,7 @@ describe('deleting one shown character', () => {
     ['the space between two italic words joins them', 'one *plan* *x1* g', 8, 'one *planx1* g'],
     ['the space between two bold words joins them', '**a** **b**', 1, '**ab**'],
     ['a tilde shown as text stays text when the struck text before it goes', 'x ~~a~ b~~', 2, 'x ~~\\~ b~~'],
+    ['a closing star the deletion puts after a space goes before it', 'Q*one *e***', 5, 'Q*one* *'],
   ])('%s', (_name, source, unit, expected) => {
     expect(deleteShown(source, unit)).toEqual({ content: expected, caret: expect.any(Number) });
     const deleted = deleteShown(source, unit) as { content: string };

@@ -5,7 +5,7 @@ import { editKeepingLiterals } from './keepLiterals';
 import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline, type InlineNode } from './parseInline';
 import { deleteRewritingMarkers } from './rewriteMarkers';
-import { shownMarks, showsEdited } from './shownMarks';
+import { shownMarks, showsEdited, type ShownMarks } from './shownMarks';
 import { IMAGE_UNIT, shownUnits, type ShownUnits } from './inlineView';
 
 export type Deleted = { content: string; caret: number } | { image: number };
@@ -55,8 +55,36 @@ export function deleteShown(source: string, unit: number): Deleted | null {
   if (kept && showsEdited(before, unit, unit + 1, '', kept.content)) return kept;
   return (
     deleteRewritingMarkers(source, from, to, before, unit) ??
+    spaceMovedOut(source, from, to, before, unit) ??
     kept ?? { content: source.slice(0, from) + source.slice(to), caret: from }
   );
+}
+
+// A closing marker after a space closes nothing: with the `e` of `*one *e***`
+// gone the outer star would follow the space and pair with the star shown as
+// text. Emphasis on a space does not show, so the space goes past the markers
+// that close after it (`*one* *`); the same for a space after opening markers.
+function spaceMovedOut(
+  source: string,
+  from: number,
+  to: number,
+  before: ShownMarks,
+  unit: number,
+): { content: string; caret: number } | null {
+  const space = /\s+$/.exec(source.slice(0, from))?.[0] ?? '';
+  const closers = /^[*_~]+/.exec(source.slice(to))?.[0] ?? '';
+  for (let k = closers.length; space && k > 0; k--) {
+    const content = source.slice(0, from - space.length) + source.slice(to, to + k) + space + source.slice(to + k);
+    if (showsEdited(before, unit, unit + 1, '', content)) return { content, caret: from + k };
+  }
+  const after = /^\s+/.exec(source.slice(to))?.[0] ?? '';
+  const openers = /[*_~]+$/.exec(source.slice(0, from))?.[0] ?? '';
+  for (let k = openers.length; after && k > 0; k--) {
+    const at = from - k;
+    const content = source.slice(0, at) + after + source.slice(at, from) + source.slice(to + after.length);
+    if (showsEdited(before, unit, unit + 1, '', content)) return { content, caret: at };
+  }
+  return null;
 }
 
 /**

@@ -38,6 +38,10 @@ describe('joinInline and insertInline', () => {
     ['*r* ', '*worded*', '*r worded*', 3],
     ['**beta *tw***', '***o***', '**beta *two***', 10],
     ['**note**', ' ***sky*** end', '**note *sky*** end', 6],
+    // Stars shown as text stay text: escaped where the join would pair them.
+    ['a *', 'b*', 'a \\*b*', 4],
+    ['*x', '*y* z', '\\*x*y* z', 3],
+    ['a*', '*b*', 'a\\**b*', 3],
   ];
   it.each(JOINS)('%j + %j', (left, right, text, at) => {
     expect(joinInline(left, right)).toEqual({ text, at });

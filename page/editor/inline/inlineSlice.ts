@@ -6,6 +6,7 @@ import { markupSpans, type MarkupSpan } from './markupSpans';
 import { parseInline } from './parseInline';
 import { shownUnits } from './inlineView';
 import { splitInline } from './splitInline';
+import { joinKeepingLiterals } from './keepLiterals';
 
 /** The markdown of `source`'s range [from, to): balanced, each part keeping the markup it had. */
 export function inlineSlice(source: string, from: number, to: number): string {
@@ -83,7 +84,7 @@ export function joinInline(left: string, right: string): Joined {
     l = lt.slice(0, end.innerEnd) + l.slice(lt.length);
     r = r.slice(0, r.length - rt.length) + rt.slice(start.innerStart);
   }
-  return { text: l + r, at: l.length };
+  return joinKeepingLiterals(left, right, { text: l + r, at: l.length });
 }
 
 export interface Inserted {

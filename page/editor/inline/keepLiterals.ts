@@ -2,7 +2,7 @@
 // `del**ta *delta**x*`, or typing between the stars of `**a** b** c`, pairs
 // stars that showed as text. Such stars are escaped in the edited source.
 import { parseInline } from './parseInline';
-import { shownMarks, showsEdited } from './shownMarks';
+import { shownMarks, showsEdited, type ShownMarks } from './shownMarks';
 import { shownUnits } from './inlineView';
 
 const MARKER = /[*_~`]/;
@@ -67,4 +67,40 @@ export function editKeepingLiterals(source: string, from: number, to: number, te
     }
   }
   return textOnly;
+}
+
+// The marker characters `source` shows as text.
+function literalMarkers(source: string): number[] {
+  const out: number[] = [];
+  for (const [a, b] of shownUnits(parseInline(source)).owns) if (b === a + 1 && MARKER.test(source[a])) out.push(a);
+  return out;
+}
+
+const sameShown = (x: ShownMarks, y: ShownMarks) =>
+  x.text === y.text && x.marks.length === y.marks.length && x.marks.every((m, k) => m === y.marks[k]);
+
+/**
+ * `joined`, the text `left` + `right` joined with `left` ending at `at`, with
+ * the fewest of the markers the two showed as text escaped so that it shows
+ * what they showed one after the other: a star shown as text ending `left`
+ * would pair with markup opening `right`. As it was when no escape does so.
+ */
+export function joinKeepingLiterals(left: string, right: string, joined: { text: string; at: number }): { text: string; at: number } {
+  const l = shownMarks(left);
+  const r = shownMarks(right);
+  const want: ShownMarks = { text: l.text + r.text, marks: [...l.marks, ...r.marks] };
+  if (sameShown(shownMarks(joined.text), want)) return joined;
+  const head = joined.text.slice(0, joined.at);
+  const tail = joined.text.slice(joined.at);
+  const literal = [...literalMarkers(head), ...literalMarkers(tail).map((i) => i + head.length)];
+  const distance = (i: number) => (i < joined.at ? joined.at - i : i - joined.at);
+  literal.sort((x, y) => distance(x) - distance(y));
+  literal.length = Math.min(literal.length, NEAREST);
+  for (let size = 1; size <= Math.min(MOST_ESCAPES, literal.length); size++) {
+    for (const picked of subsets(literal, size)) {
+      const { content, caret } = escapedEdit(joined.text, joined.at, joined.at, '', new Set(picked));
+      if (sameShown(shownMarks(content), want)) return { text: content, at: caret };
+    }
+  }
+  return joined;
 }

@@ -17,6 +17,7 @@ import {
   visibleBlocks,
 } from './blockTree';
 import { splitInline } from '../inline/splitInline';
+import { joinKeepingLiterals } from '../inline/keepLiterals';
 import type { DocumentSource } from '../markdown/documentSource';
 
 export const HISTORY_LIMIT = 100;
@@ -410,8 +411,13 @@ export class DocumentStore {
     const block = loc.container[loc.index];
     // Lines joined into a block the file holds on one line would come back as blocks of their own.
     if (block.content.includes('\n') && prev.type !== 'quote') return null;
-    const caretOffset = prev.content.length;
-    const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: p.content + block.content }));
+    // A star shown as text ending the one must not pair with markup opening the other.
+    const joined = joinKeepingLiterals(prev.content, block.content, {
+      text: prev.content + block.content,
+      at: prev.content.length,
+    });
+    const caretOffset = joined.at;
+    const merged = mapBlock(this.blocks, prev.id, (p) => ({ ...p, content: joined.text }));
     this.setList(deleteBlock(merged, id));
     this.focus(prev.id, { offset: caretOffset });
     this.changed();
