@@ -85,7 +85,11 @@ const sameShown = (x: ShownMarks, y: ShownMarks) =>
  * what they showed one after the other: a star shown as text ending `left`
  * would pair with markup opening `right`. As it was when no escape does so.
  */
-export function joinKeepingLiterals(left: string, right: string, joined: { text: string; at: number }): { text: string; at: number } {
+export function joinKeepingLiterals(
+  left: string,
+  right: string,
+  joined: { text: string; at: number },
+): { text: string; at: number } {
   const l = shownMarks(left);
   const r = shownMarks(right);
   const want: ShownMarks = { text: l.text + r.text, marks: [...l.marks, ...r.marks] };
