@@ -185,6 +185,7 @@ export const KEY_CASES = [
   { name: 'Ctrl+Backspace after a link text takes the whole link', seed: 'Lark see [link](https://x.org) now', steps: [{ click: [0, 13] }, { press: 'Control+Backspace' }], md: 'Lark see  now' },
   { name: 'Ctrl+Backspace after italic inside italic beside a star shown as text keeps the star text', seed: 'Q*one *Zoe*** sZoeky', steps: [{ click: [0, 8] }, { press: 'Control+Backspace' }], md: 'Q*one* * sZoeky' },
   { name: 'Backspace joining a block ending with a star shown as text to one with a star keeps both text', seed: 'a *\n\nb*', steps: [{ at: [1, 'start'] }, { press: 'Backspace' }], md: 'a \\*b*' },
+  { name: 'a space typed over an italic word in a toggle\'s list item keeps the stars before it text', seed: '<details open>\n<summary>T</summary>\n\n* **`beta`***one* two\n\n</details>', steps: [{ drag: [1, 8, 11] }, { type: ' ' }], md: '<details open>\n<summary>T</summary>\n\n* **`beta`*\\*  two\n\n</details>' },
   { name: 'Ctrl+Backspace after a word with bold inside takes the word', seed: 'Ibis a**bc**de', steps: [{ at: [0, 'end'] }, { press: 'Control+Backspace' }], md: 'Ibis ' },
   { name: 'Ctrl+Backspace after a bold word on the source face', seed: 'Koi one **two**', steps: [{ at: [0, 'end'] }, { type: '!' }, { press: 'Backspace' }, { press: 'Control+Backspace' }], md: 'Koi one ' },
   { name: 'a bold word deleted letter by letter leaves no markers', seed: 'Yak2 **bold**', steps: [{ at: [0, 'end'] }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }, { press: 'Backspace' }], md: 'Yak2 ' },

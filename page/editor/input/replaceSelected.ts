@@ -8,6 +8,7 @@ import { selectionSurface, sourceOffsetAt, surfaceOf } from '../surface/editingS
 import { sourceOnScreen, switchToRaw } from '../surface/blockWriter';
 import { faceOfSelection, firstSelectedAt, type Face } from './faceEdit';
 import { parseInline } from '../inline/parseInline';
+import { markupSpans } from '../inline/markupSpans';
 import { shownUnits } from '../inline/inlineView';
 import { placeTyped } from '../inline/placeTyped';
 import { oneStep } from '../model/oneStep';
@@ -33,6 +34,21 @@ function showsReplaced(face: Face, content: string, text: string): boolean {
   const before = shownUnits(parseInline(face.source)).text;
   const [a, b] = [Math.min(face.start, face.end), Math.max(face.start, face.end)];
   return shownUnits(parseInline(content.slice(face.prefix))).text === before.slice(0, a) + text + before.slice(b);
+}
+
+// Source [from, to) grown over the markers of markup it empties: the stars of
+// `*one*` go with the replaced word, else they would show as text.
+function withEmptiedMarkup(source: string, from: number, to: number): [number, number] {
+  const spans = markupSpans(parseInline(source)).filter((s) => !s.atomic);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const s of spans)
+      if (from <= s.innerStart && s.innerEnd <= to && (s.start < from || s.end > to)) {
+        [from, to] = [Math.min(from, s.start), Math.max(to, s.end)];
+        grown = true;
+      }
+  }
+  return [from, to];
 }
 
 /** Makes the edit of `e` when it replaces a selection inside one block; false when it does not. */
@@ -71,7 +87,8 @@ export function replaceSelected(rt: EditorRuntime, e: InputEvent): boolean {
     const before = shownUnits(parseInline(face.source)).text;
     const [a, b] = [Math.min(face.start, face.end), Math.max(face.start, face.end)];
     const p = face.prefix;
-    const kept = editKeepingLiterals(face.source, from - p, to - p, text, before.slice(0, a) + text + before.slice(b));
+    const [f, t] = withEmptiedMarkup(face.source, from - p, to - p);
+    const kept = editKeepingLiterals(face.source, f, t, text, before.slice(0, a) + text + before.slice(b));
     if (kept) done = { content: source.slice(0, p) + kept.content, caret: p + kept.caret };
   }
   const { content, caret } = done;
