@@ -42,6 +42,7 @@ describe('joinInline and insertInline', () => {
     ['a *', 'b*', 'a \\*b*', 4],
     ['*x', '*y* z', '\\*x*y* z', 3],
     ['a*', '*b*', 'a\\**b*', 3],
+    ['**p** ***', '\\***', '**p** ******', 9],
   ];
   it.each(JOINS)('%j + %j', (left, right, text, at) => {
     expect(joinInline(left, right)).toEqual({ text, at });

@@ -79,11 +79,20 @@ function literalMarkers(source: string): number[] {
 const sameShown = (x: ShownMarks, y: ShownMarks) =>
   x.text === y.text && x.marks.length === y.marks.length && x.marks.every((m, k) => m === y.marks[k]);
 
+// Where `source` escapes a marker character: the offsets of the backslashes.
+function escapedMarkers(source: string): number[] {
+  const out: number[] = [];
+  for (const [a, b] of shownUnits(parseInline(source)).owns)
+    if (b === a + 2 && source[a] === '\\' && MARKER.test(source[a + 1])) out.push(a);
+  return out;
+}
+
 /**
- * `joined`, the text `left` + `right` joined with `left` ending at `at`, with
- * the fewest of the markers the two showed as text escaped so that it shows
- * what they showed one after the other: a star shown as text ending `left`
- * would pair with markup opening `right`. As it was when no escape does so.
+ * `joined`, the text `left` + `right` joined with `left` ending at `at`,
+ * showing what the two showed one after the other: a star shown as text
+ * ending `left` would pair with markup opening `right`, so the fewest marker
+ * characters are escaped, or escapes the join leaves needless dropped (`***`
+ * and a pasted `\***` give `******`). As it was when no such change does so.
  */
 export function joinKeepingLiterals(
   left: string,
@@ -94,15 +103,28 @@ export function joinKeepingLiterals(
   const r = shownMarks(right);
   const want: ShownMarks = { text: l.text + r.text, marks: [...l.marks, ...r.marks] };
   if (sameShown(shownMarks(joined.text), want)) return joined;
-  const head = joined.text.slice(0, joined.at);
-  const tail = joined.text.slice(joined.at);
-  const literal = [...literalMarkers(head), ...literalMarkers(tail).map((i) => i + head.length)];
-  const distance = (i: number) => (i < joined.at ? joined.at - i : i - joined.at);
-  literal.sort((x, y) => distance(x) - distance(y));
-  literal.length = Math.min(literal.length, NEAREST);
-  for (let size = 1; size <= Math.min(MOST_ESCAPES, literal.length); size++) {
-    for (const picked of subsets(literal, size)) {
-      const { content, caret } = escapedEdit(joined.text, joined.at, joined.at, '', new Set(picked));
+  const { text, at } = joined;
+  const head = text.slice(0, at);
+  const tail = text.slice(at);
+  const distance = (i: number) => (i < at ? at - i : i - at);
+  const nearest = (offsets: number[], n: number) => offsets.sort((x, y) => distance(x) - distance(y)).slice(0, n);
+  const shift = (offsets: number[]) => offsets.map((i) => i + head.length);
+  // A change is an offset: a backslash to drop (negative, less one) or a marker to escape.
+  const changes = [
+    ...nearest([...escapedMarkers(head), ...shift(escapedMarkers(tail))], MOST_ESCAPES).map((i) => -i - 1),
+    ...nearest([...literalMarkers(head), ...shift(literalMarkers(tail))], NEAREST),
+  ];
+  for (let size = 1; size <= Math.min(MOST_ESCAPES, changes.length); size++) {
+    for (const picked of subsets(changes, size)) {
+      const drop = new Set(picked.filter((c) => c < 0).map((c) => -c - 1));
+      const escape = new Set(picked.filter((c) => c >= 0));
+      let content = '';
+      let caret = 0;
+      for (let i = 0; i < text.length; i++) {
+        if (i === at) caret = content.length;
+        if (!drop.has(i)) content += (escape.has(i) ? '\\' : '') + text[i];
+      }
+      if (at === text.length) caret = content.length;
       if (sameShown(shownMarks(content), want)) return { text: content, at: caret };
     }
   }
