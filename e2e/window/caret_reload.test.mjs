@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { shownBlocks } from './elements.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
@@ -24,7 +25,6 @@ function replaceOutside(file, text) {
   renameSync(temp, file);
 }
 
-const shownBlocks = (driver) => driver.execute(`return [...document.querySelectorAll('.editor .block')].map((b) => b.textContent)`);
 
 describe('the caret across a reload in the real window', { skip: !bin || !existsSync(bin) ? `no program at ${bin}` : false }, () => {
   let home;

@@ -21,6 +21,9 @@ export async function chord(driver, ...keys) {
   await driver.request('DELETE', `/session/${driver.session}/actions`);
 }
 
+/** The text each block element of the editor shows, in order. */
+export const shownBlocks = (driver) => driver.execute(`return [...document.querySelectorAll('.editor .block')].map((b) => b.textContent)`);
+
 export const text = (driver, css) => driver.execute('return document.querySelector(arguments[0])?.textContent ?? null', [css]);
 
 

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { shownBlocks } from './elements.mjs';
 import { Driver, isolatedEnv } from './webdriver.mjs';
 
 const bin = process.env.ORADEL_BIN;
@@ -29,7 +30,6 @@ function writeFirstLine(file, line, byRename) {
   renameSync(`${file}.tmp`, file);
 }
 
-const shownBlocks = (driver) => driver.execute(`return [...document.querySelectorAll('.editor .block')].map((b) => b.textContent)`);
 const status = (driver) => driver.execute("return document.querySelector('.statusbar__status')?.textContent ?? null");
 
 describe('another program writing the open file while keys go in', { skip: !bin || !existsSync(bin) ? `no program at ${bin}` : false, timeout: 240_000 }, () => {

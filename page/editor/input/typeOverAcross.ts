@@ -1,7 +1,7 @@
 // Typing over a selection across blocks replaces it, as in any editor: a
 // character, Enter, Backspace, Delete and a paste first remove the selection
 // (removeAcross), then make their edit at the place it leaves. One undo step.
-import type { BlockType } from '../model/block';
+import { LIST_TYPES } from '../model/block';
 import { getBlock } from '../model/blockTree';
 import { oneStep } from '../model/oneStep';
 import type { EditorRuntime } from '../model/runtime';
@@ -12,7 +12,6 @@ import { pasteInto } from './pasteText';
 import { removeAcross, type CaretAt } from './removeAcross';
 import { selectionMarkdown, type BlocksSelection } from './selectionMarkdown';
 
-const LIST_TYPES: ReadonlySet<BlockType> = new Set(['ul', 'ol', 'todo']);
 const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
 function blocksSelection(rt: EditorRuntime): BlocksSelection | null {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { newBlock, type Block } from '../model/block';
+import { LIST_TYPES, newBlock, type Block } from '../model/block';
 import { documentEdit } from './documentEdit';
 import { readDocument, type DocumentSource } from './documentSource';
 import { documentText, documentTextAnew } from './documentWriter';
@@ -23,7 +23,6 @@ function apply(text: string, edit: { from: number; to: number; text: string }): 
 }
 
 // Lists as the store makes them: a changed block is a new object, the rest are shared.
-const LIST_KINDS = new Set<Block['type']>(['ul', 'ol', 'todo']);
 const spare = markdownToBlocks('Spare one.\n\n## Spare heading\n\n- spare item\n\n1. spare step\n\n- [ ] spare task');
 const editsOf: Record<string, (list: Block[], at: number) => Block[]> = {
   type: (l, at) => l.map((b, i) => (i === at ? { ...b, content: b.content + 'x' } : b)),
@@ -42,7 +41,7 @@ const editsOf: Record<string, (list: Block[], at: number) => Block[]> = {
   'same text, new object': (l, at) => l.map((b, i) => (i === at ? { ...b } : b)),
   // A list item becomes a paragraph and back: the list runs around it change.
   retype: (l, at) =>
-    l.map((b, i) => (i === at ? { ...b, type: b.type === 'p' ? 'ul' : LIST_KINDS.has(b.type) ? 'p' : b.type } : b)),
+    l.map((b, i) => (i === at ? { ...b, type: b.type === 'p' ? 'ul' : LIST_TYPES.has(b.type) ? 'p' : b.type } : b)),
   // New items, whose separators come from the nearest item read from the file.
   'insert items': (l, at) => [
     ...l.slice(0, at),
