@@ -78,6 +78,11 @@ export async function runStep(page, given) {
     await keyboard.type(step.type);
   } else if (step.press) {
     await keyboard.press(step.press);
+    // A Tab past the page's first or last field takes the focus out of the page, as a browser
+    // does; the clipboard steps need a focused page, so the focus comes back to it.
+    if (step.press.endsWith('Tab') && !(await page.evaluate(() => document.hasFocus()))) {
+      await page.locator('#outside').focus();
+    }
   } else if (step.select) {
     for (let i = 0; i < step.select; i++) await keyboard.press('Shift+ArrowRight');
   } else if (step.wait) {
