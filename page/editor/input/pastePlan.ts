@@ -4,7 +4,8 @@
 // and the blocks of the others following it, the text after the caret joining
 // the last. At the start of a paragraph the first line brings its own form (a
 // to-do, a numbered item, a heading), and a line of the block's own form gives
-// its text. Pure.
+// its text. On a block showing its source the lines join as typed there, the
+// markup characters the user sees included. Pure.
 import { INLINE_LINE_TYPES, newBlock, type Block, type BlockType } from '../model/block';
 import { parseLines } from '../markdown/markdownReader';
 import { splitInline } from '../inline/splitInline';
@@ -28,8 +29,17 @@ const holdsLine = (b: Block) =>
 // Blocks the caret cannot rest in: a paste ending with one goes on in a new paragraph.
 const NO_CARET: ReadonlySet<BlockType> = new Set(['divider', 'table']);
 
-/** `content` of `block` with the caret at `caret` (a selection already taken out), after a paste of `text`. */
-export function planPaste(block: Block, content: string, caret: number, text: string): PastePlan {
+const asTyped = (source: string, at: number, piece: string) => ({
+  content: source.slice(0, at) + piece + source.slice(at),
+  caret: at + piece.length,
+});
+
+/**
+ * `content` of `block` with the caret at `caret` (a selection already taken out), after a paste of `text`.
+ * `sourceShown`: the block shows its source, where every character the paste brings is seen as it is.
+ */
+export function planPaste(block: Block, content: string, caret: number, text: string, sourceShown = false): PastePlan {
+  const insert = sourceShown ? asTyped : insertInline;
   const lines = text.split('\n');
   const read = parseLines(lines);
   const last = lines.length - 1;
@@ -48,13 +58,13 @@ export function planPaste(block: Block, content: string, caret: number, text: st
     caret === 0 && firstIsLine && read[0].type !== 'p' && (block.type === 'p' || block.type === read[0].type) ? read[0] : null;
   // The first line joins as it is, its blanks too: text cut from a block's middle comes back whole.
   const firstText = form ? form.content : firstIsLine ? lines[0] : '';
-  const joined = insertInline(content, caret, firstText);
+  const joined = form ? insertInline(content, caret, firstText) : insert(content, caret, firstText);
   const shaped = (c: string): Block => (form ? { ...form, id: block.id, content: c } : { ...block, content: c });
 
   if (last === 0) {
     if (firstIsLine || form) return { block: shaped(joined.content), after: [], caretId: block.id, caret: joined.caret };
     // A line that is no text of one block (a divider, a fence) goes in as it is.
-    const plain = insertInline(content, caret, lines[0]);
+    const plain = insert(content, caret, lines[0]);
     return { block: { ...block, content: plain.content }, after: [], caretId: block.id, caret: plain.caret };
   }
 

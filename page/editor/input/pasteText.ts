@@ -95,7 +95,7 @@ export function pasteInto(api: DocumentStoreApi, at: PastePlace, raw: string, as
   const kept = sourceShown
     ? { content: source.slice(0, at.start) + source.slice(at.end), caret: at.start }
     : replaceSelection(source, at.start, at.end, '');
-  const plan = planPaste(block, kept.content, kept.caret, text);
+  const plan = planPaste(block, kept.content, kept.caret, text, sourceShown);
 
   const sameForm = (b: Block) => b.type === block.type && !!b.checked === !!block.checked;
   if (plan.after.length === 0 && plan.block && sameForm(plan.block)) {
