@@ -12,6 +12,7 @@ import { blockTextElement } from '../surface/caret';
 import { sourceOnScreen } from '../surface/blockWriter';
 import { splitInline } from '../inline/splitInline';
 import { joinInline } from '../inline/inlineSlice';
+import { joinKeepingLiterals } from '../inline/keepLiterals';
 import { cutsWholeBlocks, type BlocksSelection } from './selectionMarkdown';
 
 export interface CaretAt {
@@ -27,6 +28,13 @@ function keptPart(block: Block, at: number, keep: 'head' | 'tail'): string {
   const el = blockTextElement(block.id);
   if (el && sourceOnScreen(el)) return keep === 'head' ? block.content.slice(0, at) : block.content.slice(at);
   return splitInline(block.content, at)[keep];
+}
+
+// The typed text at the join: a star shown as text before it must not pair with
+// markup after it ("*b c!" + "x" + "*eta*"), so it is escaped as a join escapes it.
+function typedAtJoin(joined: { text: string; at: number }, head: string, tail: string, typed: string) {
+  const typedIn = { text: joined.text.slice(0, joined.at) + typed + joined.text.slice(joined.at), at: joined.at + typed.length };
+  return typed === '' ? typedIn : joinKeepingLiterals(head + typed, tail, typedIn);
 }
 
 const parentOf = (blocks: Block[], id: string) => findBlock(blocks, id)?.parent?.id ?? null;
@@ -48,9 +56,7 @@ export function removeAcross(rt: EditorRuntime, sel: BlocksSelection, typed = ''
   if (parentOf(api.blocks, first.id) === parentOf(api.blocks, last.id)) {
     // Blocks between that hold children not selected would lose them.
     if (!cutsWholeBlocks(api.blocks, sel.ids)) return null;
-    const joined = joinInline(head, tail);
-    const text = joined.text.slice(0, joined.at) + typed + joined.text.slice(joined.at);
-    const at = joined.at + typed.length;
+    const { text, at } = typedAtJoin(joinInline(head, tail), head, tail, typed);
     api.updateContent(first.id, text, { offset: at, face: 'source' });
     for (const id of sel.ids.slice(1).reverse()) api.remove(id);
     api.focusAt(first.id, at);
