@@ -3,7 +3,7 @@
 // between two such blocks that were neighbours there; only new and edited
 // blocks take the writer's form.
 import { blockSerial, newBlock, nextBlockSerial, type Block } from '../model/block';
-import { parseOwnLines, splitLines, type SourceLines } from './markdownReader';
+import { lineTable, parseLineTable, type SourceLines } from './markdownReader';
 import { sameBlockLists } from './sameBlocks';
 
 /** One top-level block as it was read. */
@@ -45,40 +45,6 @@ export interface SourcedReading {
 
 const BOM = '\uFEFF';
 
-interface LineTable {
-  /** The lines as the reader takes them (`splitLines`). */
-  lines: string[];
-  /** Where each line starts in the text, and where its content ends (before CR LF or LF). */
-  starts: Int32Array;
-  ends: Int32Array;
-  /** The line end of most lines. */
-  lineEnd: '\n' | '\r\n';
-}
-
-// The text's lines, and one walk over it for where each lies and for its line end.
-function lineTable(text: string): LineTable {
-  const lines = splitLines(text);
-  const count = lines.length;
-  const starts = new Int32Array(count);
-  const ends = new Int32Array(count);
-  let crlf = 0;
-  let at = 0;
-  for (let k = 0; k < count; k++) {
-    starts[k] = at;
-    const end = at + lines[k].length;
-    if (k + 1 === count) {
-      ends[k] = end;
-      break;
-    }
-    // The line ends at its LF, or at a CR before it that the line does not hold.
-    const cr = text.charCodeAt(end) === 13;
-    if (cr) crlf++;
-    ends[k] = end;
-    at = end + (cr ? 2 : 1);
-  }
-  return { lines, starts, ends, lineEnd: crlf > count - 1 - crlf ? '\r\n' : '\n' };
-}
-
 // The text between two blocks, most often one blank line: the common ones are shared, not copied.
 function separator(text: string, from: number, to: number): string {
   if (to - from === 2 && text.charCodeAt(from) === 10 && text.charCodeAt(from + 1) === 10) return '\n\n';
@@ -86,18 +52,47 @@ function separator(text: string, from: number, to: number): string {
   return text.slice(from, to);
 }
 
+// An entry keeps where its text lies and cuts it out when asked: most entries
+// of a long document are never asked.
+class PlacedEntry implements SourceEntry {
+  constructor(
+    readonly index: number,
+    readonly block: Block,
+    private readonly file: string,
+    private readonly start: number,
+    private readonly end: number,
+    private readonly nextStart: number,
+    private readonly first: number,
+    private readonly last: number,
+  ) {}
+
+  get text(): string {
+    return this.file.slice(this.start, this.end);
+  }
+
+  get after(): string {
+    return separator(this.file, this.end, this.nextStart);
+  }
+
+  get lines(): SourceLines {
+    return { first: this.first + 1, last: this.last + 1 };
+  }
+}
+
 /** Reads a file's text into blocks and remembers, for each top-level block, the text it came from. */
 export function readDocument(raw: string): SourcedReading {
   const bom = raw.startsWith(BOM) ? BOM : '';
   const text = raw.slice(bom.length);
-  const { lines, starts, ends, lineEnd } = lineTable(text);
+  const table = lineTable(text);
+  const { starts, ends } = table;
+  const lineEnd = table.crlf > starts.length - 1 - table.crlf ? '\r\n' : '\n';
   // The lines of the top-level blocks, kept flat until every block is read.
   const base = nextBlockSerial();
-  const firsts = new Int32Array(lines.length);
-  const lasts = new Int32Array(lines.length);
+  const firsts = new Int32Array(starts.length);
+  const lasts = new Int32Array(starts.length);
   let count = 0;
   const innerLines = new Map<string, SourceLines>();
-  const blocks = parseOwnLines(lines, (block, depth, first, last) => {
+  const blocks = parseLineTable(table, (block, depth, first, last) => {
     if (depth !== 0) {
       innerLines.set(block.id, { first: first + 1, last: last + 1 });
       return;
@@ -110,9 +105,9 @@ export function readDocument(raw: string): SourcedReading {
   for (let index = 0; index < count; index++) {
     const first = firsts[index];
     const last = lasts[index];
-    const after = index + 1 < count ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
-    const lines = { first: first + 1, last: last + 1 };
-    entries[index] = { index, block: blocks[index], text: text.slice(starts[first], ends[last]), after, lines };
+    const end = ends[last];
+    const nextStart = index + 1 < count ? starts[firsts[index + 1]] : end;
+    entries[index] = new PlacedEntry(index, blocks[index], text, starts[first], end, nextStart, first, last);
   }
   let lead = '';
   let trail = '';
@@ -120,7 +115,7 @@ export function readDocument(raw: string): SourcedReading {
     // Nothing but blanks: the one empty paragraph stands for them.
     const block = newBlock('p', '');
     blocks.push(block);
-    entries.push({ index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } });
+    entries.push(new PlacedEntry(0, block, '', 0, 0, 0, 0, 0));
     lead = text;
   } else {
     lead = text.slice(0, starts[firsts[0]]);
@@ -169,7 +164,13 @@ export function sourceOfWritten(blocks: readonly Block[], text: string): Documen
       stack.push([b.children ?? [], y[i].children ?? []]);
     });
   }
-  const entries = source.entries.map((e) => ({ ...e, block: blocks[e.index] }));
+  const entries: SourceEntry[] = source.entries.map((e) => ({
+    index: e.index,
+    block: blocks[e.index],
+    text: e.text,
+    after: e.after,
+    lines: e.lines,
+  }));
   const innerLines = new Map([...source.innerLines].map(([id, lines]) => [ids.get(id) ?? id, lines]));
   return { ...source, entries, byId: new Map(entries.map((e) => [e.block.id, e])), innerLines };
 }

@@ -18,9 +18,13 @@ const BULLET = /^[*+]\s+([\s\S]+)$/;
 const NUMBERED = /^\d+\.\s+([\s\S]+)$/;
 const LINE_BREAKS = /[\r\u2028\u2029]/;
 
+// The forms without parts are shared: the reader asks for one per line.
+const DIVIDER: LineForm = { kind: 'divider' };
+const PARAGRAPH: LineForm = { kind: 'paragraph' };
+
 /** Classifies a trimmed, non-empty line by the reader's one-line rules. */
 export function lineForm(text: string): LineForm {
-  if (text === '---' || text === '***' || text === '___') return { kind: 'divider' };
+  if (text === '---' || text === '***' || text === '___') return DIVIDER;
   let m = HEADING.exec(text);
   if (m) return { kind: 'heading', level: m[1].length, rest: m[2] };
   m = TODO.exec(text);
@@ -34,7 +38,7 @@ export function lineForm(text: string): LineForm {
     if (!LINE_BREAKS.test(middle)) return { kind: 'callout', middle };
   }
   if (text.startsWith('>')) return { kind: 'quoteMark', rest: text.slice(1).replace(/^\s/, '') };
-  return { kind: 'paragraph' };
+  return PARAGRAPH;
 }
 
 export function isTableLine(line: string): boolean {
