@@ -52,31 +52,50 @@ function separator(text: string, from: number, to: number): string {
   return text.slice(from, to);
 }
 
-// An entry keeps where its text lies and cuts it out when asked: most entries
-// of a long document are never asked.
+// What the entries of one reading share: the text, where its lines lie, the
+// lines of each top-level block, and the blocks as read.
+interface Placed {
+  readonly text: string;
+  readonly starts: Int32Array;
+  readonly ends: Int32Array;
+  readonly firsts: Int32Array;
+  readonly lasts: Int32Array;
+  readonly blocks: readonly Block[];
+}
+
+// An entry is its place in a reading, and cuts its text out when asked: most
+// entries of a long document are never asked.
 class PlacedEntry implements SourceEntry {
   constructor(
+    private readonly placed: Placed,
     readonly index: number,
-    readonly block: Block,
-    private readonly file: string,
-    private readonly start: number,
-    private readonly end: number,
-    private readonly nextStart: number,
-    private readonly first: number,
-    private readonly last: number,
   ) {}
 
+  get block(): Block {
+    return this.placed.blocks[this.index];
+  }
+
   get text(): string {
-    return this.file.slice(this.start, this.end);
+    const p = this.placed;
+    return p.text.slice(p.starts[p.firsts[this.index]], p.ends[p.lasts[this.index]]);
   }
 
   get after(): string {
-    return separator(this.file, this.end, this.nextStart);
+    const p = this.placed;
+    const end = p.ends[p.lasts[this.index]];
+    return this.index + 1 < p.firsts.length ? separator(p.text, end, p.starts[p.firsts[this.index + 1]]) : '';
   }
 
   get lines(): SourceLines {
-    return { first: this.first + 1, last: this.last + 1 };
+    const p = this.placed;
+    return { first: p.firsts[this.index] + 1, last: p.lasts[this.index] + 1 };
   }
+}
+
+function placedEntries(placed: Placed): SourceEntry[] {
+  const entries: SourceEntry[] = new Array(placed.blocks.length);
+  for (let index = 0; index < entries.length; index++) entries[index] = new PlacedEntry(placed, index);
+  return entries;
 }
 
 /** Reads a file's text into blocks and remembers, for each top-level block, the text it came from. */
@@ -101,23 +120,19 @@ export function readDocument(raw: string): SourcedReading {
     lasts[count] = last;
     count++;
   });
-  const entries: SourceEntry[] = new Array(count);
-  for (let index = 0; index < count; index++) {
-    const first = firsts[index];
-    const last = lasts[index];
-    const end = ends[last];
-    const nextStart = index + 1 < count ? starts[firsts[index + 1]] : end;
-    entries[index] = new PlacedEntry(index, blocks[index], text, starts[first], end, nextStart, first, last);
-  }
+  let entries: SourceEntry[];
   let lead = '';
   let trail = '';
-  if (entries.length === 0) {
+  if (count === 0) {
     // Nothing but blanks: the one empty paragraph stands for them.
     const block = newBlock('p', '');
     blocks.push(block);
-    entries.push(new PlacedEntry(0, block, '', 0, 0, 0, 0, 0));
+    const none = new Int32Array(1);
+    entries = placedEntries({ text: '', starts: none, ends: none, firsts: none, lasts: none, blocks: [block] });
     lead = text;
   } else {
+    // The caller owns `blocks`: the entries keep their own list.
+    entries = placedEntries({ text, starts, ends, firsts: firsts.slice(0, count), lasts: lasts.slice(0, count), blocks: blocks.slice() });
     lead = text.slice(0, starts[firsts[0]]);
     trail = text.slice(ends[lasts[count - 1]]);
   }

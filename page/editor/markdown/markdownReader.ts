@@ -36,23 +36,35 @@ export interface LineTable {
 }
 
 export function lineTable(text: string, crlf = true): LineTable {
-  let count = 1;
-  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
-  const starts = new Int32Array(count);
-  const ends = new Int32Array(count);
+  // One walk, the places grown as lines come: a guess of one line per 32 characters.
+  let size = Math.max(16, text.length >> 5);
+  let starts: Int32Array = new Int32Array(size);
+  let ends: Int32Array = new Int32Array(size);
   let crs = 0;
   let at = 0;
-  for (let k = 0; k + 1 < count; k++) {
-    const nl = text.indexOf('\n', at);
+  let k = 0;
+  for (let nl = text.indexOf('\n'); nl >= 0; nl = text.indexOf('\n', at)) {
+    if (k + 1 === size) {
+      size *= 2;
+      starts = grown(starts, size);
+      ends = grown(ends, size);
+    }
     const cr = crlf && nl > at && text.charCodeAt(nl - 1) === 13;
     if (cr) crs++;
     starts[k] = at;
     ends[k] = cr ? nl - 1 : nl;
     at = nl + 1;
+    k++;
   }
-  starts[count - 1] = at;
-  ends[count - 1] = text.length;
-  return { text, starts, ends, crlf: crs };
+  starts[k] = at;
+  ends[k] = text.length;
+  return { text, starts: starts.subarray(0, k + 1), ends: ends.subarray(0, k + 1), crlf: crs };
+}
+
+function grown(places: Int32Array, size: number): Int32Array {
+  const more = new Int32Array(size);
+  more.set(places);
+  return more;
 }
 
 /** The lines of the text a block was read from, 1-based, first to last. */

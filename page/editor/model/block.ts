@@ -95,5 +95,7 @@ export function blockSerial(id: string): number {
 }
 
 export function newBlock(type: BlockType = 'p', content = '', extra?: Partial<Block>): Block {
+  // Most blocks of a document read have nothing extra, and the spread costs more than the block.
+  if (extra === undefined) return { id: newBlockId(), type, content };
   return { id: newBlockId(), type, content, ...extra };
 }
