@@ -132,7 +132,14 @@ export function readDocument(raw: string): SourcedReading {
     lead = text;
   } else {
     // The caller owns `blocks`: the entries keep their own list.
-    entries = placedEntries({ text, starts, ends, firsts: firsts.slice(0, count), lasts: lasts.slice(0, count), blocks: blocks.slice() });
+    entries = placedEntries({
+      text,
+      starts,
+      ends,
+      firsts: firsts.slice(0, count),
+      lasts: lasts.slice(0, count),
+      blocks: blocks.slice(),
+    });
     lead = text.slice(0, starts[firsts[0]]);
     trail = text.slice(ends[lasts[count - 1]]);
   }
