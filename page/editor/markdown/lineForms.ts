@@ -18,12 +18,17 @@ const BULLET = /^[*+]\s+([\s\S]+)$/;
 const NUMBERED = /^\d+\.\s+([\s\S]+)$/;
 const LINE_BREAKS = /[\r\u2028\u2029]/;
 
+// The characters a form's marker can start with: "#", "-", "*", "+", "_", "<", ">" and the digits.
+const MARKER_START = new Uint8Array(128);
+for (const c of '#-*+_<>0123456789') MARKER_START[c.charCodeAt(0)] = 1;
+
 // The forms without parts are shared: the reader asks for one per line.
 const DIVIDER: LineForm = { kind: 'divider' };
 const PARAGRAPH: LineForm = { kind: 'paragraph' };
 
 /** Classifies a trimmed, non-empty line by the reader's one-line rules. */
 export function lineForm(text: string): LineForm {
+  if (!MARKER_START[text.charCodeAt(0)]) return PARAGRAPH;
   if (text === '---' || text === '***' || text === '___') return DIVIDER;
   let m = HEADING.exec(text);
   if (m) return { kind: 'heading', level: m[1].length, rest: m[2] };
@@ -51,20 +56,22 @@ export function splitTableRow(line: string): string[] {
   if (t.startsWith('|')) t = t.slice(1);
   if (t.endsWith('|')) t = t.slice(0, -1);
   const cells: string[] = [];
+  // The cell so far is `cell` and the text from `from`: an escaped pipe ends a run.
   let cell = '';
+  let from = 0;
   for (let i = 0; i < t.length; i++) {
-    const ch = t[i];
-    if (ch === '\\' && t[i + 1] === '|') {
-      cell += '|';
+    const c = t.charCodeAt(i);
+    if (c === 92 && t.charCodeAt(i + 1) === 124) {
+      cell += t.slice(from, i) + '|';
       i++;
-    } else if (ch === '|') {
-      cells.push(cell.trim());
+      from = i + 1;
+    } else if (c === 124) {
+      cells.push((cell + t.slice(from, i)).trim());
       cell = '';
-    } else {
-      cell += ch;
+      from = i + 1;
     }
   }
-  cells.push(cell.trim());
+  cells.push((cell + t.slice(from)).trim());
   return cells;
 }
 
