@@ -6,6 +6,7 @@ import { newBlock, type Block } from '../model/block';
 import { bulletNeedsEscape, paragraphNeedsEscape, unescapeContent, unescapeQuoteLine } from './markerEscapes';
 import {
   fenceOpener,
+  isBlank,
   indentLevel,
   isTableLine,
   isTableSeparator,
@@ -107,24 +108,6 @@ interface Reading {
   owned: boolean;
   /** The line after the block just taken. */
   next: number;
-}
-
-// What trim() takes away: JavaScript's white space and line terminators.
-function isBlank(c: number): boolean {
-  if (c > 32 && c < 0xa0) return false;
-  return (
-    c === 32 ||
-    (c >= 9 && c <= 13) ||
-    c === 0xa0 ||
-    c === 0x1680 ||
-    (c >= 0x2000 && c <= 0x200a) ||
-    c === 0x2028 ||
-    c === 0x2029 ||
-    c === 0x202f ||
-    c === 0x205f ||
-    c === 0x3000 ||
-    c === 0xfeff
-  );
 }
 
 function trimmedStart(text: string, from: number, to: number): number {
