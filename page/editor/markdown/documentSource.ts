@@ -109,6 +109,8 @@ export function readDocument(raw: string): SourcedReading {
   const base = nextBlockSerial();
   const firsts = new Int32Array(starts.length);
   const lasts = new Int32Array(starts.length);
+  // The reader reports each block right after making it: the last serial made is its id's.
+  const serials = new Int32Array(starts.length);
   let count = 0;
   const innerLines = new Map<string, SourceLines>();
   const blocks = parseLineTable(table, (block, depth, first, last) => {
@@ -117,6 +119,7 @@ export function readDocument(raw: string): SourcedReading {
       return;
     }
     firsts[count] = first;
+    serials[count] = nextBlockSerial() - 1;
     lasts[count] = last;
     count++;
   });
@@ -127,6 +130,7 @@ export function readDocument(raw: string): SourcedReading {
     // Nothing but blanks: the one empty paragraph stands for them.
     const block = newBlock('p', '');
     blocks.push(block);
+    serials[0] = blockSerial(block.id);
     const none = new Int32Array(1);
     entries = placedEntries({ text: '', starts: none, ends: none, firsts: none, lasts: none, blocks: [block] });
     lead = text;
@@ -149,7 +153,7 @@ export function readDocument(raw: string): SourcedReading {
     lead,
     trail,
     entries,
-    byId: bySerial(entries, base),
+    byId: bySerial(entries, serials, base),
     innerLines,
   };
   return { blocks, source };
@@ -157,9 +161,9 @@ export function readDocument(raw: string): SourcedReading {
 
 // The reader made the blocks' ids one after another, so an id's serial finds its
 // entry without a map over every block.
-function bySerial(entries: readonly SourceEntry[], base: number): EntryLookup {
+function bySerial(entries: readonly SourceEntry[], serials: Int32Array, base: number): EntryLookup {
   const slots = new Int32Array(nextBlockSerial() - base);
-  for (const e of entries) slots[blockSerial(e.block.id) - base] = e.index + 1;
+  for (let index = 0; index < entries.length; index++) slots[serials[index] - base] = index + 1;
   return {
     get(id) {
       const at = blockSerial(id) - base;
