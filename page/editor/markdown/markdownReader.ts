@@ -106,6 +106,9 @@ interface Reading {
   starts: Int32Array;
   ends: Int32Array;
   owned: boolean;
+  /** The line of the text each place holds, made at the first move when lines are reported; null while none moved. */
+  origin: Int32Array | null;
+  readonly tracked: boolean;
   /** The line after the block just taken. */
   next: number;
 }
@@ -141,12 +144,19 @@ function trimmedStartsWith(r: Reading, i: number, c: number): boolean {
   return start < r.ends[i] && r.text.charCodeAt(start) === c;
 }
 
-// Places about to move: the table's arrays stay as they were.
+// Places about to move: the table's arrays stay as they were, and each place
+// starts out holding its own line.
 function ownLines(r: Reading) {
-  if (r.owned) return;
-  r.starts = r.starts.slice();
-  r.ends = r.ends.slice();
-  r.owned = true;
+  if (!r.owned) {
+    r.starts = r.starts.slice();
+    r.ends = r.ends.slice();
+    r.owned = true;
+  }
+  if (r.tracked && !r.origin) {
+    const origin = new Int32Array(r.starts.length);
+    for (let k = 0; k < origin.length; k++) origin[k] = k;
+    r.origin = origin;
+  }
 }
 
 // A run of lines [lo, hi) read into `blocks`: the document, or the inner lines of a toggle.
@@ -167,23 +177,28 @@ interface Frame {
 // `origin` follows the moves: the line of the text each place holds now.
 // Lines are compared in place; only the text a block keeps is cut out.
 function readBlocks(table: LineTable, owned: boolean, onBlock?: BlockExtent): Block[] {
-  const r: Reading = { text: table.text, starts: table.starts, ends: table.ends, owned, next: 0 };
+  const r: Reading = {
+    text: table.text,
+    starts: table.starts,
+    ends: table.ends,
+    owned,
+    origin: null,
+    tracked: !!onBlock,
+    next: 0,
+  };
   const count = table.starts.length;
   // Made at the first toggle: most documents have none.
   const extents: { of: Extents | null } = { of: null };
-  let origin: Int32Array | null = null;
-  if (onBlock) {
-    origin = new Int32Array(count);
-    for (let k = 0; k < count; k++) origin[k] = k;
-  }
   const root: Frame = { lo: 0, hi: count, pos: 0, blocks: [], scan: -1, depth: 0 };
   const frames: Frame[] = [root];
   // Blank lines after a block are not its own.
   const report = (block: Block, depth: number, from: number, next: number) => {
-    if (!onBlock || !origin) return;
+    if (!onBlock) return;
     let last = next - 1;
     while (last > from && isBlankLine(r, last)) last--;
-    onBlock(block, depth, origin[from], origin[Math.max(from, last)]);
+    const origin = r.origin;
+    last = Math.max(from, last);
+    onBlock(block, depth, origin ? origin[from] : from, origin ? origin[last] : last);
   };
   const source = r.text;
   while (frames.length > 0) {
@@ -201,7 +216,7 @@ function readBlocks(table: LineTable, owned: boolean, onBlock?: BlockExtent): Bl
     }
     const text = source.slice(start, end);
     if (text.startsWith('<details')) {
-      const inner = openToggle(r, frame, extents, origin);
+      const inner = openToggle(r, frame, extents);
       report(frame.blocks[frame.blocks.length - 1], frame.depth, i, frame.pos);
       if (inner) frames.push(inner);
       continue;
@@ -394,7 +409,7 @@ class Extents {
 }
 
 // Adds the toggle opened at frame.pos to the frame and answers the frame of its inner lines.
-function openToggle(r: Reading, frame: Frame, made: { of: Extents | null }, origin: Int32Array | null): Frame | null {
+function openToggle(r: Reading, frame: Frame, made: { of: Extents | null }): Frame | null {
   const extents = (made.of ??= new Extents(r.starts.length));
   const start = frame.pos;
   const opening = readOpeningLine(r, start);
@@ -422,7 +437,7 @@ function openToggle(r: Reading, frame: Frame, made: { of: Extents | null }, orig
       for (let j = summary - 1; j >= start + 1; j--) {
         r.starts[j + 1] = r.starts[j];
         r.ends[j + 1] = r.ends[j];
-        if (origin) origin[j + 1] = origin[j];
+        if (r.origin) r.origin[j + 1] = r.origin[j];
         extents.shiftUp(j);
       }
       lo = start + 2;
@@ -433,7 +448,7 @@ function openToggle(r: Reading, frame: Frame, made: { of: Extents | null }, orig
     ownLines(r);
     r.starts[lo] = opening.innerStart;
     r.ends[lo] = opening.innerEnd;
-    if (origin) origin[lo] = start;
+    if (r.origin) r.origin[lo] = start;
     extents.scan[lo] = 0;
   }
   const block = newBlock('toggle', title ?? '', { children: [], collapsed: !opening.open });
