@@ -59,7 +59,8 @@ export function lineTable(text: string, crlf = true): LineTable {
   }
   starts[k] = at;
   ends[k] = text.length;
-  return { text, starts: starts.subarray(0, k + 1), ends: ends.subarray(0, k + 1), crlf: crs };
+  // Cut to size: a reading keeps them as long as the document is open.
+  return { text, starts: starts.slice(0, k + 1), ends: ends.slice(0, k + 1), crlf: crs };
 }
 
 function grown(places: Int32Array, size: number): Int32Array {
