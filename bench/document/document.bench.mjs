@@ -122,12 +122,18 @@ if (md4c && existsSync(md4c)) {
     ]) {
       const file = join(dir, 'doc.md');
       writeFileSync(file, doc);
-      const [ms] = execFileSync(md4c, [file, String(rounds)], { encoding: 'utf8' }).trim().split(' ').map(Number);
-      const plain = timeMs(() => core.markdownToBlocks(doc), rounds);
-      const sourced = timeMs(() => core.readDocument(doc), rounds);
-      const ratio = (x) => `×${(x / ms).toFixed(1)}`;
+      // Five turns, md4c and the reader one after the other in each: the medians, and the ratios' medians.
+      const turns = [];
+      for (let turn = 0; turn < 5; turn++) {
+        const [ms] = execFileSync(md4c, [file, String(rounds)], { encoding: 'utf8' }).trim().split(' ').map(Number);
+        const plain = timeMs(() => core.markdownToBlocks(doc), rounds);
+        const sourced = timeMs(() => core.readDocument(doc), rounds);
+        turns.push({ ms, plain, sourced });
+      }
+      const median = (pick) => turns.map(pick).sort((a, b) => a - b)[2];
+      const figure = (key) => `${median((t) => t[key]).toFixed(1)} ms ×${median((t) => t[key] / t.ms).toFixed(1)}`;
       besideMd4c.push(
-        `reader at ${label}: markdownToBlocks ${plain.toFixed(1)} ms ${ratio(plain)}, readDocument ${sourced.toFixed(1)} ms ${ratio(sourced)}, md4c ${ms.toFixed(1)} ms`,
+        `reader at ${label}: markdownToBlocks ${figure('plain')}, readDocument ${figure('sourced')}, md4c ${median((t) => t.ms).toFixed(1)} ms`,
       );
     }
   } finally {
