@@ -78,7 +78,8 @@ export interface SourceLines {
 /**
  * Called for every block read, nested ones too: `depth` 0 for the top level,
  * `first` and `last` the 0-based lines of the text it was read from (blank
- * lines after it left out).
+ * lines after it left out). It is called right after the block is made, before
+ * any other block (those inside a toggle come after it).
  */
 export type BlockExtent = (block: Block, depth: number, first: number, last: number) => void;
 
