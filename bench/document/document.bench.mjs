@@ -1,7 +1,8 @@
 // Document core: read and write a generated 1 MB / 10,000-block document,
-// the same text through marked.lexer and md4c, and one typing step in a 10,000-block store.
+// the same text through marked.lexer and md4c (and the READMEs of the page's packages
+// through md4c), and one typing step in a 10,000-block store.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -58,6 +59,23 @@ function generate(newBlock, count) {
   return blocks;
 }
 
+// Text as people write it: the READMEs of the page's packages, one after another.
+function readmeText() {
+  const found = [];
+  const walk = (dir, depth) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory() && depth < 4) walk(path, depth + 1);
+      else if (entry.isFile() && /^readme\.md$/i.test(entry.name)) found.push(path);
+    }
+  };
+  walk(join(pageRoot(), 'node_modules'), 0);
+  return found
+    .sort()
+    .map((path) => readFileSync(path, 'utf8'))
+    .join('\n\n');
+}
+
 function timeMs(run, rounds) {
   for (let i = 0; i < 2; i++) run();
   const times = [];
@@ -94,18 +112,28 @@ if (md4c && existsSync(md4c)) {
   const dir = mkdtempSync(join(tmpdir(), 'oradel-md4c-'));
   try {
     const ten = core.blocksToMarkdown(Array.from({ length: 10 }, () => blocks).flat());
+    const readmes = readmeText();
+    const sized = (size) => readmes.repeat(Math.ceil(size / readmes.length)).slice(0, size);
     for (const [label, doc, rounds] of [
       ['1 MB', text, 15],
       ['10 MB', ten, 5],
+      ['1 MB of READMEs', sized(1_000_000), 15],
+      ['10 MB of READMEs', sized(10_000_000), 5],
     ]) {
       const file = join(dir, 'doc.md');
       writeFileSync(file, doc);
-      const [ms] = execFileSync(md4c, [file, String(rounds)], { encoding: 'utf8' }).trim().split(' ').map(Number);
-      const plain = timeMs(() => core.markdownToBlocks(doc), rounds);
-      const sourced = timeMs(() => core.readDocument(doc), rounds);
-      const ratio = (x) => `×${(x / ms).toFixed(1)}`;
+      // Five turns, md4c and the reader one after the other in each: the medians, and the ratios' medians.
+      const turns = [];
+      for (let turn = 0; turn < 5; turn++) {
+        const [ms] = execFileSync(md4c, [file, String(rounds)], { encoding: 'utf8' }).trim().split(' ').map(Number);
+        const plain = timeMs(() => core.markdownToBlocks(doc), rounds);
+        const sourced = timeMs(() => core.readDocument(doc), rounds);
+        turns.push({ ms, plain, sourced });
+      }
+      const median = (pick) => turns.map(pick).sort((a, b) => a - b)[2];
+      const figure = (key) => `${median((t) => t[key]).toFixed(1)} ms ×${median((t) => t[key] / t.ms).toFixed(1)}`;
       besideMd4c.push(
-        `reader at ${label}: markdownToBlocks ${plain.toFixed(1)} ms ${ratio(plain)}, readDocument ${sourced.toFixed(1)} ms ${ratio(sourced)}, md4c ${ms.toFixed(1)} ms`,
+        `reader at ${label}: markdownToBlocks ${figure('plain')}, readDocument ${figure('sourced')}, md4c ${median((t) => t.ms).toFixed(1)} ms`,
       );
     }
   } finally {

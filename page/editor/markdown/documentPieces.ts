@@ -12,7 +12,7 @@
 // a new block, a table swallowing a line) is written in the writer's form.
 import { LIST_TYPES, type Block } from '../model/block';
 import type { DocumentSource, SourceEntry } from './documentSource';
-import { parseLines, splitLines } from './markdownReader';
+import { parseText } from './markdownReader';
 import { blockMarkdown } from './markdownWriter';
 import { sameBlock, sameBlockLists } from './sameBlocks';
 
@@ -49,7 +49,7 @@ function makePiece(kind: PieceKind, text: string, entry: SourceEntry | null, inP
 }
 
 function readingOf(piece: Piece): Block[] {
-  if (piece.reading === undefined) piece.reading = parseLines(splitLines(piece.text));
+  if (piece.reading === undefined) piece.reading = parseText(piece.text);
   return piece.reading;
 }
 
@@ -120,7 +120,7 @@ function splice(block: Block, entry: SourceEntry, source: DocumentSource): Piece
     const candidate = text.slice(0, at) + block.content + text.slice(at + read.content.length);
     // The writer's own text reads as itself.
     writer ??= readingOf(writerPiece(block, source));
-    const reading: Block[] = candidate === written ? writer : parseLines(splitLines(candidate));
+    const reading: Block[] = candidate === written ? writer : parseText(candidate);
     if (reading === writer || sameBlockLists(reading, writer)) {
       const end = entry.text.includes('\r\n') ? '\r\n' : entry.text.includes('\n') ? '\n' : source.lineEnd;
       const piece = makePiece('spliced', toLineEnd(candidate, end), entry, true);
@@ -182,7 +182,7 @@ const joints = new WeakMap<Piece, { right: Piece; sep: string; ok: boolean }>();
 function jointHolds(left: Piece, sep: string, right: Piece): boolean {
   const known = joints.get(left);
   if (known && known.right === right && known.sep === sep) return known.ok;
-  const together = parseLines(splitLines(left.text + sep + right.text));
+  const together = parseText(left.text + sep + right.text);
   const ok = sameBlockLists(together, [...readingOf(left), ...readingOf(right)]);
   joints.set(left, { right, sep, ok });
   return ok;

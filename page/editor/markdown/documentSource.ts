@@ -3,7 +3,7 @@
 // between two such blocks that were neighbours there; only new and edited
 // blocks take the writer's form.
 import { blockSerial, newBlock, nextBlockSerial, type Block } from '../model/block';
-import { parseOwnLines, splitLines, type SourceLines } from './markdownReader';
+import { lineTable, parseLineTable, type SourceLines } from './markdownReader';
 import { sameBlockLists } from './sameBlocks';
 
 /** One top-level block as it was read. */
@@ -45,40 +45,6 @@ export interface SourcedReading {
 
 const BOM = '\uFEFF';
 
-interface LineTable {
-  /** The lines as the reader takes them (`splitLines`). */
-  lines: string[];
-  /** Where each line starts in the text, and where its content ends (before CR LF or LF). */
-  starts: Int32Array;
-  ends: Int32Array;
-  /** The line end of most lines. */
-  lineEnd: '\n' | '\r\n';
-}
-
-// The text's lines, and one walk over it for where each lies and for its line end.
-function lineTable(text: string): LineTable {
-  const lines = splitLines(text);
-  const count = lines.length;
-  const starts = new Int32Array(count);
-  const ends = new Int32Array(count);
-  let crlf = 0;
-  let at = 0;
-  for (let k = 0; k < count; k++) {
-    starts[k] = at;
-    const end = at + lines[k].length;
-    if (k + 1 === count) {
-      ends[k] = end;
-      break;
-    }
-    // The line ends at its LF, or at a CR before it that the line does not hold.
-    const cr = text.charCodeAt(end) === 13;
-    if (cr) crlf++;
-    ends[k] = end;
-    at = end + (cr ? 2 : 1);
-  }
-  return { lines, starts, ends, lineEnd: crlf > count - 1 - crlf ? '\r\n' : '\n' };
-}
-
 // The text between two blocks, most often one blank line: the common ones are shared, not copied.
 function separator(text: string, from: number, to: number): string {
   if (to - from === 2 && text.charCodeAt(from) === 10 && text.charCodeAt(from + 1) === 10) return '\n\n';
@@ -86,43 +52,98 @@ function separator(text: string, from: number, to: number): string {
   return text.slice(from, to);
 }
 
+// What the entries of one reading share: the text, where its lines lie, the
+// lines of each top-level block, and the blocks as read.
+interface Placed {
+  readonly text: string;
+  readonly starts: Int32Array;
+  readonly ends: Int32Array;
+  readonly firsts: Int32Array;
+  readonly lasts: Int32Array;
+  readonly blocks: readonly Block[];
+}
+
+// An entry is its place in a reading, and cuts its text out when asked: most
+// entries of a long document are never asked.
+class PlacedEntry implements SourceEntry {
+  constructor(
+    private readonly placed: Placed,
+    readonly index: number,
+  ) {}
+
+  get block(): Block {
+    return this.placed.blocks[this.index];
+  }
+
+  get text(): string {
+    const p = this.placed;
+    return p.text.slice(p.starts[p.firsts[this.index]], p.ends[p.lasts[this.index]]);
+  }
+
+  get after(): string {
+    const p = this.placed;
+    const end = p.ends[p.lasts[this.index]];
+    return this.index + 1 < p.firsts.length ? separator(p.text, end, p.starts[p.firsts[this.index + 1]]) : '';
+  }
+
+  get lines(): SourceLines {
+    const p = this.placed;
+    return { first: p.firsts[this.index] + 1, last: p.lasts[this.index] + 1 };
+  }
+}
+
+function placedEntries(placed: Placed): SourceEntry[] {
+  const entries: SourceEntry[] = new Array(placed.blocks.length);
+  for (let index = 0; index < entries.length; index++) entries[index] = new PlacedEntry(placed, index);
+  return entries;
+}
+
 /** Reads a file's text into blocks and remembers, for each top-level block, the text it came from. */
 export function readDocument(raw: string): SourcedReading {
   const bom = raw.startsWith(BOM) ? BOM : '';
   const text = raw.slice(bom.length);
-  const { lines, starts, ends, lineEnd } = lineTable(text);
+  const table = lineTable(text);
+  const { starts, ends } = table;
+  const lineEnd = table.crlf > starts.length - 1 - table.crlf ? '\r\n' : '\n';
   // The lines of the top-level blocks, kept flat until every block is read.
   const base = nextBlockSerial();
-  const firsts = new Int32Array(lines.length);
-  const lasts = new Int32Array(lines.length);
+  const firsts = new Int32Array(starts.length);
+  const lasts = new Int32Array(starts.length);
+  // The reader reports each block right after making it: the last serial made is its id's.
+  const serials = new Int32Array(starts.length);
   let count = 0;
   const innerLines = new Map<string, SourceLines>();
-  const blocks = parseOwnLines(lines, (block, depth, first, last) => {
+  const blocks = parseLineTable(table, (block, depth, first, last) => {
     if (depth !== 0) {
       innerLines.set(block.id, { first: first + 1, last: last + 1 });
       return;
     }
     firsts[count] = first;
+    serials[count] = nextBlockSerial() - 1;
     lasts[count] = last;
     count++;
   });
-  const entries: SourceEntry[] = new Array(count);
-  for (let index = 0; index < count; index++) {
-    const first = firsts[index];
-    const last = lasts[index];
-    const after = index + 1 < count ? separator(text, ends[last], starts[firsts[index + 1]]) : '';
-    const lines = { first: first + 1, last: last + 1 };
-    entries[index] = { index, block: blocks[index], text: text.slice(starts[first], ends[last]), after, lines };
-  }
+  let entries: SourceEntry[];
   let lead = '';
   let trail = '';
-  if (entries.length === 0) {
+  if (count === 0) {
     // Nothing but blanks: the one empty paragraph stands for them.
     const block = newBlock('p', '');
     blocks.push(block);
-    entries.push({ index: 0, block, text: '', after: '', lines: { first: 1, last: 1 } });
+    serials[0] = blockSerial(block.id);
+    const none = new Int32Array(1);
+    entries = placedEntries({ text: '', starts: none, ends: none, firsts: none, lasts: none, blocks: [block] });
     lead = text;
   } else {
+    // The caller owns `blocks`: the entries keep their own list.
+    entries = placedEntries({
+      text,
+      starts,
+      ends,
+      firsts: firsts.slice(0, count),
+      lasts: lasts.slice(0, count),
+      blocks: blocks.slice(),
+    });
     lead = text.slice(0, starts[firsts[0]]);
     trail = text.slice(ends[lasts[count - 1]]);
   }
@@ -132,7 +153,7 @@ export function readDocument(raw: string): SourcedReading {
     lead,
     trail,
     entries,
-    byId: bySerial(entries, base),
+    byId: bySerial(entries, serials, base),
     innerLines,
   };
   return { blocks, source };
@@ -140,9 +161,9 @@ export function readDocument(raw: string): SourcedReading {
 
 // The reader made the blocks' ids one after another, so an id's serial finds its
 // entry without a map over every block.
-function bySerial(entries: readonly SourceEntry[], base: number): EntryLookup {
+function bySerial(entries: readonly SourceEntry[], serials: Int32Array, base: number): EntryLookup {
   const slots = new Int32Array(nextBlockSerial() - base);
-  for (const e of entries) slots[blockSerial(e.block.id) - base] = e.index + 1;
+  for (let index = 0; index < entries.length; index++) slots[serials[index] - base] = index + 1;
   return {
     get(id) {
       const at = blockSerial(id) - base;
@@ -169,7 +190,13 @@ export function sourceOfWritten(blocks: readonly Block[], text: string): Documen
       stack.push([b.children ?? [], y[i].children ?? []]);
     });
   }
-  const entries = source.entries.map((e) => ({ ...e, block: blocks[e.index] }));
+  const entries: SourceEntry[] = source.entries.map((e) => ({
+    index: e.index,
+    block: blocks[e.index],
+    text: e.text,
+    after: e.after,
+    lines: e.lines,
+  }));
   const innerLines = new Map([...source.innerLines].map(([id, lines]) => [ids.get(id) ?? id, lines]));
   return { ...source, entries, byId: new Map(entries.map((e) => [e.block.id, e])), innerLines };
 }

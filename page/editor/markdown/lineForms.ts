@@ -12,29 +12,94 @@ export type LineForm =
   | { kind: 'quoteMark'; rest: string }
   | { kind: 'paragraph' };
 
-const HEADING = /^(#{1,6})\s+([^\r\u2028\u2029]+)$/;
-const TODO = /^[-*]\s\[([ xX])\]\s+([^\r\u2028\u2029]+)$/;
-const BULLET = /^[*+]\s+([\s\S]+)$/;
-const NUMBERED = /^\d+\.\s+([\s\S]+)$/;
 const LINE_BREAKS = /[\r\u2028\u2029]/;
 
-/** Classifies a trimmed, non-empty line by the reader's one-line rules. */
+/** A blank: what JavaScript's \s and trim() take. */
+export function isBlank(c: number): boolean {
+  if (c > 32 && c < 0xa0) return false;
+  return (
+    c === 32 ||
+    (c >= 9 && c <= 13) ||
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
+function isLineBreak(c: number): boolean {
+  return c === 13 || c === 0x2028 || c === 0x2029;
+}
+
+// A marker's blanks and the rest after them, as the patterns "\s+(.+)$" take
+// them: as many blanks as leave a rest of at least one character, which on
+// `oneLine` holds no CR, LS or PS. The blanks start at `at`; null when there is no rest.
+function restAfterBlanks(text: string, at: number, oneLine: boolean): string | null {
+  let end = at;
+  while (end < text.length && isBlank(text.charCodeAt(end))) end++;
+  if (end === at) return null;
+  if (end < text.length) {
+    if (oneLine) for (let k = end; k < text.length; k++) if (isLineBreak(text.charCodeAt(k))) return null;
+    return text.slice(end);
+  }
+  // Blanks up to the end: the last of them is the rest, one blank left before it.
+  if (end - at < 2 || (oneLine && isLineBreak(text.charCodeAt(end - 1)))) return null;
+  return text.slice(end - 1);
+}
+
+// The characters a form's marker can start with: "#", "-", "*", "+", "_", "<", ">" and the digits.
+const MARKER_START = new Uint8Array(128);
+for (const c of '#-*+_<>0123456789') MARKER_START[c.charCodeAt(0)] = 1;
+
+// The forms without parts are shared: the reader asks for one per line.
+const DIVIDER: LineForm = { kind: 'divider' };
+const PARAGRAPH: LineForm = { kind: 'paragraph' };
+
+/**
+ * Classifies a trimmed, non-empty line by the reader's one-line rules: "#" to
+ * "######", "- [ ]" or "* [x]", "*" or "+", "1." each followed by blanks and
+ * text, an aside element on one line, and ">".
+ */
 export function lineForm(text: string): LineForm {
-  if (text === '---' || text === '***' || text === '___') return { kind: 'divider' };
-  let m = HEADING.exec(text);
-  if (m) return { kind: 'heading', level: m[1].length, rest: m[2] };
-  m = TODO.exec(text);
-  if (m) return { kind: 'todo', checked: m[1] !== ' ', rest: m[2] };
-  m = BULLET.exec(text);
-  if (m) return { kind: 'ul', rest: m[1] };
-  m = NUMBERED.exec(text);
-  if (m) return { kind: 'ol', rest: m[1] };
+  const c = text.charCodeAt(0);
+  if (!MARKER_START[c]) return PARAGRAPH;
+  if (text === '---' || text === '***' || text === '___') return DIVIDER;
+  if (c === 35) {
+    let level = 1;
+    while (level < text.length && text.charCodeAt(level) === 35) level++;
+    const rest = level <= 6 ? restAfterBlanks(text, level, true) : null;
+    if (rest !== null) return { kind: 'heading', level, rest };
+  }
+  if ((c === 45 || c === 42) && isBlank(text.charCodeAt(1)) && text.charCodeAt(2) === 91 && text.charCodeAt(4) === 93) {
+    const mark = text.charCodeAt(3);
+    const rest = mark === 32 || mark === 120 || mark === 88 ? restAfterBlanks(text, 5, true) : null;
+    if (rest !== null) return { kind: 'todo', checked: mark !== 32, rest };
+  }
+  if (c === 42 || c === 43) {
+    const rest = restAfterBlanks(text, 1, false);
+    if (rest !== null) return { kind: 'ul', rest };
+  }
+  if (c >= 48 && c <= 57) {
+    let digits = 1;
+    while (digits < text.length && isDigit(text.charCodeAt(digits))) digits++;
+    const rest = text.charCodeAt(digits) === 46 ? restAfterBlanks(text, digits + 1, false) : null;
+    if (rest !== null) return { kind: 'ol', rest };
+  }
   if (text.length >= 15 && text.startsWith('<aside>') && text.endsWith('</aside>')) {
     const middle = text.slice(7, -8);
     if (!LINE_BREAKS.test(middle)) return { kind: 'callout', middle };
   }
-  if (text.startsWith('>')) return { kind: 'quoteMark', rest: text.slice(1).replace(/^\s/, '') };
-  return { kind: 'paragraph' };
+  if (c === 62) return { kind: 'quoteMark', rest: text.slice(isBlank(text.charCodeAt(1)) ? 2 : 1) };
+  return PARAGRAPH;
+}
+
+function isDigit(c: number): boolean {
+  return c >= 48 && c <= 57;
 }
 
 export function isTableLine(line: string): boolean {
@@ -47,20 +112,22 @@ export function splitTableRow(line: string): string[] {
   if (t.startsWith('|')) t = t.slice(1);
   if (t.endsWith('|')) t = t.slice(0, -1);
   const cells: string[] = [];
+  // The cell so far is `cell` and the text from `from`: an escaped pipe ends a run.
   let cell = '';
+  let from = 0;
   for (let i = 0; i < t.length; i++) {
-    const ch = t[i];
-    if (ch === '\\' && t[i + 1] === '|') {
-      cell += '|';
+    const c = t.charCodeAt(i);
+    if (c === 92 && t.charCodeAt(i + 1) === 124) {
+      cell += t.slice(from, i) + '|';
       i++;
-    } else if (ch === '|') {
-      cells.push(cell.trim());
+      from = i + 1;
+    } else if (c === 124) {
+      cells.push((cell + t.slice(from, i)).trim());
       cell = '';
-    } else {
-      cell += ch;
+      from = i + 1;
     }
   }
-  cells.push(cell.trim());
+  cells.push((cell + t.slice(from)).trim());
   return cells;
 }
 
@@ -85,9 +152,10 @@ export interface Fence {
 
 /** A code fence opener: three or more backticks and an info string without backticks. */
 export function fenceOpener(text: string): Fence | null {
-  const m = /^(`{3,})([\s\S]*)$/.exec(text);
-  if (!m || m[2].includes('`')) return null;
-  return { length: m[1].length, info: m[2].trim() };
+  let length = 0;
+  while (length < text.length && text.charCodeAt(length) === 96) length++;
+  if (length < 3 || text.indexOf('`', length) >= 0) return null;
+  return { length, info: text.slice(length).trim() };
 }
 
 export function closesFence(line: string, fence: Fence): boolean {

@@ -71,6 +71,8 @@ describe('markdownToBlocks', () => {
       ],
     ],
     ['lone CR stays inside', 'a\rb', [{ type: 'p', content: 'a\rb' }]],
+    ['code over CR LF lines', '```\r\na\r\n\r\nb \r\n```', [{ type: 'code', content: 'a\n\nb ' }]],
+    ['code keeps a lone CR before a line end', '```\na\r\r\nb\n```', [{ type: 'code', content: 'a\r\nb' }]],
     ['five spaces are level 1', '     five', [{ type: 'p', content: 'five', indent: 1 }]],
     ['three spaces are level 0', '   three', [{ type: 'p', content: 'three' }]],
     ['tab and space before a bullet', '\t * x', [{ type: 'ul', content: 'x', indent: 1 }]],

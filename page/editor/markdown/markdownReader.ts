@@ -5,8 +5,8 @@
 import { newBlock, type Block } from '../model/block';
 import { bulletNeedsEscape, paragraphNeedsEscape, unescapeContent, unescapeQuoteLine } from './markerEscapes';
 import {
-  closesFence,
   fenceOpener,
+  isBlank,
   indentLevel,
   isTableLine,
   isTableSeparator,
@@ -19,13 +19,54 @@ import {
 export { indentLevel, isTableLine, isTableSeparator, parseAlignments, splitTableRow };
 
 export function markdownToBlocks(text: string): Block[] {
-  const blocks = readBlocks(splitLines(text));
+  const blocks = readBlocks(lineTable(text), true);
   return blocks.length > 0 ? blocks : [newBlock('p', '')];
 }
 
-/** The lines of a text as the reader takes them: CR LF and LF end a line, a lone CR does not. */
-export function splitLines(text: string): string[] {
-  return text.replace(/\r\n/g, '\n').split('\n');
+/**
+ * A text's lines as places in it, found in one walk: where each line starts and
+ * where its content ends. With `crlf`, CR LF and LF end a line (a lone CR does
+ * not); without, LF alone does.
+ */
+export interface LineTable {
+  readonly text: string;
+  readonly starts: Int32Array;
+  readonly ends: Int32Array;
+  /** How many lines end in CR LF. */
+  readonly crlf: number;
+}
+
+export function lineTable(text: string, crlf = true): LineTable {
+  // One walk, the places grown as lines come: a guess of one line per 32 characters.
+  let size = Math.max(16, text.length >> 5);
+  let starts: Int32Array = new Int32Array(size);
+  let ends: Int32Array = new Int32Array(size);
+  let crs = 0;
+  let at = 0;
+  let k = 0;
+  for (let nl = text.indexOf('\n'); nl >= 0; nl = text.indexOf('\n', at)) {
+    if (k + 1 === size) {
+      size *= 2;
+      starts = grown(starts, size);
+      ends = grown(ends, size);
+    }
+    const cr = crlf && nl > at && text.charCodeAt(nl - 1) === 13;
+    if (cr) crs++;
+    starts[k] = at;
+    ends[k] = cr ? nl - 1 : nl;
+    at = nl + 1;
+    k++;
+  }
+  starts[k] = at;
+  ends[k] = text.length;
+  // Cut to size: a reading keeps them as long as the document is open.
+  return { text, starts: starts.slice(0, k + 1), ends: ends.slice(0, k + 1), crlf: crs };
+}
+
+function grown(places: Int32Array, size: number): Int32Array {
+  const more = new Int32Array(size);
+  more.set(places);
+  return more;
 }
 
 /** The lines of the text a block was read from, 1-based, first to last. */
@@ -37,26 +78,87 @@ export interface SourceLines {
 /**
  * Called for every block read, nested ones too: `depth` 0 for the top level,
  * `first` and `last` the 0-based lines of the text it was read from (blank
- * lines after it left out).
+ * lines after it left out). It is called right after the block is made, before
+ * any other block (those inside a toggle come after it).
  */
 export type BlockExtent = (block: Block, depth: number, first: number, last: number) => void;
 
-/** The blocks of the lines, possibly none. */
-export function parseLines(lines: string[], onBlock?: BlockExtent): Block[] {
-  return readBlocks(lines.slice(), onBlock);
+/** The blocks of the lines (which hold no LF), possibly none. */
+export function parseLines(lines: readonly string[]): Block[] {
+  return readBlocks(lineTable(lines.join('\n'), false), true);
 }
 
-/** `parseLines` on lines the caller gives up: the reader moves them while it reads toggles. */
-export function parseOwnLines(lines: string[], onBlock?: BlockExtent): Block[] {
-  return readBlocks(lines, onBlock);
+/** The blocks of a text, possibly none. */
+export function parseText(text: string): Block[] {
+  return readBlocks(lineTable(text), true);
+}
+
+/** The blocks of a text's lines, possibly none, each reported with its lines. */
+export function parseLineTable(table: LineTable, onBlock: BlockExtent): Block[] {
+  return readBlocks(table, false, onBlock);
 }
 
 const OPEN_QUOTE = '<blockquote>';
 const CLOSE_QUOTE = '</blockquote>';
 
-interface Taken {
-  block: Block;
+// The lines being read: places in `text`, moved while toggles are read (the
+// table's own arrays are copied before the first move unless `owned`).
+interface Reading {
+  readonly text: string;
+  starts: Int32Array;
+  ends: Int32Array;
+  owned: boolean;
+  /** The line of the text each place holds, made at the first move when lines are reported; null while none moved. */
+  origin: Int32Array | null;
+  readonly tracked: boolean;
+  /** The line after the block just taken. */
   next: number;
+}
+
+function trimmedStart(text: string, from: number, to: number): number {
+  while (from < to && isBlank(text.charCodeAt(from))) from++;
+  return from;
+}
+
+function trimmedEnd(text: string, from: number, to: number): number {
+  while (to > from && isBlank(text.charCodeAt(to - 1))) to--;
+  return to;
+}
+
+function lineAt(r: Reading, i: number): string {
+  return r.text.slice(r.starts[i], r.ends[i]);
+}
+
+function isBlankLine(r: Reading, i: number): boolean {
+  return trimmedStart(r.text, r.starts[i], r.ends[i]) === r.ends[i];
+}
+
+// The line trimmed, or null when it is blank.
+function trimmedLine(r: Reading, i: number): string | null {
+  const end = trimmedEnd(r.text, r.starts[i], r.ends[i]);
+  const start = trimmedStart(r.text, r.starts[i], end);
+  return start === end ? null : r.text.slice(start, end);
+}
+
+// The line's trimmed text starts with `c`: worth making a string of.
+function trimmedStartsWith(r: Reading, i: number, c: number): boolean {
+  const start = trimmedStart(r.text, r.starts[i], r.ends[i]);
+  return start < r.ends[i] && r.text.charCodeAt(start) === c;
+}
+
+// Places about to move: the table's arrays stay as they were, and each place
+// starts out holding its own line.
+function ownLines(r: Reading) {
+  if (!r.owned) {
+    r.starts = r.starts.slice();
+    r.ends = r.ends.slice();
+    r.owned = true;
+  }
+  if (r.tracked && !r.origin) {
+    const origin = new Int32Array(r.starts.length);
+    for (let k = 0; k < origin.length; k++) origin[k] = k;
+    r.origin = origin;
+  }
 }
 
 // A run of lines [lo, hi) read into `blocks`: the document, or the inner lines of a toggle.
@@ -70,28 +172,37 @@ interface Frame {
 }
 
 // A toggle's inner lines are its own lines without its summary line, after the
-// text that followed its opening tag. They are read in place: the lines of the
-// shared array are moved so that they form one run, which no outer reader looks
+// text that followed its opening tag. They are read in place: the lines'
+// places are moved so that they form one run, which no outer reader looks
 // at again. One scan finds the ends of a toggle and of every toggle inside it,
 // so deep or unclosed nesting reads in one pass and without nested calls.
 // `origin` follows the moves: the line of the text each place holds now.
-function readBlocks(lines: string[], onBlock?: BlockExtent): Block[] {
+// Lines are compared in place; only the text a block keeps is cut out.
+function readBlocks(table: LineTable, owned: boolean, onBlock?: BlockExtent): Block[] {
+  const r: Reading = {
+    text: table.text,
+    starts: table.starts,
+    ends: table.ends,
+    owned,
+    origin: null,
+    tracked: !!onBlock,
+    next: 0,
+  };
+  const count = table.starts.length;
   // Made at the first toggle: most documents have none.
   const extents: { of: Extents | null } = { of: null };
-  let origin: Int32Array | null = null;
-  if (onBlock) {
-    origin = new Int32Array(lines.length);
-    for (let k = 0; k < lines.length; k++) origin[k] = k;
-  }
-  const root: Frame = { lo: 0, hi: lines.length, pos: 0, blocks: [], scan: -1, depth: 0 };
+  const root: Frame = { lo: 0, hi: count, pos: 0, blocks: [], scan: -1, depth: 0 };
   const frames: Frame[] = [root];
   // Blank lines after a block are not its own.
   const report = (block: Block, depth: number, from: number, next: number) => {
-    if (!onBlock || !origin) return;
+    if (!onBlock) return;
     let last = next - 1;
-    while (last > from && lines[last].trim() === '') last--;
-    onBlock(block, depth, origin[from], origin[Math.max(from, last)]);
+    while (last > from && isBlankLine(r, last)) last--;
+    const origin = r.origin;
+    last = Math.max(from, last);
+    onBlock(block, depth, origin ? origin[from] : from, origin ? origin[last] : last);
   };
+  const source = r.text;
   while (frames.length > 0) {
     const frame = frames[frames.length - 1];
     if (frame.pos >= frame.hi) {
@@ -99,100 +210,127 @@ function readBlocks(lines: string[], onBlock?: BlockExtent): Block[] {
       continue;
     }
     const i = frame.pos;
-    const line = lines[i].trimEnd();
-    const text = line.trimStart();
-    if (text === '') {
+    const end = trimmedEnd(source, r.starts[i], r.ends[i]);
+    const start = trimmedStart(source, r.starts[i], end);
+    if (start === end) {
       frame.pos++;
       continue;
     }
+    const text = source.slice(start, end);
     if (text.startsWith('<details')) {
-      const inner = openToggle(lines, frame, extents, origin);
+      const inner = openToggle(r, frame, extents);
       report(frame.blocks[frame.blocks.length - 1], frame.depth, i, frame.pos);
       if (inner) frames.push(inner);
       continue;
     }
-    const taken = takeBlock(lines, i, frame.hi, line, text);
-    frame.blocks.push(taken.block);
-    frame.pos = taken.next;
-    report(taken.block, frame.depth, i, taken.next);
+    const block = takeBlock(r, i, frame.hi, text);
+    frame.blocks.push(block);
+    frame.pos = r.next;
+    report(block, frame.depth, i, r.next);
   }
   return root.blocks;
 }
 
 // `newBlock` copies what it is given, so `extra` may be passed on as it is.
-function withIndent(line: string, extra?: Partial<Block>): Partial<Block> | undefined {
-  const level = indentLevel(line);
+// The indent is the line's own: spaces count 1, tabs 4, in whole levels of four.
+function withIndent(r: Reading, i: number, extra?: Partial<Block>): Partial<Block> | undefined {
+  let width = 0;
+  for (let k = r.starts[i]; k < r.ends[i]; k++) {
+    const c = r.text.charCodeAt(k);
+    if (c === 32) width += 1;
+    else if (c === 9) width += 4;
+    else break;
+  }
+  const level = Math.floor(width / 4);
   return level >= 1 ? { ...extra, indent: level } : extra;
 }
 
-function takeBlock(lines: string[], i: number, hi: number, line: string, text: string): Taken {
-  if (isTableLine(text)) {
-    const sep = nextNonBlank(lines, i + 1, hi);
-    if (sep < hi && isTableSeparator(lines[sep])) return takeTable(lines, i, sep, hi);
+// The block whose first line is `i`, its trimmed text `text`; `r.next` becomes the line after it.
+function takeBlock(r: Reading, i: number, hi: number, text: string): Block {
+  const c = text.charCodeAt(0);
+  if (c === 124 && isTableLine(text)) {
+    const sep = nextNonBlank(r, i + 1, hi);
+    if (sep < hi && isTableSeparator(lineAt(r, sep))) return takeTable(r, i, sep, hi);
   }
-  const fence = fenceOpener(text);
-  if (fence) return takeCode(lines, i, hi, fence);
-  const one = (block: Block): Taken => ({ block, next: i + 1 });
+  if (c === 96) {
+    const fence = fenceOpener(text);
+    if (fence) return takeCode(r, i, hi, fence);
+  }
+  r.next = i + 1;
   const form = lineForm(text);
   switch (form.kind) {
     case 'divider':
-      return one(newBlock('divider', ''));
+      return newBlock('divider', '');
     case 'heading':
-      return one(newBlock(`h${form.level}` as Block['type'], form.rest, withIndent(line)));
+      return newBlock(`h${form.level}` as Block['type'], form.rest, withIndent(r, i));
     case 'todo':
-      return one(newBlock('todo', form.rest, withIndent(line, { checked: form.checked })));
+      return newBlock('todo', form.rest, withIndent(r, i, { checked: form.checked }));
     case 'ul':
-      return one(newBlock('ul', unescapeContent(form.rest, bulletNeedsEscape), withIndent(line)));
+      return newBlock('ul', unescapeContent(form.rest, bulletNeedsEscape), withIndent(r, i));
     case 'ol':
-      return one(newBlock('ol', form.rest, withIndent(line)));
+      return newBlock('ol', form.rest, withIndent(r, i));
     case 'callout':
-      return one(newBlock('callout', form.middle, withIndent(line)));
+      return newBlock('callout', form.middle, withIndent(r, i));
     case 'quoteMark':
-      return one(newBlock('toggle', form.rest, { children: [] }));
+      return newBlock('toggle', form.rest, { children: [] });
     case 'paragraph':
       break;
   }
-  if (text.startsWith(OPEN_QUOTE)) return takeQuote(lines, i, hi, line, text);
-  return one(newBlock('p', unescapeContent(text, paragraphNeedsEscape), withIndent(line)));
+  if (text.startsWith(OPEN_QUOTE)) return takeQuote(r, i, hi, text);
+  return newBlock('p', unescapeContent(text, paragraphNeedsEscape), withIndent(r, i));
 }
 
-function nextNonBlank(lines: string[], from: number, hi: number): number {
+function nextNonBlank(r: Reading, from: number, hi: number): number {
   let j = from;
-  while (j < hi && lines[j].trim() === '') j++;
+  while (j < hi && isBlankLine(r, j)) j++;
   return j;
 }
 
 // ---- toggle element ----
 
 const OPEN_ATTRIBUTE = /^<details\b[^>]*\bopen\b/;
+const CLOSE_TOGGLE = '</details>';
 
 interface OpeningLine {
   open: boolean;
   title: string | null;
-  firstInner: string | null;
+  /** Where the text that stands as the first inner line lies in the reading's text; -1 when there is none. */
+  innerStart: number;
+  innerEnd: number;
   closed: boolean;
 }
 
 // Text after the opening tag on its own line: a summary there is the title,
 // any other text the first inner line, and a closing tag at its end ends the element.
-function readOpeningLine(opening: string): OpeningLine {
+function readOpeningLine(r: Reading, i: number): OpeningLine {
+  const text = r.text;
+  const lineEnd = trimmedEnd(text, r.starts[i], r.ends[i]);
+  const at = trimmedStart(text, r.starts[i], lineEnd);
+  const opening = text.slice(at, lineEnd);
   const open = OPEN_ATTRIBUTE.test(opening);
   const gt = opening.indexOf('>');
-  let rest = gt < 0 ? '' : opening.slice(gt + 1).trim();
+  // The rest after the tag, as places in the text.
+  let start = gt < 0 ? lineEnd : trimmedStart(text, at + gt + 1, lineEnd);
+  let end = lineEnd;
   let closed = false;
-  if (rest.endsWith('</details>') && !rest.includes('<details')) {
-    closed = true;
-    rest = rest.slice(0, -'</details>'.length).trim();
-  }
-  let title: string | null = null;
-  if (rest.startsWith('<summary>')) {
-    const end = rest.indexOf('</summary>');
-    if (end >= 0) {
-      title = rest.slice('<summary>'.length, end);
-      rest = rest.slice(end + '</summary>'.length).trim();
+  if (text.startsWith(CLOSE_TOGGLE, end - CLOSE_TOGGLE.length) && end - start >= CLOSE_TOGGLE.length) {
+    const rest = text.slice(start, end);
+    if (!rest.includes('<details')) {
+      closed = true;
+      end = trimmedEnd(text, start, end - CLOSE_TOGGLE.length);
     }
   }
-  return { open, title, firstInner: rest === '' ? null : rest, closed };
+  let title: string | null = null;
+  if (text.startsWith('<summary>', start) && end - start >= '<summary>'.length) {
+    const close = text.slice(start, end).indexOf('</summary>');
+    if (close >= 0) {
+      title = text.slice(start + '<summary>'.length, start + close);
+      start = trimmedStart(text, start + close + '</summary>'.length, end);
+    }
+  }
+  return start < end
+    ? { open, title, innerStart: start, innerEnd: end, closed }
+    : { open, title, innerStart: -1, innerEnd: -1, closed };
 }
 
 const NO_TITLE = -1;
@@ -216,8 +354,9 @@ class Extents {
 
   // Walks the element opened at `start` up to `hi` once, for it and for every
   // element opened inside it: a "<details" line goes one level down, a
-  // "</details>" line one level up, and code fences hide both.
-  find(lines: string[], start: number, titled: boolean, hi: number): number {
+  // "</details>" line one level up, and code fences hide both. Only lines that
+  // start with "<" or "`" can do any of that.
+  find(r: Reading, start: number, titled: boolean, hi: number): number {
     const id = ++this.scans;
     const open: number[] = [];
     const begin = (at: number, hasTitle: boolean) => {
@@ -228,18 +367,22 @@ class Extents {
     begin(start, titled);
     let fence: Fence | null = null;
     for (let j = start + 1; j < hi && open.length > 0; j++) {
-      const raw = lines[j];
       if (fence) {
-        if (closesFence(raw, fence)) fence = null;
+        if (closesFence(r, j, fence)) fence = null;
         continue;
       }
-      const t = raw.trim();
+      if (trimmedStartsWith(r, j, 96)) {
+        fence = fenceOpener(trimmedLine(r, j) as string);
+        continue;
+      }
+      if (!trimmedStartsWith(r, j, 60)) continue;
+      const t = trimmedLine(r, j) as string;
       if (t.startsWith('<details')) {
-        const opening = readOpeningLine(t);
+        const opening = readOpeningLine(r, j);
         if (!opening.closed) begin(j, opening.title !== null);
         continue;
       }
-      if (t === '</details>') {
+      if (t === CLOSE_TOGGLE) {
         const at = open.pop() as number;
         this.close[at] = j;
         this.closed[at] = 1;
@@ -248,9 +391,7 @@ class Extents {
       const top = open[open.length - 1];
       if (this.title[top] === NO_TITLE && t.length >= 19 && t.startsWith('<summary>') && t.endsWith('</summary>')) {
         this.title[top] = j;
-        continue;
       }
-      fence = fenceOpener(t);
     }
     for (const at of open) {
       this.close[at] = hi;
@@ -270,10 +411,10 @@ class Extents {
 }
 
 // Adds the toggle opened at frame.pos to the frame and answers the frame of its inner lines.
-function openToggle(lines: string[], frame: Frame, made: { of: Extents | null }, origin: Int32Array | null): Frame | null {
-  const extents = (made.of ??= new Extents(lines.length));
+function openToggle(r: Reading, frame: Frame, made: { of: Extents | null }): Frame | null {
+  const extents = (made.of ??= new Extents(r.starts.length));
   const start = frame.pos;
-  const opening = readOpeningLine(lines[start].trim());
+  const opening = readOpeningLine(r, start);
   let title = opening.title;
   let lo = start + 1;
   let hi = lo;
@@ -285,27 +426,31 @@ function openToggle(lines: string[], frame: Frame, made: { of: Extents | null },
     scan =
       frame.scan >= 0 && extents.scan[start] === frame.scan
         ? frame.scan
-        : extents.find(lines, start, opening.title !== null, frame.hi);
+        : extents.find(r, start, opening.title !== null, frame.hi);
     const close = extents.close[start];
     const closed = extents.closed[start] === 1;
     hi = close;
     frame.pos = closed ? close + 1 : close;
     const summary = extents.title[start];
     if (summary >= 0) {
-      title = lines[summary].trim().slice('<summary>'.length, -'</summary>'.length);
+      title = (trimmedLine(r, summary) as string).slice('<summary>'.length, -'</summary>'.length);
       // The summary line leaves the inner lines: the lines above it move down one.
+      ownLines(r);
       for (let j = summary - 1; j >= start + 1; j--) {
-        lines[j + 1] = lines[j];
-        if (origin) origin[j + 1] = origin[j];
+        r.starts[j + 1] = r.starts[j];
+        r.ends[j + 1] = r.ends[j];
+        if (r.origin) r.origin[j + 1] = r.origin[j];
         extents.shiftUp(j);
       }
       lo = start + 2;
     }
   }
-  if (opening.firstInner !== null) {
+  if (opening.innerStart >= 0) {
     lo -= 1;
-    lines[lo] = opening.firstInner;
-    if (origin) origin[lo] = start;
+    ownLines(r);
+    r.starts[lo] = opening.innerStart;
+    r.ends[lo] = opening.innerEnd;
+    if (r.origin) r.origin[lo] = start;
     extents.scan[lo] = 0;
   }
   const block = newBlock('toggle', title ?? '', { children: [], collapsed: !opening.open });
@@ -316,17 +461,20 @@ function openToggle(lines: string[], frame: Frame, made: { of: Extents | null },
 
 // ---- table ----
 
-function takeTable(lines: string[], start: number, sep: number, hi: number): Taken {
-  const rows: string[][] = [splitTableRow(lines[start])];
-  const align = parseAlignments(lines[sep]);
+function takeTable(r: Reading, start: number, sep: number, hi: number): Block {
+  const rows: string[][] = [splitTableRow(lineAt(r, start))];
+  const align = parseAlignments(lineAt(r, sep));
   let j = sep + 1;
   while (j < hi) {
-    const t = lines[j].trim();
-    if (t === '') {
-      const m = nextNonBlank(lines, j, hi);
-      if (m < hi && isTableLine(lines[m]) && !isTableSeparator(lines[m]) && !startsTable(lines, m, hi)) {
-        j = m;
-        continue;
+    const t = trimmedLine(r, j);
+    if (t === null) {
+      const m = nextNonBlank(r, j, hi);
+      if (m < hi) {
+        const line = lineAt(r, m);
+        if (isTableLine(line) && !isTableSeparator(line) && !startsTable(r, m, hi)) {
+          j = m;
+          continue;
+        }
       }
       break;
     }
@@ -334,44 +482,61 @@ function takeTable(lines: string[], start: number, sep: number, hi: number): Tak
     rows.push(splitTableRow(t));
     j++;
   }
-  return { block: newBlock('table', '', { rows, align }), next: j };
+  r.next = j;
+  return newBlock('table', '', { rows, align });
 }
 
 // A table line followed by an alignment row is the header of a new table.
-function startsTable(lines: string[], at: number, hi: number): boolean {
-  const sep = nextNonBlank(lines, at + 1, hi);
-  return sep < hi && isTableSeparator(lines[sep]);
+function startsTable(r: Reading, at: number, hi: number): boolean {
+  const sep = nextNonBlank(r, at + 1, hi);
+  return sep < hi && isTableSeparator(lineAt(r, sep));
 }
 
 // ---- code fence ----
 
-function takeCode(lines: string[], start: number, hi: number, fence: Fence): Taken {
-  const body: string[] = [];
+// The line is the fence's backticks alone (blanks around them aside).
+function closesFence(r: Reading, j: number, fence: Fence): boolean {
+  const end = trimmedEnd(r.text, r.starts[j], r.ends[j]);
+  const start = trimmedStart(r.text, r.starts[j], end);
+  if (end - start !== fence.length) return false;
+  for (let k = start; k < end; k++) if (r.text.charCodeAt(k) !== 96) return false;
+  return true;
+}
+
+// The lines [from, to) joined by LF: one cut of the text when they lie there so.
+function joinedLines(r: Reading, from: number, to: number): string {
+  if (from >= to) return '';
+  let whole = true;
+  for (let k = from; k + 1 < to && whole; k++) whole = r.starts[k + 1] === r.ends[k] + 1 && r.text.charCodeAt(r.ends[k]) === 10;
+  if (whole) return r.text.slice(r.starts[from], r.ends[to - 1]);
+  const parts: string[] = [];
+  for (let k = from; k < to; k++) parts.push(lineAt(r, k));
+  return parts.join('\n');
+}
+
+function takeCode(r: Reading, start: number, hi: number, fence: Fence): Block {
   let j = start + 1;
-  for (; j < hi; j++) {
-    if (closesFence(lines[j], fence)) {
-      j++;
-      break;
-    }
-    body.push(lines[j]);
-  }
+  while (j < hi && !closesFence(r, j, fence)) j++;
+  const body = joinedLines(r, start + 1, j);
+  r.next = j < hi ? j + 1 : j;
   const extra: Partial<Block> = fence.info !== '' ? { lang: fence.info } : {};
-  return { block: newBlock('code', body.join('\n'), extra), next: j };
+  return newBlock('code', body, extra);
 }
 
 // ---- blockquote element ----
 
-function takeQuote(lines: string[], start: number, hi: number, line: string, text: string): Taken {
+function takeQuote(r: Reading, start: number, hi: number, text: string): Block {
   if (text.length >= OPEN_QUOTE.length + CLOSE_QUOTE.length && text.endsWith(CLOSE_QUOTE)) {
     const content = text.slice(OPEN_QUOTE.length, -CLOSE_QUOTE.length);
-    return { block: newBlock('quote', content, withIndent(line)), next: start + 1 };
+    r.next = start + 1;
+    return newBlock('quote', content, withIndent(r, start));
   }
   // Blanks at the end of the opening line belong to the quote's first line.
-  const parts = [unescapeQuoteLine(lines[start].trimStart().slice(OPEN_QUOTE.length), false, true)];
+  const parts = [unescapeQuoteLine(lineAt(r, start).trimStart().slice(OPEN_QUOTE.length), false, true)];
   let depth = 1;
   let j = start + 1;
   for (; j < hi; j++) {
-    const raw = lines[j];
+    const raw = lineAt(r, j);
     const t = raw.trim();
     if (t.startsWith(OPEN_QUOTE)) depth++;
     if (t.endsWith(CLOSE_QUOTE)) depth--;
@@ -383,5 +548,6 @@ function takeQuote(lines: string[], start: number, hi: number, line: string, tex
     }
     parts.push(unescapeQuoteLine(raw, true, true));
   }
-  return { block: newBlock('quote', parts.join('\n').trim(), withIndent(line)), next: j };
+  r.next = j;
+  return newBlock('quote', parts.join('\n').trim(), withIndent(r, start));
 }

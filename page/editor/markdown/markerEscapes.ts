@@ -15,8 +15,9 @@ export function escapeLead(text: string): string {
 /** The text that `escapeLead` turned into `text`, or null when it is no escaped form. */
 export function unescapeLead(text: string): string | null {
   let candidate: string | null = null;
-  if (text.startsWith('\\')) candidate = text.slice(1);
-  else {
+  const c = text.charCodeAt(0);
+  if (c === 92) candidate = text.slice(1);
+  else if (c >= 48 && c <= 57) {
     const m = /^(\d+)\\\./.exec(text);
     if (m) candidate = m[1] + text.slice(m[1].length + 1);
   }

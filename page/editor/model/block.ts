@@ -70,9 +70,26 @@ function loadPrefix(): string {
   return word[0].toString(36).padStart(7, '0');
 }
 
+// An id is the prefix and its count in base 36. A document read makes ids by
+// the thousand: the two lowest digits come from a table and the ones above
+// them change once in 1,296 ids, so an id costs one short concatenation.
+const DIGITS = '0123456789abcdefghijklmnopqrstuvwxyz';
+const LOW_DIGITS = Array.from({ length: 36 * 36 }, (_, n) => DIGITS[Math.floor(n / 36)] + DIGITS[n % 36]);
+let headCount = -1;
+let head = '';
+
 /** A block id unique among every id this page has made. */
 export function newBlockId(): string {
-  return ID_PREFIX + (idCount++).toString(36);
+  const n = idCount++;
+  if (n < 36) return ID_PREFIX + DIGITS[n];
+  const low = n % 1296;
+  const high = (n - low) / 1296;
+  if (high === 0) return ID_PREFIX + LOW_DIGITS[low];
+  if (high !== headCount) {
+    headCount = high;
+    head = ID_PREFIX + high.toString(36);
+  }
+  return head + LOW_DIGITS[low];
 }
 
 /** The number the next id made will carry: ids made from here on count up from it. */
@@ -95,5 +112,7 @@ export function blockSerial(id: string): number {
 }
 
 export function newBlock(type: BlockType = 'p', content = '', extra?: Partial<Block>): Block {
+  // Most blocks of a document read have nothing extra, and the spread costs more than the block.
+  if (extra === undefined) return { id: newBlockId(), type, content };
   return { id: newBlockId(), type, content, ...extra };
 }
