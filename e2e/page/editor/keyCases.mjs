@@ -108,6 +108,7 @@ export const KEY_CASES = [
   { name: 'Ctrl+X across bold in a bullet item', seed: '* a **bold** c', steps: [{ drag: [0, 0, 4] }, { press: 'Control+KeyX' }], md: '* **ld** c', clip: 'a **bo**' },
   { name: 'Ctrl+X in the source cuts exactly the selected characters', seed: 'a **bold** c', steps: [{ at: [0, 'end'] }, { type: '!' }, { drag: [0, 0, 5] }, { press: 'Control+KeyX' }], md: 'old** c!', clip: 'a **b' },
   { name: 'Ctrl+X of a text just made bold, pasted back in the source it shows, gives it as it was', seed: 'plan *beta* ![pic](x.png)NEW', steps: [{ drag: [0, 4, 13] }, { press: 'Control+KeyB' }, { press: 'Control+KeyX' }, { press: 'Control+KeyV' }], md: 'plan ***beta* ![pic](x.png)NE**W' },
+  { name: 'Ctrl+X across code into italic text, pasted back, gives it as it was', seed: '`alpha` *alpha*', steps: [{ drag: [0, 0, 8] }, { press: 'Control+KeyX' }, { press: 'Control+KeyV' }], md: '`alpha` *alpha*' },
   { name: 'Ctrl+X in a code block', seed: '```\nab cd\n```', steps: [{ drag: [0, 0, 3] }, { press: 'Control+KeyX' }], md: '```\ncd\n```', clip: 'ab ' },
   { name: 'Ctrl+X in a table cell', seed: '| a | b |\n|---|---|\n| cde | f |', steps: [{ drag: [0, 2, 4] }, { press: 'Control+KeyX' }], md: '| a | b |\n| :--- | :--- |\n| e | f |', clip: 'cd' },
   { name: 'Ctrl+X in a heading not yet typed in', seed: '## one *two*', steps: [{ drag: [0, 2, 5] }, { press: 'Control+KeyX' }], md: '## on*wo*', clip: 'e *t*' },

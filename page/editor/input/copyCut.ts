@@ -15,17 +15,19 @@ import { storeText } from './syncBlockText';
 import { selectionMarkdown } from './selectionMarkdown';
 import { removeAcross } from './removeAcross';
 import { handlePaste } from './paste';
+import { rememberClip } from './clipOrigin';
 
-function put(e: ClipboardEvent, text: string): boolean {
+function put(e: ClipboardEvent, sel: NonNullable<ReturnType<typeof selectionMarkdown>>): boolean {
   if (!e.clipboardData) return false;
-  e.clipboardData.setData('text/plain', text);
+  e.clipboardData.setData('text/plain', sel.markdown);
   e.preventDefault();
+  rememberClip(sel.markdown, sel.kind === 'inline' && sel.literal);
   return true;
 }
 
 function handleCopy(rt: EditorRuntime, e: ClipboardEvent): void {
   const sel = selectionMarkdown(rt.api().blocks, rt.api().source);
-  if (sel) put(e, sel.markdown);
+  if (sel) put(e, sel);
 }
 
 // Markup left closing right at the caret closed text before the cut: the caret
@@ -46,7 +48,7 @@ function pastClosers(content: string, caret: number): number {
 
 function handleCut(rt: EditorRuntime, e: ClipboardEvent): void {
   const sel = selectionMarkdown(rt.api().blocks, rt.api().source);
-  if (!sel || !put(e, sel.markdown)) return;
+  if (!sel || !put(e, sel)) return;
   if (sel.kind === 'blocks') {
     oneStep(rt.api(), () => removeAcross(rt, sel));
     setCrossSelection(null);

@@ -4,8 +4,8 @@ import { blocksToMarkdown } from '../markdown/markdownWriter';
 import { planPaste } from './pastePlan';
 
 // The caret's block and what follows, written as the file holds them, with "|" for the caret.
-function pasted(block: Block, caret: number, text: string, sourceShown = false): string {
-  const plan = planPaste(block, block.content, caret, text, sourceShown);
+function pasted(block: Block, caret: number, text: string, asWritten = false): string {
+  const plan = planPaste(block, block.content, caret, text, asWritten);
   const list = [...(plan.block ? [plan.block] : []), ...plan.after];
   const at = list.find((b) => b.id === plan.caretId)!;
   const marked = list.map((b) =>
@@ -63,13 +63,13 @@ describe('planPaste: pasted lines read as a file reads them', () => {
     expect(pasted(block, caret, text)).toBe(md);
   });
 
-  // The user sees the source: what was cut there comes back as it was, stars and all.
+  // Source cut where the block showed it, pasted back there: it comes back as it was, stars and all.
   const SOURCE_SHOWN: [string, Block, number, string, string][] = [
     ['what was cut from inside a span, pasted back', p('***W'), 3, 'beta* ![pic](x.png)NE', '***beta* ![pic](x.png)NE|W'],
     ['stars that pair nothing stay as typed', p('a b'), 2, '*x', 'a *x|b'],
     ['lines split the block as Enter does', p('**ab**'), 3, 'x\ny', '**ax**\n\ny|**b**'],
   ];
-  it.each(SOURCE_SHOWN)('on a block showing its source: %s', (_name, block, caret, text, md) => {
+  it.each(SOURCE_SHOWN)('source text into a block showing its source: %s', (_name, block, caret, text, md) => {
     expect(pasted(block, caret, text, true)).toBe(md);
   });
 

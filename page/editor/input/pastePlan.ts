@@ -4,8 +4,8 @@
 // and the blocks of the others following it, the text after the caret joining
 // the last. At the start of a paragraph the first line brings its own form (a
 // to-do, a numbered item, a heading), and a line of the block's own form gives
-// its text. On a block showing its source the lines join as typed there, the
-// markup characters the user sees included. Pure.
+// its text. Text taken from source shown as written and pasted into a block
+// showing its source joins as it is. Pure.
 import { INLINE_LINE_TYPES, newBlock, type Block, type BlockType } from '../model/block';
 import { parseLines } from '../markdown/markdownReader';
 import { splitInline } from '../inline/splitInline';
@@ -36,10 +36,10 @@ const asTyped = (source: string, at: number, piece: string) => ({
 
 /**
  * `content` of `block` with the caret at `caret` (a selection already taken out), after a paste of `text`.
- * `sourceShown`: the block shows its source, where every character the paste brings is seen as it is.
+ * `asWritten`: source text going back into a block that shows its source, character for character.
  */
-export function planPaste(block: Block, content: string, caret: number, text: string, sourceShown = false): PastePlan {
-  const insert = sourceShown ? asTyped : insertInline;
+export function planPaste(block: Block, content: string, caret: number, text: string, asWritten = false): PastePlan {
+  const insert = asWritten ? asTyped : insertInline;
   const lines = text.split('\n');
   const read = parseLines(lines);
   const last = lines.length - 1;

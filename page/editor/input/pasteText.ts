@@ -8,6 +8,7 @@ import { sourceOffsetAt } from '../surface/editingSurface';
 import { sourceOnScreen } from '../surface/blockWriter';
 import { planPaste } from './pastePlan';
 import { htmlShownText, escapeInlineMarkup } from './htmlPaste';
+import { isWrittenClip } from './clipOrigin';
 import { isImageOnly } from '../inline/inlineText';
 import type { DocumentStoreApi } from '../model/useDocumentStore';
 import { oneStep } from '../model/oneStep';
@@ -95,7 +96,7 @@ export function pasteInto(api: DocumentStoreApi, at: PastePlace, raw: string, as
   const kept = sourceShown
     ? { content: source.slice(0, at.start) + source.slice(at.end), caret: at.start }
     : replaceSelection(source, at.start, at.end, '');
-  const plan = planPaste(block, kept.content, kept.caret, text, sourceShown);
+  const plan = planPaste(block, kept.content, kept.caret, text, sourceShown && isWrittenClip(raw));
 
   const sameForm = (b: Block) => b.type === block.type && !!b.checked === !!block.checked;
   if (plan.after.length === 0 && plan.block && sameForm(plan.block)) {
