@@ -97,12 +97,5 @@ const WiredRow = memo(function WiredRow({ id, childState, wiring, ...rest }: Wir
       childState && children ? () => <RowList ids={children.map((c) => c.id)} state={childState} wiring={wiring} /> : undefined,
     [childState, children, wiring],
   );
-  return (
-    <BlockRow
-      block={block}
-      {...rest}
-      {...wiring.handlersFor(block.id)}
-      renderChildren={renderChildren}
-    />
-  );
+  return <BlockRow block={block} {...rest} {...wiring.handlersFor(block.id)} renderChildren={renderChildren} />;
 });
