@@ -567,6 +567,11 @@ describe('history steps carry the selection', () => {
     event(store, () => store.redo());
     expect(texts(store)).toEqual(['one!?', 'two']);
     expect(store.selection).toEqual(caret(a.id, 5));
+    store.takeCaretAsk(store.caretAsk!);
+    // With the page's selection out of the editor, an undo pulls no caret into it.
+    store.readSelection(null);
+    event(store, () => store.undo());
+    expect([texts(store), store.selection, store.caretAsk]).toEqual([['one', 'two'], null, null]);
   });
 
   it('a selection within a block comes back as a selection; one across blocks or without one asks no caret', () => {

@@ -603,10 +603,11 @@ export class DocumentStore {
   };
 
   // The blocks of a history step, the caret where the step had it, its block showing its source as it did while edited.
+  // Without a selection in the editor (the page's is elsewhere) the caret is not pulled back into it.
   private restore(list: Block[], selection: BlockSelection | null): void {
     this.endTypingBurst();
     this.skipRecord = true;
-    const at = selection && getBlock(list, selection.head.blockId) ? selection : null;
+    const at = this.selection && selection && getBlock(list, selection.head.blockId) ? selection : null;
     const place = at ? placeOf(at, 'source') : null;
     this.markRestored(this.blocks, list, at, place);
     this.blocks = list;

@@ -68,14 +68,10 @@ function pointOf(node: Node | null, offset: number): CaretPoint | null {
   return el && node && blockId ? { blockId, offset: sourceOffsetAt(el, node, offset) } : null;
 }
 
-/**
- * The page's selection in `inner` as the store holds it; null when an end is in
- * no block's editable element; undefined when it is outside the editor (the
- * store keeps the place it had there).
- */
-export function readPageSelection(inner: HTMLElement): BlockSelection | null | undefined {
+/** The page's selection in `inner` as the store holds it; null when it is elsewhere or an end is in no block's editable element. */
+export function readPageSelection(inner: HTMLElement): BlockSelection | null {
   const sel = window.getSelection();
-  if (!sel || sel.rangeCount === 0 || !sel.anchorNode || !inner.contains(sel.anchorNode)) return undefined;
+  if (!sel || sel.rangeCount === 0 || !sel.anchorNode || !inner.contains(sel.anchorNode)) return null;
   const anchor = pointOf(sel.anchorNode, sel.anchorOffset);
   const head = sel.isCollapsed ? anchor : pointOf(sel.focusNode, sel.focusOffset);
   return anchor && head ? { anchor, head } : null;
@@ -84,6 +80,5 @@ export function readPageSelection(inner: HTMLElement): BlockSelection | null | u
 /** Reads the page's selection back into the store, without a render. */
 export function readSelectionBack(rt: EditorRuntime): void {
   const inner = rt.inner();
-  const selection = inner ? readPageSelection(inner) : undefined;
-  if (selection !== undefined) rt.api().readSelection(selection);
+  if (inner) rt.api().readSelection(readPageSelection(inner));
 }
