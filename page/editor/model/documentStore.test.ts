@@ -456,10 +456,11 @@ describe('the caret across a replacement', () => {
     expect(takeAsk(store)).toBeNull();
   });
 
-  it('without a caret nothing is focused', () => {
+  it('without a caret nothing is focused, and the selection in the blocks replaced is gone', () => {
     const store = storeOf(newBlock('p', 'a'));
+    store.readSelection(caret(store.blocks[0].id, 1));
     store.replaceAll([newBlock('p', 'b')]);
-    expect(asked(store)).toBeNull();
+    expect([asked(store), store.selection]).toEqual([null, null]);
   });
 
   it('focusAt focuses the block and asks for the offset', () => {

@@ -308,6 +308,8 @@ export class DocumentStore {
     // Dividers and tables take no caret of their own.
     const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
     this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
+    // The blocks the selection was in are gone; the page's is read back when it moves.
+    if (!target) this.selection = null;
     this.changed();
   }
 
