@@ -136,7 +136,7 @@ function blockPerLine(block: Block): Block[] {
 
 /** What components are given: the view of the latest operation, and the operations. */
 export type DocumentStoreApi = StoreView &
-  Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe' | 'dispose'>;
+  Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe'>;
 
 export class DocumentStore {
   blocks: Block[];
@@ -281,10 +281,6 @@ export class DocumentStore {
     this.lastTyping = typing;
     this.lastSnapshot = this.blocks;
     this.lastSelection = this.selection;
-  }
-
-  dispose(): void {
-    this.endTypingBurst();
   }
 
   /**
