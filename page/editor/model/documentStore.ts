@@ -135,8 +135,7 @@ function blockPerLine(block: Block): Block[] {
 }
 
 /** What components are given: the view of the latest operation, and the operations. */
-export type DocumentStoreApi = StoreView &
-  Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe'>;
+export type DocumentStoreApi = StoreView & Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe'>;
 
 export class DocumentStore {
   blocks: Block[];
