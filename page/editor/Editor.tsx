@@ -42,6 +42,7 @@ import { EditorOverlays } from './view/EditorOverlays';
 import { useImagesAndDrops } from './useImagesAndDrops';
 import { exposeEditorFaces, exposeEditorRuntime, exposeEditorStore } from './model/automationStore';
 import { surfaceOf } from './surface/editingSurface';
+import { readSelectionBack } from './surface/caret';
 import './editor.css';
 
 export interface EditorProps {
@@ -120,15 +121,19 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         }
         return h;
       },
-      takeFocus: () => rt.api().consumeFocus(),
     };
   }, [rt]);
 
   wiringRef.current = wiring;
 
   const context = useMemo<EditorContextValue>(
-    () => ({ resolveImageSrc, onEditTableCell: api.updateTableCell }),
-    [resolveImageSrc, api.updateTableCell],
+    () => ({
+      resolveImageSrc,
+      onEditTableCell: api.updateTableCell,
+      rewriteCaret: api.rewriteCaret,
+      takeCaretAsk: api.takeCaretAsk,
+    }),
+    [resolveImageSrc, api.updateTableCell, api.rewriteCaret, api.takeCaretAsk],
   );
 
   // Rows read their blocks from the feed; the list of rows and the numbers
@@ -147,11 +152,11 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
   }, [feedView]);
 
   const dropTarget = ui.draggingBlockId ? ui.blockDropTarget : ui.imageDropTarget;
-  const rowWindow = useRowWindow(feedView, wiring.feed, innerRef, api.focusId);
+  const rowWindow = useRowWindow(feedView, wiring.feed, innerRef, api.caretAsk?.blockId ?? null);
 
   const rowsState = useMemo<RowsState>(
-    () => ({ focusId: api.focusId, numbers, draggingId: ui.draggingBlockId, dropTarget }),
-    [api.focusId, numbers, ui.draggingBlockId, dropTarget],
+    () => ({ caretAsk: api.caretAsk, numbers, draggingId: ui.draggingBlockId, dropTarget }),
+    [api.caretAsk, numbers, ui.draggingBlockId, dropTarget],
   );
 
   useImperativeHandle(ref, () => ({
@@ -178,7 +183,10 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
     inner.addEventListener('beforeinput', onBeforeInput);
     const removeCopyCut = installCopyCut(rt, inner);
     const removeAcross = installAcrossBlocks(() => rt.api().blocks);
+    const onSelectionChange = () => readSelectionBack(rt);
+    document.addEventListener('selectionchange', onSelectionChange);
     return () => {
+      document.removeEventListener('selectionchange', onSelectionChange);
       inner.removeEventListener('beforeinput', onBeforeInput);
       removeCopyCut();
       removeAcross();
@@ -191,9 +199,17 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
         <div
           ref={innerRef}
           className="editor__inner"
-          onKeyDownCapture={(e) => runLayers(beforeViewLayers, rt, e.nativeEvent)}
+          onKeyDownCapture={(e) => {
+            // The keys' commands read the selection from the store: it is the page's as the key arrives.
+            readSelectionBack(rt);
+            runLayers(beforeViewLayers, rt, e.nativeEvent);
+          }}
           onKeyDown={(e) => runLayers(editorLayers, rt, e.nativeEvent)}
-          onInput={(e) => handleEditorInput(rt, e.nativeEvent)}
+          onInput={(e) => {
+            handleEditorInput(rt, e.nativeEvent);
+            // The caret after the typing is the selection its history step ends with.
+            readSelectionBack(rt);
+          }}
           onCompositionStart={handleCompositionStart}
           onCompositionEnd={(e) => handleCompositionEnd(rt, e.nativeEvent)}
           onMouseDown={(e) => selectWordAtPoint(e.nativeEvent)}

@@ -334,19 +334,20 @@ describe('undo renders what it changed', { timeout: 120_000 }, () => {
   ];
   const css = '[data-undo-target]';
   for (const [name, focus] of cases) {
-    it(`undo while typing in ${name}: the focused element shows the restored text, no other block renders again`, async () => {
+    it(`undo while typing in ${name}: the focused element shows the restored text as it was edited, no other block renders again`, async () => {
       const md = ['| h |\n|---|\n| cell **b** |', ...Array.from({ length: 200 }, (_, i) => `row ${i} **bold**`)].join('\n\n');
       const page = await h.open(md, { init: countParses });
       await page.evaluate(() => window.ed.flushRendering());
       await focus(page);
       await page.evaluate(() => document.activeElement.setAttribute('data-undo-target', ''));
       await page.keyboard.press('End');
-      const before = await page.locator(css).evaluate((el) => el.innerText);
       await page.keyboard.type('xyz');
       assert.match(await page.evaluate(() => JSON.stringify(window.ed.api().blocks)), /xyz/);
+      // The face it is edited in: its source, which the undo keeps (no switch of face, no change of height).
+      const typed = await page.locator(css).evaluate((el) => el.innerText);
       await page.evaluate(() => (window.parses = 0));
       await page.evaluate(() => window.ed.api().undo());
-      assert.equal(await page.locator(css).evaluate((el) => el.innerText), before);
+      assert.equal(await page.locator(css).evaluate((el) => el.innerText), typed.replace('xyz', ''));
       const parses = await page.evaluate(() => window.parses);
       assert.ok(parses < 5, `${parses} inline renders for one undo`);
       // The caret is at the end of the restored text, and leaving keeps it.

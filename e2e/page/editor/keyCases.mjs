@@ -45,6 +45,7 @@ export const KEY_CASES = [
   { name: 'fast typing is one undo step, redo brings it back', seed: '', steps: [{ at: [0, 'end'] }, { type: 'abc' }, { press: 'Control+KeyZ' }, { type: '' }], md: '', then: [{ press: 'Control+KeyY' }], md2: 'abc' },
   { name: 'Ctrl+Z in the block being typed in shows the restored text, arrows move in it', seed: 'ab', steps: [{ at: [0, 'end'] }, { type: 'xyz' }, { press: 'Control+KeyZ' }, { press: 'ArrowLeft' }, { press: 'ArrowLeft' }, { type: 'Q' }], md: 'Qab' },
   { name: 'Ctrl+Z in the table cell being typed in shows the restored text', seed: '| a | b |\n|---|---|\n| c | d |', steps: [{ cell: 'td' }, { type: 'x' }, { press: 'Control+KeyZ' }, { type: 'y' }], md: '| a | b |\n| :--- | :--- |\n| cy | d |' },
+  { name: 'Ctrl+Z after moving to another block puts the caret back where the typing was, typing goes on there', seed: 'one\n\ntwo', steps: [{ at: [0, 'start', 2] }, { type: 'XY' }, { at: [1, 'end'] }, { press: 'Control+KeyZ' }, { type: '!' }], md: 'on!e\n\ntwo' },
   { name: 'a pause starts a new undo step', seed: '', steps: [{ at: [0, 'end'] }, { type: 'a' }, { wait: 700 }, { type: 'b' }, { press: 'Control+KeyZ' }], md: 'a' },
   { name: 'Ctrl+Z with the focus outside the editor undoes the document', seed: 'x', steps: [{ at: [0, 'end'] }, { type: 'yz' }, { outside: true }, { press: 'Control+KeyZ' }], md: 'x' },
   { name: 'Ctrl+B wraps the selection, spaces stay outside', seed: 'a word b', steps: [{ at: [0, 'start', 2] }, { select: 5 }, { press: 'Control+KeyB' }], md: 'a **word** b' },

@@ -1,6 +1,6 @@
 // Text inserted at the caret from outside the keyboard (a sidebar image, an image
 // file): into the block's source, or into a table cell through the cell's own editing.
-import { caretOffsetIn, selectedBlock } from '../surface/caret';
+import { caretOffsetIn, readSelectionBack } from '../surface/caret';
 import { surfaceOf } from '../surface/editingSurface';
 import { placeAskedCaret, writeCellSource } from '../surface/blockWriter';
 import type { EditorRuntime } from '../model/runtime';
@@ -30,14 +30,17 @@ function insertIntoCell(cell: HTMLElement, text: string): boolean {
 export function insertAtCaret(rt: EditorRuntime, text: string): boolean {
   const cell = anchorElement()?.closest<HTMLElement>('.block--table td, .block--table th');
   if (cell) return insertIntoCell(cell, text);
-  const selected = selectedBlock();
-  if (!selected) return false;
-  const block = rt.block(selected.id);
-  if (!block) return false;
-  const el = selected.el.querySelector<HTMLElement>('.block__text') ?? selected.el;
-  const at = Math.min(Math.max(caretOffsetIn(el), 0), block.content.length);
+  // Called from outside the editor's events: the page's selection may have moved since it was last read.
+  readSelectionBack(rt);
+  const sel = rt.api().selection;
+  const block = sel && rt.block(sel.anchor.blockId);
+  if (!sel || !block) return false;
+  // At the selection's end within the block; one going on past it: the block's end.
+  const { anchor, head } = sel;
+  const end = head.blockId !== anchor.blockId ? block.content.length : Math.max(anchor.offset, head.offset);
+  const at = Math.min(Math.max(end, 0), block.content.length);
   const next = block.content.slice(0, at) + text + block.content.slice(at);
   // Not typed by the element: a focused one shows its source with the caret where it was.
-  rt.api().updateContent(selected.id, next, { offset: at, face: 'source' });
+  rt.api().updateContent(block.id, next, { offset: at, face: 'source' });
   return true;
 }

@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { newBlock, type Block, type BlockType } from './block';
 import { flattenBlocks, getBlock } from './blockTree';
-import { DocumentStore, HISTORY_LIMIT, rewriteCaret, type CaretPlace } from './documentStore';
+import { DocumentStore, HISTORY_LIMIT, type BlockSelection, type CaretPlace } from './documentStore';
 import { markdownToBlocks } from '../markdown/markdownReader';
 import { blocksToMarkdown } from '../markdown/markdownWriter';
 
@@ -20,8 +20,19 @@ function storeOf(...blocks: Block[]) {
 
 const texts = (store: DocumentStore) => flattenBlocks(store.blocks).map((b) => b.content);
 
-beforeEach(() => vi.useFakeTimers());
-afterEach(() => vi.useRealTimers());
+// The block the store asks the caret placer to put the caret in.
+const asked = (store: DocumentStore) => store.caretAsk?.blockId ?? null;
+
+// The caret placer writing the request: the place asked, and the request is done.
+function takeAsk(store: DocumentStore): CaretPlace | null {
+  const ask = store.caretAsk;
+  return ask && store.takeCaretAsk(ask) ? ask.place : null;
+}
+
+const caret = (blockId: string, offset: number, to = offset): BlockSelection => ({
+  anchor: { blockId, offset },
+  head: { blockId, offset: to },
+});
 
 describe('history', () => {
   it('replaceAll puts an empty paragraph for an empty list and clears history', () => {
@@ -30,7 +41,7 @@ describe('history', () => {
     event(store, () => store.replaceAll([]));
     expect(store.blocks).toHaveLength(1);
     expect(store.blocks[0]).toMatchObject({ type: 'p', content: '' });
-    expect(store.focusId).toBeNull();
+    expect(asked(store)).toBeNull();
     expect(store.undo()).toBe(false);
   });
 
@@ -41,7 +52,7 @@ describe('history', () => {
       store.replaceAsStep([newBlock('p', 'mine')], { index: 0, offset: 2 });
     });
     expect(texts(store)).toEqual(['mine']);
-    expect(store.focusId).toBe(store.blocks[0].id);
+    expect(asked(store)).toBe(store.blocks[0].id);
     expect(store.undo()).toBe(true);
     expect(texts(store)).toEqual(['theirs']);
     expect(store.undo()).toBe(false);
@@ -55,11 +66,9 @@ describe('history', () => {
   ])('%s', (_name, pauseAfterA, undos) => {
     const p = newBlock('p', '');
     const store = storeOf(p);
-    event(store, () => store.updateContent(p.id, 'a'));
-    vi.advanceTimersByTime(pauseAfterA);
-    event(store, () => store.updateContent(p.id, 'ab'));
-    vi.advanceTimersByTime(300);
-    event(store, () => store.updateContent(p.id, 'abc'));
+    event(store, () => store.updateContent(p.id, 'a', undefined, { time: 1000 }));
+    event(store, () => store.updateContent(p.id, 'ab', undefined, { time: 1000 + pauseAfterA }));
+    event(store, () => store.updateContent(p.id, 'abc', undefined, { time: 1300 + pauseAfterA }));
     for (let i = 0; i < undos; i++) {
       expect(store.undo()).toBe(true);
       store.observe();
@@ -71,10 +80,10 @@ describe('history', () => {
   it('typing, a split and typing again are three steps', () => {
     const p = newBlock('p', '');
     const store = storeOf(p);
-    event(store, () => store.updateContent(p.id, 'ab'));
+    event(store, () => store.updateContent(p.id, 'ab', undefined, { time: 0 }));
     let second = '';
     event(store, () => (second = store.splitBlock(p.id, 1, 'p')));
-    event(store, () => store.updateContent(second, 'bc'));
+    event(store, () => store.updateContent(second, 'bc', undefined, { time: 10 }));
     const steps: string[][] = [];
     while (store.undo()) {
       store.observe();
@@ -83,14 +92,17 @@ describe('history', () => {
     expect(steps).toEqual([['a', 'b'], ['ab'], ['']]);
   });
 
-  it('typing in two blocks within 600 ms is one step', () => {
+  it.each<[string, 'typing' | 'other', number]>([
+    ['typing in another block within 600 ms is a step of its own', 'typing', 2],
+    ['an edit that is not typing is a step of its own', 'other', 2],
+  ])('%s', (_name, kind, undos) => {
     const [a, b] = [newBlock('p', ''), newBlock('p', '')];
     const store = storeOf(a, b);
-    event(store, () => store.updateContent(a.id, 'x'));
-    vi.advanceTimersByTime(100);
-    event(store, () => store.updateContent(b.id, 'y'));
-    store.undo();
+    event(store, () => store.updateContent(a.id, 'x', undefined, { time: 0 }));
+    event(store, () => store.updateContent(kind === 'typing' ? b.id : a.id, 'y', undefined, { kind, time: 100 }));
+    for (let i = 0; i < undos; i++) expect(store.undo()).toBe(true);
     expect(texts(store)).toEqual(['', '']);
+    expect(store.undo()).toBe(false);
   });
 
   it('keeps at most 100 steps', () => {
@@ -122,12 +134,12 @@ describe('history', () => {
     event(store, () => store.toggleChecked(p.id));
     event(store, () => store.undo());
     expect(store.blocks[0].checked).toBeUndefined();
-    expect(rewriteCaret(store.blocks[0])).toBeNull();
-    expect(rewriteCaret(store.blocks[1])).toBeUndefined();
+    expect(store.rewriteCaret(store.blocks[0])).toBeNull();
+    expect(store.rewriteCaret(store.blocks[1])).toBeUndefined();
     event(store, () => store.redo());
     expect(store.blocks[0].checked).toBe(true);
-    expect(rewriteCaret(store.blocks[0])).toBeNull();
-    expect(rewriteCaret(store.blocks[1])).toBeUndefined();
+    expect(store.rewriteCaret(store.blocks[0])).toBeNull();
+    expect(store.rewriteCaret(store.blocks[1])).toBeUndefined();
     expect(store.redo()).toBe(false);
     expect(storeOf(newBlock()).undo()).toBe(false);
   });
@@ -136,11 +148,11 @@ describe('history', () => {
     const p = newBlock('p', 'ab');
     const store = storeOf(p);
     store.updateContent(p.id, 'abc');
-    expect(rewriteCaret(store.blocks[0])).toBeUndefined();
+    expect(store.rewriteCaret(store.blocks[0])).toBeUndefined();
     store.updateContent(p.id, 'c', { offset: 0 });
-    expect(rewriteCaret(store.blocks[0])).toEqual({ offset: 0 });
+    expect(store.rewriteCaret(store.blocks[0])).toEqual({ offset: 0 });
     store.updateContent(p.id, 'cd');
-    expect(rewriteCaret(store.blocks[0])).toBeUndefined();
+    expect(store.rewriteCaret(store.blocks[0])).toBeUndefined();
   });
 
   it('a transaction is one step however it is opened', () => {
@@ -194,7 +206,7 @@ describe('operations', () => {
     expect(store.blocks).toHaveLength(1);
     store.remove(child.id);
     expect(store.blocks[0].children).toEqual([]);
-    expect(store.focusId).toBe(t.id);
+    expect(asked(store)).toBe(t.id);
   });
 
   it('remove of a first open toggle focuses the block after its children', () => {
@@ -202,11 +214,11 @@ describe('operations', () => {
     const after = newBlock('p', 'after');
     const store = storeOf(t, after);
     store.remove(t.id);
-    expect(store.focusId).toBe(after.id);
+    expect(asked(store)).toBe(after.id);
     const [a, b] = [newBlock('p', 'a'), newBlock('p', 'b')];
     const store2 = storeOf(a, b);
     store2.remove(b.id);
-    expect(store2.focusId).toBe(a.id);
+    expect(asked(store2)).toBe(a.id);
   });
 
   it('indent follows the block before it, outdent stops at 0', () => {
@@ -247,7 +259,7 @@ describe('operations', () => {
     const store = storeOf(a, b);
     expect(store.mergeWithPrevious(b.id)).toEqual({ mergedId: a.id, caretOffset: 2 });
     expect(store.blocks).toEqual([{ ...a, content: 'abcd' }]);
-    expect(store.focusId).toBe(a.id);
+    expect(asked(store)).toBe(a.id);
   });
 
   it('move refuses a move into its own subtree and moves otherwise', () => {
@@ -278,7 +290,7 @@ describe('operations', () => {
     expect(store.blocks.map((b) => b.content)).toEqual([kept, moved]);
     expect(getBlock(store.blocks, id)).toMatchObject({ type: 'todo', indent: 2 });
     expect(getBlock(store.blocks, id)!.checked).toBeUndefined();
-    expect(store.focusId).toBe(id);
+    expect(asked(store)).toBe(id);
   });
 
   it.each<[BlockType, string, string[]]>([
@@ -292,7 +304,7 @@ describe('operations', () => {
     const id = store.splitBlock(block.id, 5, 'p');
     expect(store.blocks.map((b) => b.content)).toEqual(contents);
     expect(store.blocks.slice(1).map((b) => b.type)).toEqual(contents.slice(1).map(() => 'p'));
-    expect(store.focusId).toBe(id);
+    expect(asked(store)).toBe(id);
     expect(markdownToBlocks(blocksToMarkdown(store.blocks)).map((b) => b.content)).toEqual(contents);
   });
 
@@ -302,12 +314,12 @@ describe('operations', () => {
     const [a, z] = [newBlock('p', 'a'), newBlock('p', 'z')];
     const store = storeOf(a, closed, z);
     store.focusNeighbor(closed.id, 1);
-    expect(store.focusId).toBe(z.id);
-    store.consumeFocus();
+    expect(asked(store)).toBe(z.id);
+    takeAsk(store);
     store.focusNeighbor(z.id, 1);
-    expect(store.focusId).toBeNull();
+    expect(asked(store)).toBeNull();
     store.focusNeighbor('missing', 1);
-    expect(store.focusId).toBe(a.id);
+    expect(asked(store)).toBe(a.id);
   });
 
   it('insertAfter takes the indent only for list types and always sets focus', () => {
@@ -318,12 +330,12 @@ describe('operations', () => {
     expect(getBlock(store.blocks, li)!.indent).toBe(2);
     expect(getBlock(store.blocks, para)!.indent).toBeUndefined();
     const ghost = store.insertAfter('missing');
-    expect(store.focusId).toBe(ghost);
+    expect(asked(store)).toBe(ghost);
     const before = store.insertBefore(b.id);
-    expect(store.focusId).toBe(ghost);
+    expect(asked(store)).toBe(ghost);
     expect(store.blocks[0].id).toBe(before);
     store.insertBefore(b.id, 'p', false);
-    expect(store.focusId).toBe(store.blocks[1].id);
+    expect(asked(store)).toBe(store.blocks[1].id);
   });
 
   it.each<['after' | 'into-start' | 'instead', string]>([
@@ -338,7 +350,7 @@ describe('operations', () => {
     const list = [{ ...table, content: 'x' }, newBlock('todo', 'y', { checked: true })];
     event(store, () => store.insertBlocks(toggle.id, position, list));
     expect(texts(store).join('|')).toBe(order);
-    expect(store.focusId).toBe(list[1].id);
+    expect(asked(store)).toBe(list[1].id);
     expect(getBlock(store.blocks, list[1].id)).toBe(list[1]);
     const inside = position === 'into-start' ? store.blocks[0].children!.map((b) => b.id) : store.blocks.map((b) => b.id);
     expect(inside).toContain(list[0].id);
@@ -352,7 +364,7 @@ describe('operations', () => {
     const child = store.enterToggleChild(t.id, 'Title', 'rest');
     expect(store.blocks[0]).toMatchObject({ content: 'Title', collapsed: false });
     expect(texts(store)).toEqual(['Title', 'rest', 'kid']);
-    expect(store.focusId).toBe(child);
+    expect(asked(store)).toBe(child);
     const sibling = store.enterToggleSibling(t.id, 'T2', 'next');
     expect(getBlock(store.blocks, sibling)).toMatchObject({ type: 'toggle', content: 'next', collapsed: true, children: [] });
     expect(store.blocks[0].content).toBe('T2');
@@ -378,7 +390,7 @@ describe('operations', () => {
       ['ul', 'k2'],
     ]);
     expect(store.blocks[0].children).toBeUndefined();
-    expect(store.focusId).toBe(t.id);
+    expect(asked(store)).toBe(t.id);
     store.undo();
     expect(store.blocks).toEqual([t]);
   });
@@ -438,26 +450,27 @@ describe('the caret across a replacement', () => {
     const store = storeOf(newBlock('p', 'a'));
     const list = next.map((t) => newBlock('p', t));
     store.replaceAll(list, caret);
-    const id = store.focusId!;
+    const id = asked(store)!;
     expect(getBlock(store.blocks, id)?.content).toBe(focused);
-    expect(store.consumeFocus()).toEqual({ offset });
-    expect(store.consumeFocus()).toBeNull();
+    expect(takeAsk(store)).toEqual({ offset });
+    expect(takeAsk(store)).toBeNull();
   });
 
-  it('without a caret nothing is focused', () => {
+  it('without a caret nothing is focused, and the selection in the blocks replaced is gone', () => {
     const store = storeOf(newBlock('p', 'a'));
+    store.readSelection(caret(store.blocks[0].id, 1));
     store.replaceAll([newBlock('p', 'b')]);
-    expect(store.focusId).toBeNull();
+    expect([asked(store), store.selection]).toEqual([null, null]);
   });
 
   it('focusAt focuses the block and asks for the offset', () => {
     const b = newBlock('p', 'hello');
     const store = storeOf(newBlock('p', 'a'), b);
     store.focusAt(b.id, 5);
-    expect(store.focusId).toBe(b.id);
+    expect(asked(store)).toBe(b.id);
     store.focusAt('missing', 1);
-    expect(store.focusId).toBe(b.id);
-    expect(store.consumeFocus()).toEqual({ offset: 5 });
+    expect(asked(store)).toBe(b.id);
+    expect(takeAsk(store)).toEqual({ offset: 5 });
   });
 });
 
@@ -477,7 +490,141 @@ describe('the caret place a focus request carries', () => {
       store,
       list.map((b) => b.id),
     );
-    expect(store.consumeFocus()).toEqual(place);
-    expect(store.focusId).toBeNull();
+    expect(takeAsk(store)).toEqual(place);
+    expect(asked(store)).toBeNull();
+  });
+});
+
+describe('the selection', () => {
+  // [operation on blocks "ab", "cd", "ef" with the caret in "cd" at 1, the selection after it as [text of its block, offset]]
+  const cases: [string, (s: DocumentStore, ids: string[]) => void, [string, number]][] = [
+    ['a split: the new block at its start', (s, ids) => s.focusAt(s.splitBlock(ids[1], 1, 'p'), 0), ['d', 0]],
+    ['a join: the joint', (s, ids) => s.mergeWithPrevious(ids[1]), ['abcd', 2]],
+    ['text set with a caret: that caret', (s, ids) => s.updateContent(ids[1], 'xyz', { offset: 3 }), ['xyz', 3]],
+    ['a removed block: the end of the one above', (s, ids) => s.remove(ids[1]), ['ab', 2]],
+    ['a new block after: its start', (s, ids) => s.insertAfter(ids[2]), ['', 0]],
+    ['a new block before, keeping the caret: where it was', (s, ids) => s.insertBefore(ids[1]), ['cd', 1]],
+    [
+      'a replacement keeping the place',
+      (s) =>
+        s.replaceAll(
+          ['x', 'yyy'].map((t) => newBlock('p', t)),
+          { index: 1, offset: 2 },
+        ),
+      ['yyy', 2],
+    ],
+  ];
+  it.each(cases)('%s', (_label, run, [text, offset]) => {
+    const list = ['ab', 'cd', 'ef'].map((t) => newBlock('p', t));
+    const store = storeOf(...list);
+    store.readSelection(caret(list[1].id, 1));
+    event(store, () =>
+      run(
+        store,
+        list.map((b) => b.id),
+      ),
+    );
+    const sel = store.selection!;
+    expect(getBlock(store.blocks, sel.head.blockId)?.content).toBe(text);
+    expect(sel).toEqual(caret(sel.head.blockId, offset));
+  });
+
+  it('a caret request is written once, and a read-back selection makes no request', () => {
+    const list = ['ab', 'cd'].map((t) => newBlock('p', t));
+    const store = storeOf(...list);
+    let changes = 0;
+    store.subscribe(() => changes++);
+    store.readSelection(caret(list[0].id, 1));
+    expect([changes, store.caretAsk]).toEqual([0, null]);
+    store.focusAt(list[1].id, 2);
+    const ask = store.caretAsk!;
+    expect(ask).toEqual({ blockId: list[1].id, place: { offset: 2 } });
+    expect([store.takeCaretAsk(ask), store.takeCaretAsk(ask), changes]).toEqual([true, false, 1]);
+    store.focusAt(list[1].id, 2);
+    expect(store.caretAsk).not.toBe(ask);
+  });
+});
+
+describe('history steps carry the selection', () => {
+  it('undo brings the caret back where the typing began, in its source; redo where it ended', () => {
+    const [a, b] = [newBlock('p', 'one'), newBlock('p', 'two')];
+    const store = storeOf(a, b);
+    store.readSelection(caret(a.id, 3));
+    // The element's typing, then the caret it left, read back in the same event.
+    const type = (text: string, time: number) =>
+      event(store, () => {
+        store.updateContent(a.id, text, undefined, { time });
+        store.readSelection(caret(a.id, text.length));
+      });
+    type('one!', 0);
+    type('one!?', 100);
+    // The caret moves away before the undo.
+    store.readSelection(caret(b.id, 1));
+    event(store, () => store.undo());
+    expect(texts(store)).toEqual(['one', 'two']);
+    expect(store.selection).toEqual(caret(a.id, 3));
+    expect(store.caretAsk).toEqual({ blockId: a.id, place: { offset: 3, face: 'source' } });
+    expect(store.rewriteCaret(store.blocks[0])).toEqual({ offset: 3, face: 'source' });
+    event(store, () => store.redo());
+    expect(texts(store)).toEqual(['one!?', 'two']);
+    expect(store.selection).toEqual(caret(a.id, 5));
+    store.takeCaretAsk(store.caretAsk!);
+    // With the page's selection out of the editor, an undo pulls no caret into it.
+    store.readSelection(null);
+    event(store, () => store.undo());
+    expect([texts(store), store.selection, store.caretAsk]).toEqual([['one', 'two'], null, null]);
+  });
+
+  it('a selection within a block comes back as a selection; one across blocks or without one asks no caret', () => {
+    const [a, b] = [newBlock('p', 'abc'), newBlock('p', 'de')];
+    const store = storeOf(a, b);
+    store.readSelection(caret(a.id, 1, 3));
+    event(store, () => store.toggleChecked(a.id));
+    event(store, () => store.undo());
+    expect(store.caretAsk?.place).toEqual({ offset: 1, to: 3, face: 'source' });
+    store.takeCaretAsk(store.caretAsk!);
+    store.readSelection({ anchor: { blockId: a.id, offset: 1 }, head: { blockId: b.id, offset: 1 } });
+    event(store, () => store.toggleChecked(b.id));
+    event(store, () => store.undo());
+    expect(store.caretAsk).toEqual({ blockId: b.id, place: { offset: 1, face: 'source' } });
+    store.takeCaretAsk(store.caretAsk!);
+    store.readSelection(null);
+    event(store, () => store.toggleChecked(a.id));
+    event(store, () => store.undo());
+    expect([store.caretAsk, store.rewriteCaret(store.blocks[0])]).toEqual([null, null]);
+  });
+
+  it('a structural step keeps the caret before and after it: Enter undone puts it back at the split', () => {
+    const p = newBlock('p', 'abcd');
+    const store = storeOf(p);
+    store.readSelection(caret(p.id, 2));
+    let created = '';
+    event(store, () => {
+      created = store.splitBlock(p.id, 2, 'p');
+      store.focusAt(created, 0);
+    });
+    event(store, () => store.undo());
+    expect(store.selection).toEqual(caret(p.id, 2));
+    event(store, () => store.redo());
+    expect(store.selection).toEqual(caret(created, 0));
+  });
+
+  it('a transaction and a replacement as a step keep the selection around them', () => {
+    const p = newBlock('p', 'abc');
+    const store = storeOf(p);
+    store.readSelection(caret(p.id, 1));
+    event(store, () => {
+      store.beginTransaction();
+      store.updateContent(p.id, 'xbc', { offset: 1 });
+      store.endTransaction();
+    });
+    store.readSelection(caret(p.id, 2));
+    event(store, () => store.replaceAsStep([newBlock('p', 'new')], { index: 0, offset: 3 }));
+    event(store, () => store.undo());
+    expect([texts(store), store.selection]).toEqual([['xbc'], caret(p.id, 2)]);
+    event(store, () => store.undo());
+    expect([texts(store), store.selection]).toEqual([['abc'], caret(p.id, 1)]);
+    event(store, () => store.redo());
+    expect(store.selection).toEqual(caret(p.id, 1));
   });
 });

@@ -1,5 +1,6 @@
-// The document being edited: the block list, a pending focus request and the
-// undo history. Plain logic without React; `useDocumentStore` reads it as an
+// The document being edited: the block list, the selection as offsets of the
+// blocks' stored content, the caret request for the caret placer and the undo
+// history. Plain logic without React; `useDocumentStore` reads it as an
 // external store and calls `observe` once after each batch of operations (one
 // page event).
 import { LIST_TYPES, newBlock, type Block, type BlockType } from './block';
@@ -43,30 +44,68 @@ export interface BlockCaret {
  */
 export type CaretPlace = { offset: number; to?: number; face?: 'source' } | { column: { x: number; dir: -1 | 1 } };
 
+/** A place in a block: an offset of its stored content. */
+export interface CaretPoint {
+  blockId: string;
+  offset: number;
+}
+
+/** The selection: where it was started (anchor) and where the caret is (head). */
+export interface BlockSelection {
+  anchor: CaretPoint;
+  head: CaretPoint;
+}
+
+/** An operation's request to put the caret in a block; a new object per request, written once by the caret placer. */
+export interface CaretAsk {
+  blockId: string;
+  /** null: at the block's end. */
+  place: CaretPlace | null;
+}
+
+/** What history grouping knows of an operation: 'typing' for text the element typed itself; `time` as performance.now(). */
+export interface OperationTime {
+  kind?: 'typing' | 'other';
+  time?: number;
+}
+
 export interface StoreView {
   blocks: Block[];
-  focusId: string | null;
+  caretAsk: CaretAsk | null;
   /** The reading the blocks grew from: the file's own text of every block not touched since. */
   source: DocumentSource | null;
 }
 
-// Block objects an operation made for their element rather than from its own
-// typing (an undo, a removed image): the element shows them even while it has
-// the focus, with the caret where the operation asked (null: at the end).
-const notEchoes = new WeakMap<Block, CaretPlace | null>();
-
-/** The caret an operation that was not the element's own typing asked for in `block`; undefined for an echo. */
-export function rewriteCaret(block: Block): CaretPlace | null | undefined {
-  return notEchoes.has(block) ? notEchoes.get(block)! : undefined;
+interface HistoryStep {
+  blocks: Block[];
+  /** The selection before the step (undo restores it) and after it (redo restores it). */
+  before: BlockSelection | null;
+  after: BlockSelection | null;
 }
 
-// The blocks an undo or redo brings back that differ from those it replaces.
-function markRestored(before: Block[], after: Block[]): void {
-  const old = new Map(flattenBlocks(before).map((b) => [b.id, b]));
-  for (const b of flattenBlocks(after)) if (old.get(b.id) !== b) notEchoes.set(b, null);
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+function pointSelection(blockId: string, offset: number, to = offset): BlockSelection {
+  return { anchor: { blockId, offset }, head: { blockId, offset: to } };
+}
+
+// The place the caret placer is asked for to show a selection inside one block.
+function placeOf(sel: BlockSelection, face?: 'source'): CaretPlace {
+  const to = sel.head.blockId === sel.anchor.blockId ? sel.head.offset : undefined;
+  const offset = to === undefined ? sel.head.offset : sel.anchor.offset;
+  return { offset, ...(to !== undefined && to !== offset ? { to } : {}), ...(face ? { face } : {}) };
 }
 
 const UNMERGEABLE: ReadonlySet<BlockType> = new Set(['divider', 'code', 'table', 'toggle']);
+
+/** Whether the block `id` can be joined onto the end of the block before it. */
+export function joinsPrevious(blocks: Block[], id: string): boolean {
+  const loc = findBlock(blocks, id);
+  if (!loc || loc.index === 0) return false;
+  const prev = loc.container[loc.index - 1];
+  // Lines joined into a block the file holds on one line would come back as blocks of their own.
+  return !UNMERGEABLE.has(prev.type) && (!loc.container[loc.index].content.includes('\n') || prev.type === 'quote');
+}
 
 function listIndent(type: BlockType, from: Block | null): Partial<Block> {
   const indent = from?.indent ?? 0;
@@ -96,23 +135,28 @@ function blockPerLine(block: Block): Block[] {
 }
 
 /** What components are given: the view of the latest operation, and the operations. */
-export type DocumentStoreApi = StoreView &
-  Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe' | 'dispose'>;
+export type DocumentStoreApi = StoreView & Omit<DocumentStore, keyof StoreView | 'view' | 'subscribe' | 'api' | 'observe'>;
 
 export class DocumentStore {
   blocks: Block[];
-  focusId: string | null = null;
+  /** Read live (not a copy per view): the selection follows the page's without a render. */
+  selection: BlockSelection | null = null;
+  caretAsk: CaretAsk | null = null;
   source: DocumentSource | null = null;
-  private caret: CaretPlace | null = null;
+  // Block objects an operation made for their element rather than from its own
+  // typing (an undo, a removed image): the element shows them even while it has
+  // the focus, with the caret where the operation asked (null: where it is).
+  private rewrites = new WeakMap<Block, CaretPlace | null>();
 
-  private undoStack: Block[][] = [];
-  private redoStack: Block[][] = [];
+  private undoStack: HistoryStep[] = [];
+  private redoStack: HistoryStep[] = [];
   private lastSnapshot: Block[];
+  private lastSelection: BlockSelection | null = null;
   private skipRecord = false;
   private inTransaction = false;
-  private typingPending = false;
-  private typingBurst = false;
-  private burstTimer: ReturnType<typeof setTimeout> | null = null;
+  // The typing of the batch not yet observed ('other': the batch did more than type), and of the step last recorded.
+  private typingPending: { blockId: string; time: number } | 'other' | null = null;
+  private lastTyping: { blockId: string; time: number } | null = null;
 
   private listeners = new Set<() => void>();
   private shown: DocumentStoreApi;
@@ -124,7 +168,7 @@ export class DocumentStore {
   }
 
   view(): StoreView {
-    return { blocks: this.blocks, focusId: this.focusId, source: this.source };
+    return { blocks: this.blocks, caretAsk: this.caretAsk, source: this.source };
   }
 
   // The operations are this store's own; the view is the one of this moment.
@@ -146,34 +190,67 @@ export class DocumentStore {
     for (const listener of [...this.listeners]) listener();
   }
 
-  private setList(next: Block[], typing = false): void {
+  private setList(next: Block[], op?: OperationTime & { blockId: string }): void {
     if (next === this.blocks) return;
     this.blocks = next;
-    if (typing) this.typingPending = true;
+    const typing = op && (op.kind ?? 'typing') === 'typing' && this.typingPending !== 'other';
+    this.typingPending = typing ? { blockId: op.blockId, time: op.time ?? now() } : 'other';
   }
 
+  // The caret goes to the block (null: nowhere asked), and the caret placer is asked to put it there.
   private focus(id: string | null, caret: CaretPlace | null = null): void {
-    this.focusId = id;
-    this.caret = id === null ? null : caret;
+    if (id === null) {
+      this.caretAsk = null;
+      return;
+    }
+    this.caretAsk = { blockId: id, place: caret };
+    this.selection = this.selectionAt(id, caret);
   }
 
-  private pushUndo(list: Block[]): void {
-    this.undoStack.push(list);
+  private selectionAt(id: string, caret: CaretPlace | null): BlockSelection {
+    if (caret && 'offset' in caret) return pointSelection(id, caret.offset, caret.to);
+    // The end, or a column the page finds: the selection read back from the page says which offset.
+    const length = getBlock(this.blocks, id)?.content.length ?? 0;
+    return pointSelection(id, caret && caret.column.dir === 1 ? 0 : length);
+  }
+
+  /** The selection the page shows, read back from it; no render, no history step. */
+  readSelection = (selection: BlockSelection | null): void => {
+    this.selection = selection;
+    // Between batches a moved caret is where the next step starts.
+    if (this.blocks === this.lastSnapshot && !this.inTransaction) this.lastSelection = selection;
+  };
+
+  /** Whether `ask` is still to be written; the caret placer takes it once (no render: the request is done). */
+  takeCaretAsk = (ask: CaretAsk): boolean => {
+    if (this.caretAsk !== ask) return false;
+    this.caretAsk = null;
+    return true;
+  };
+
+  /** The caret an operation that was not the element's own typing asked for in `block`; undefined for an echo. */
+  rewriteCaret = (block: Block): CaretPlace | null | undefined =>
+    this.rewrites.has(block) ? this.rewrites.get(block)! : undefined;
+
+  /** The blocks and the selection, as key commands read them. */
+  state = (): { blocks: Block[]; selection: BlockSelection | null } => ({ blocks: this.blocks, selection: this.selection });
+
+  // The blocks an undo or redo brings back that differ from those it replaces; the one of the selection gets its caret.
+  private markRestored(before: Block[], after: Block[], selection: BlockSelection | null, place: CaretPlace | null): void {
+    const old = new Map(flattenBlocks(before).map((b) => [b.id, b]));
+    for (const b of flattenBlocks(after)) {
+      if (old.get(b.id) !== b) this.rewrites.set(b, selection && b.id === selection.head.blockId ? place : null);
+    }
+  }
+
+  private pushUndo(step: HistoryStep): void {
+    this.undoStack.push(step);
     if (this.undoStack.length > HISTORY_LIMIT) this.undoStack.shift();
   }
 
   private endTypingBurst(): void {
-    this.typingBurst = false;
-    if (this.burstTimer !== null) clearTimeout(this.burstTimer);
-    this.burstTimer = null;
-  }
-
-  private restartBurstTimer(): void {
-    if (this.burstTimer !== null) clearTimeout(this.burstTimer);
-    this.burstTimer = setTimeout(() => {
-      this.typingBurst = false;
-      this.burstTimer = null;
-    }, TYPING_MERGE_MS);
+    this.typingPending = null;
+    this.lastTyping = null;
   }
 
   /** Records the history step of the batch that was just applied. */
@@ -182,23 +259,27 @@ export class DocumentStore {
     if (this.skipRecord) {
       this.skipRecord = false;
       this.lastSnapshot = this.blocks;
+      this.lastSelection = this.selection;
       return;
     }
-    if (this.blocks === this.lastSnapshot) return;
-    const typing = this.typingPending;
-    this.typingPending = false;
-    if (!(typing && this.typingBurst)) {
-      this.pushUndo(this.lastSnapshot);
-      this.redoStack = [];
-      this.typingBurst = typing;
+    if (this.blocks === this.lastSnapshot) {
+      this.lastSelection = this.selection;
+      return;
     }
+    const typing = this.typingPending === 'other' ? null : this.typingPending;
+    this.typingPending = null;
+    const last = this.lastTyping;
+    const top = this.undoStack[this.undoStack.length - 1];
+    // Typing goes on in the step of the typing before it: in the same block, without a pause.
+    if (typing && last && top && last.blockId === typing.blockId && typing.time - last.time < TYPING_MERGE_MS) {
+      top.after = this.selection;
+    } else {
+      this.pushUndo({ blocks: this.lastSnapshot, before: this.lastSelection, after: this.selection });
+      this.redoStack = [];
+    }
+    this.lastTyping = typing;
     this.lastSnapshot = this.blocks;
-    if (typing) this.restartBurstTimer();
-    else this.endTypingBurst();
-  }
-
-  dispose(): void {
-    this.endTypingBurst();
+    this.lastSelection = this.selection;
   }
 
   /**
@@ -210,7 +291,6 @@ export class DocumentStore {
     this.undoStack = [];
     this.redoStack = [];
     this.endTypingBurst();
-    this.typingPending = false;
     this.skipRecord = true;
     this.showList(list, caret);
   };
@@ -223,18 +303,21 @@ export class DocumentStore {
     // Dividers and tables take no caret of their own.
     const target = at && at.type !== 'divider' && at.type !== 'table' ? at : undefined;
     this.focus(target ? target.id : null, caret ? { offset: caret.offset } : null);
+    // The blocks the selection was in are gone; the page's is read back when it moves.
+    if (!target) this.selection = null;
     this.changed();
   }
 
   /** Like replaceAll, but as one step of the history: one undo brings back the list before it. */
   replaceAsStep = (list: Block[], caret?: BlockCaret | null, source: DocumentSource | null = null): void => {
     this.endTypingBurst();
-    this.typingPending = false;
-    this.pushUndo(this.blocks);
+    const before = this.selection;
+    const undone = this.blocks;
     this.redoStack = [];
     this.skipRecord = true;
     this.source = source;
     this.showList(list, caret);
+    this.pushUndo({ blocks: undone, before, after: this.selection });
   };
 
   /** The text written is remembered as the blocks' source; the blocks, the caret and the history stay. */
@@ -244,7 +327,7 @@ export class DocumentStore {
   };
 
   /** `caret`: the text does not come from the element's typing; it is shown there with the caret at that place. */
-  updateContent = (id: string, text: string, caret?: CaretPlace): void => {
+  updateContent = (id: string, text: string, caret?: CaretPlace, op: OperationTime = {}): void => {
     this.setList(
       mapBlockIf(
         this.blocks,
@@ -253,16 +336,17 @@ export class DocumentStore {
         (b) => b.content !== text || caret !== undefined,
         (b) => {
           const next = { ...b, content: text };
-          if (caret) notEchoes.set(next, caret);
+          if (caret) this.rewrites.set(next, caret);
           return next;
         },
       ),
-      true,
+      { ...op, blockId: id },
     );
+    if (caret && 'offset' in caret) this.selection = this.selectionAt(id, caret);
     this.changed();
   };
 
-  updateTableCell = (id: string, row: number, col: number, text: string): void => {
+  updateTableCell = (id: string, row: number, col: number, text: string, op: OperationTime = {}): void => {
     const fits = (b: Block) =>
       b.type === 'table' && b.rows !== undefined && col >= 0 && col < (b.rows[row]?.length ?? 0) && b.rows[row][col] !== text;
     const next = mapBlockIf(this.blocks, id, fits, (b) => {
@@ -271,7 +355,7 @@ export class DocumentStore {
       rows[row][col] = text;
       return { ...b, rows };
     });
-    this.setList(next, true);
+    this.setList(next, { ...op, blockId: id });
     this.changed();
   };
 
@@ -405,12 +489,9 @@ export class DocumentStore {
 
   mergeWithPrevious = (id: string): MergeResult | null => {
     const loc = findBlock(this.blocks, id);
-    if (!loc || loc.index === 0) return null;
+    if (!loc || !joinsPrevious(this.blocks, id)) return null;
     const prev = loc.container[loc.index - 1];
-    if (UNMERGEABLE.has(prev.type)) return null;
     const block = loc.container[loc.index];
-    // Lines joined into a block the file holds on one line would come back as blocks of their own.
-    if (block.content.includes('\n') && prev.type !== 'quote') return null;
     // A star shown as text ending the one must not pair with markup opening the other.
     const joined = joinKeepingLiterals(prev.content, block.content, {
       text: prev.content + block.content,
@@ -467,15 +548,6 @@ export class DocumentStore {
     this.changed();
   };
 
-  /** Ends the focus request, answering where it asked the caret to go (null: the block's end). */
-  consumeFocus = (): CaretPlace | null => {
-    if (this.focusId === null) return null;
-    const caret = this.caret;
-    this.focus(null);
-    this.changed();
-    return caret;
-  };
-
   move = (id: string, targetId: string, position: MovePosition): void => {
     if (id === targetId || isDescendant(this.blocks, id, targetId)) return;
     const block = getBlock(this.blocks, id);
@@ -512,33 +584,41 @@ export class DocumentStore {
   };
 
   undo = (): boolean => {
-    const snapshot = this.undoStack.pop();
-    if (!snapshot) return false;
-    this.endTypingBurst();
-    this.redoStack.push(this.blocks);
-    this.skipRecord = true;
-    markRestored(this.blocks, snapshot);
-    this.blocks = snapshot;
-    this.changed();
+    const step = this.undoStack.pop();
+    if (!step) return false;
+    this.redoStack.push({ ...step, blocks: this.blocks });
+    this.restore(step.blocks, step.before);
     return true;
   };
 
   redo = (): boolean => {
-    const snapshot = this.redoStack.pop();
-    if (!snapshot) return false;
-    this.endTypingBurst();
-    this.undoStack.push(this.blocks);
-    this.skipRecord = true;
-    markRestored(this.blocks, snapshot);
-    this.blocks = snapshot;
-    this.changed();
+    const step = this.redoStack.pop();
+    if (!step) return false;
+    this.undoStack.push({ ...step, blocks: this.blocks });
+    this.restore(step.blocks, step.after);
     return true;
   };
+
+  // The blocks of a history step, the caret where the step had it, its block showing its source as it did while edited.
+  // Without a selection in the editor (the page's is elsewhere) the caret is not pulled back into it.
+  private restore(list: Block[], selection: BlockSelection | null): void {
+    this.endTypingBurst();
+    this.skipRecord = true;
+    const at = this.selection && selection && getBlock(list, selection.head.blockId) ? selection : null;
+    const place = at ? placeOf(at, 'source') : null;
+    this.markRestored(this.blocks, list, at, place);
+    this.blocks = list;
+    if (at) {
+      this.caretAsk = { blockId: at.head.blockId, place };
+      this.selection = at;
+    }
+    this.changed();
+  }
 
   beginTransaction = (): void => {
     if (this.inTransaction) return;
     this.inTransaction = true;
-    this.pushUndo(this.lastSnapshot);
+    this.pushUndo({ blocks: this.lastSnapshot, before: this.lastSelection, after: null });
     this.redoStack = [];
     this.changed();
   };
@@ -547,7 +627,9 @@ export class DocumentStore {
     if (!this.inTransaction) return;
     this.inTransaction = false;
     this.skipRecord = true;
-    this.typingPending = false;
+    this.endTypingBurst();
+    const top = this.undoStack[this.undoStack.length - 1];
+    if (top) top.after = this.selection;
     this.changed();
   };
 }

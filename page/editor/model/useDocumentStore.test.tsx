@@ -1,7 +1,6 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { newBlock } from './block';
-import { rewriteCaret } from './documentStore';
 import { useDocumentStore } from './useDocumentStore';
 
 afterEach(cleanup);
@@ -11,7 +10,7 @@ describe('useDocumentStore', () => {
     const { result } = renderHook(() => useDocumentStore());
     expect(result.current.blocks).toHaveLength(1);
     expect(result.current.blocks[0]).toMatchObject({ type: 'p', content: '' });
-    expect(result.current.focusId).toBeNull();
+    expect(result.current.caretAsk).toBeNull();
   });
 
   it('observes one event as one step, with operations seeing each other', () => {
@@ -28,7 +27,7 @@ describe('useDocumentStore', () => {
       expect(result.current.undo()).toBe(true);
     });
     expect(result.current.blocks).toEqual([first]);
-    expect(rewriteCaret(result.current.blocks[0])).toBeNull();
+    expect(result.current.rewriteCaret(result.current.blocks[0])).toBeNull();
     act(() => {
       expect(result.current.undo()).toBe(false);
     });

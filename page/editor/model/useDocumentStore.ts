@@ -1,6 +1,6 @@
 // React binding of the document store: one store for the life of the page,
 // read as an external store, one history observation per batch of operations.
-import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react';
+import { useLayoutEffect, useState, useSyncExternalStore } from 'react';
 import { DocumentStore, type DocumentStoreApi } from './documentStore';
 
 export type { DocumentStoreApi };
@@ -14,8 +14,6 @@ export function useDocumentStore(): DocumentStoreApi {
   useLayoutEffect(() => {
     store.observe();
   }, [store, api]);
-
-  useEffect(() => () => store.dispose(), [store]);
 
   return api;
 }

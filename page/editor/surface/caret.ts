@@ -1,9 +1,11 @@
 // Caret and selection readers of the block editor; the block writer places the
 // caret. Offsets are offsets into the block's stored content: a rendered
 // element's positions are mapped to its source.
-import { findBlock, visibleBlocks } from '../model/blockTree';
+import { visibleBlocks } from '../model/blockTree';
 import type { Block } from '../model/block';
-import { sourceOffsetAt } from './editingSurface';
+import type { BlockSelection, CaretPoint } from '../model/documentStore';
+import type { EditorRuntime } from '../model/runtime';
+import { sourceOffsetAt, surfaceElementOf } from './editingSurface';
 
 export interface SelectedBlock {
   id: string;
@@ -59,21 +61,24 @@ export function focusedCaret(blocks: Block[]): { index: number; offset: number }
   return index >= 0 && el ? { index, offset: caretOffsetIn(el) } : null;
 }
 
-export interface CaretStore {
-  blocks: Block[];
-  splitBlock(id: string, offset: number, type: Block['type']): string;
-  updateContent(id: string, text: string): void;
-  focusAt(id: string, offset: number): void;
+// A DOM point as a place in the block whose editable element holds it.
+function pointOf(node: Node | null, offset: number): CaretPoint | null {
+  const el = surfaceElementOf(node);
+  const blockId = el?.closest('[data-block-id]')?.getAttribute('data-block-id');
+  return el && node && blockId ? { blockId, offset: sourceOffsetAt(el, node, offset) } : null;
 }
 
-export function splitAtCaret(api: CaretStore, id: string, type: Block['type']): string | null {
-  const loc = findBlock(api.blocks, id);
-  if (!loc) return null;
-  const block = loc.container[loc.index];
-  const el = blockTextElement(id);
-  const offset = el ? caretOffsetIn(el) : block.content.length;
-  const created = api.splitBlock(id, offset, type);
-  // Typing goes on where the caret was: before the moved text.
-  api.focusAt(created, 0);
-  return created;
+/** The page's selection in `inner` as the store holds it; null when it is elsewhere or an end is in no block's editable element. */
+export function readPageSelection(inner: HTMLElement): BlockSelection | null {
+  const sel = window.getSelection();
+  if (!sel || sel.rangeCount === 0 || !sel.anchorNode || !inner.contains(sel.anchorNode)) return null;
+  const anchor = pointOf(sel.anchorNode, sel.anchorOffset);
+  const head = sel.isCollapsed ? anchor : pointOf(sel.focusNode, sel.focusOffset);
+  return anchor && head ? { anchor, head } : null;
+}
+
+/** Reads the page's selection back into the store, without a render. */
+export function readSelectionBack(rt: EditorRuntime): void {
+  const inner = rt.inner();
+  if (inner) rt.api().readSelection(readPageSelection(inner));
 }

@@ -1,10 +1,10 @@
 // The editable element of one block: registers it as an editing surface and
 // asks the block writer to write its face (never while the user types into it),
-// to place the caret when the store asks for the focus, and to show the
-// rendered face again when the focus leaves.
+// to place the caret when the store asks for it, and to show the rendered face
+// again when the focus leaves.
 import { useCallback, useLayoutEffect, useRef, type FocusEvent } from 'react';
 import type { Block } from '../model/block';
-import { rewriteCaret, type CaretPlace } from '../model/documentStore';
+import type { CaretAsk } from '../model/documentStore';
 import { useEditorContext } from './EditorContext';
 import { isImageOnly } from '../inline/inlineText';
 import { registerSurface, surfaceOf } from './editingSurface';
@@ -37,9 +37,9 @@ export interface SurfaceHandlers {
   element: () => HTMLElement | null;
 }
 
-/** `takeFocus`: ends the store's focus request, answering where the caret goes. */
-export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: () => CaretPlace | null): SurfaceHandlers {
-  const { resolveImageSrc } = useEditorContext();
+/** `caretAsk`: the store's request to put the caret in this block, written once. */
+export function useEditableSurface(block: Block, caretAsk: CaretAsk | null): SurfaceHandlers {
+  const { resolveImageSrc, rewriteCaret, takeCaretAsk } = useEditorContext();
   const elRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef(block);
   blockRef.current = block;
@@ -80,18 +80,21 @@ export function useEditableSurface(block: Block, isFocused: boolean, takeFocus: 
     }
     // An edit made as seen leaves a focused block showing its source.
     writeBlockFace(el, block, resolveImageSrc, focused && !!asked && 'face' in asked && asked.face === 'source');
-    if (focused) placeAskedCaret(el, block.content, asked ?? null);
+    // Without a place of its own the caret stays where it is, or goes where the store asks it.
+    if (focused && asked) placeAskedCaret(el, block.content, asked);
     // Only what the surface shows, or a change the element did not type (an undo of its check mark).
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [block.content, block.type, resolveImageSrc, rewritten]);
+  }, [block.content, block.type, resolveImageSrc, rewritten, rewriteCaret]);
 
   useLayoutEffect(() => {
-    if (!isFocused) return;
     const el = elRef.current;
-    if (!el || !el.isConnected) return;
-    // The block as it is when the focus arrives; its later edits must not move the caret again.
-    placeAskedCaret(el, blockRef.current.content, takeFocus());
-  }, [isFocused, block.type, takeFocus]);
+    if (!caretAsk || !el || !el.isConnected || !takeCaretAsk(caretAsk)) return;
+    const place = caretAsk.place;
+    // A caret brought back by an undo shows the block as it was edited: its source.
+    if (place && 'face' in place && place.face === 'source') writeBlockFace(el, blockRef.current, resolveRef.current, true);
+    // The block as it is when the request arrives; its later edits must not move the caret again.
+    placeAskedCaret(el, blockRef.current.content, place);
+  }, [caretAsk, takeCaretAsk]);
 
   const onFocus = useCallback(() => {
     const el = elRef.current;

@@ -2,7 +2,7 @@
 // its marker, a to-do with its check box, a toggle, a divider or a table.
 import { memo, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 import type { Block, BlockType } from '../model/block';
-import { rewriteCaret, type CaretPlace } from '../model/documentStore';
+import type { CaretAsk } from '../model/documentStore';
 import { useT } from '../../i18n';
 import { isDefDesc, isFootnoteDef, isImageOnly } from '../inline/inlineText';
 import { useEditorContext } from '../surface/EditorContext';
@@ -15,13 +15,13 @@ import { isComposing } from '../input/composition';
 
 export interface BlockViewProps {
   block: Block;
-  isFocused: boolean;
+  /** The store's request to put the caret here. */
+  caretAsk: CaretAsk | null;
   onUpdate: (text: string) => void;
   onTypeChange: (type: BlockType) => void;
   onEnter: () => void;
   onBackspaceEmpty: () => void;
   onArrow: (dir: -1 | 1) => void;
-  takeFocus: () => CaretPlace | null;
   onToggleChecked: () => void;
   onToggleCollapsed: () => void;
   olNumber?: number;
@@ -82,7 +82,7 @@ function BlockViewImpl(props: BlockViewProps) {
 }
 
 function TableView({ block }: { block: Block }) {
-  const { resolveImageSrc, onEditTableCell } = useEditorContext();
+  const { resolveImageSrc, onEditTableCell, rewriteCaret } = useEditorContext();
   return (
     <TableBlock
       rows={block.rows ?? EMPTY_ROWS}
@@ -98,10 +98,10 @@ const EMPTY_ROWS: string[][] = [];
 const EMPTY_ALIGN: [] = [];
 
 function EditableBlock(props: BlockViewProps) {
-  const { block, isFocused, takeFocus } = props;
+  const { block, caretAsk } = props;
   const t = useT();
   const { resolveImageSrc } = useEditorContext();
-  const surface = useEditableSurface(block, isFocused, takeFocus);
+  const surface = useEditableSurface(block, caretAsk);
   const key = placeholderKey(block.type);
   const placeholder = key ? t(key) : '';
   const empty = block.content === '' ? ' is-empty' : '';

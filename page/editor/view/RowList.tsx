@@ -3,7 +3,7 @@
 // the same functions, so one keystroke renders one row.
 import { memo, useMemo, useSyncExternalStore, type MouseEvent, type ReactNode } from 'react';
 import type { BlockType } from '../model/block';
-import type { CaretPlace } from '../model/documentStore';
+import type { CaretAsk } from '../model/documentStore';
 import type { DropTarget } from '../model/editorState';
 import type { BlockFeed } from './blockFeed';
 import { BlockRow, type DropPos } from './BlockRow';
@@ -22,13 +22,12 @@ export interface RowHandlers {
 
 export interface RowWiring {
   handlersFor(id: string): RowHandlers;
-  takeFocus: () => CaretPlace | null;
   feed: BlockFeed;
 }
 
 /** What rows need besides their block; a new object only when one of these changes. */
 export interface RowsState {
-  focusId: string | null;
+  caretAsk: CaretAsk | null;
   numbers: Map<string, number>;
   draggingId: string | null;
   dropTarget: DropTarget | null;
@@ -61,7 +60,7 @@ function RowListImpl({ ids, state, wiring, gapsBefore, gapAfter }: RowListProps)
         <WiredRow
           key={id}
           id={id}
-          isFocused={state.focusId === id}
+          caretAsk={state.caretAsk?.blockId === id ? state.caretAsk : null}
           isDragging={state.draggingId === id}
           dropPos={dropPosOf(state, id)}
           olNumber={state.numbers.get(id)}
@@ -80,7 +79,7 @@ export const RowList = memo(RowListImpl as (props: RowListProps & { version?: ob
 
 interface WiredRowProps {
   id: string;
-  isFocused: boolean;
+  caretAsk: CaretAsk | null;
   isDragging: boolean;
   dropPos: DropPos;
   olNumber: number | undefined;
@@ -98,13 +97,5 @@ const WiredRow = memo(function WiredRow({ id, childState, wiring, ...rest }: Wir
       childState && children ? () => <RowList ids={children.map((c) => c.id)} state={childState} wiring={wiring} /> : undefined,
     [childState, children, wiring],
   );
-  return (
-    <BlockRow
-      block={block}
-      {...rest}
-      {...wiring.handlersFor(block.id)}
-      takeFocus={wiring.takeFocus}
-      renderChildren={renderChildren}
-    />
-  );
+  return <BlockRow block={block} {...rest} {...wiring.handlersFor(block.id)} renderChildren={renderChildren} />;
 });

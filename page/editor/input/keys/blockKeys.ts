@@ -1,31 +1,26 @@
 // Tab, the vertical arrows in list items, Backspace at the start of a block and
-// Enter: the structural keys the editor takes after a block's own handler.
-import { LIST_TYPES, type BlockType } from '../../model/block';
-import { caretOffsetIn, selectedBlock, splitAtCaret } from '../../surface/caret';
-import { syncBlockText } from '../syncBlockText';
+// Enter: the structural keys the editor takes after a block's own handler. Each
+// runs a command over the store's state (blockCommands.ts); the first operation
+// it dispatches takes the key from the engine.
 import type { EditorRuntime } from '../../model/runtime';
-import { caretAtStart, collapsedAtStart } from './caretAtStart';
-import { targetIsField, type KeyCommand } from './dispatcher';
+import { blockTextElement } from '../../surface/caret';
 import { caretColumn } from '../../surface/blockWriter';
-import { leaveToggle } from './leaveToggle';
+import { syncBlockText } from '../syncBlockText';
+import { targetIsField, type KeyCommand } from './dispatcher';
+import { backspaceAtStart, enterBlock, indentBlock, listArrow, outdentBlock, type Command } from './blockCommands';
 
-const NO_TAB: ReadonlySet<BlockType> = new Set(['code', 'divider', 'table']);
-
-function take(e: KeyboardEvent): true {
+function take(e: KeyboardEvent): void {
   e.preventDefault();
   e.stopPropagation();
-  return true;
 }
 
-function selected(rt: EditorRuntime) {
-  const sel = selectedBlock();
-  if (!sel) return null;
-  const block = rt.block(sel.id);
-  return block ? { ...sel, block } : null;
-}
-
-function textElementOf(el: HTMLElement): HTMLElement {
-  return el.querySelector<HTMLElement>('.block__text') ?? el;
+/** Runs `command` over the store's state; an operation it dispatches takes the key. */
+export function runCommand(rt: EditorRuntime, command: Command, e?: KeyboardEvent): boolean {
+  const api = rt.api();
+  return command(api.state(), (operation) => {
+    if (e) take(e);
+    operation(api);
+  });
 }
 
 // WebKitGTK reports Shift+Tab as the key "Unidentified" (GTK's left tab) with the code "Tab".
@@ -33,81 +28,31 @@ const isTab = (e: KeyboardEvent) => e.key === 'Tab' || e.code === 'Tab';
 
 export const tabKey: KeyCommand = (rt, e) => {
   if (!isTab(e) || targetIsField(e)) return false;
-  const s = selected(rt);
-  if (!s || NO_TAB.has(s.block.type)) return false;
-  take(e);
-  if (e.shiftKey && leaveToggle(rt, s.id, false, caretOffsetIn(textElementOf(s.el)))) return true;
-  if (e.shiftKey) rt.api().outdent(s.id);
-  else rt.api().indent(s.id);
-  return true;
+  return runCommand(rt, e.shiftKey ? outdentBlock : indentBlock, e);
 };
 
 export const listArrowKey: KeyCommand = (rt, e) => {
   if ((e.key !== 'ArrowUp' && e.key !== 'ArrowDown') || e.shiftKey) return false;
   if (targetIsField(e) || e.defaultPrevented) return false;
-  const s = selected(rt);
-  if (!s || !LIST_TYPES.has(s.block.type)) return false;
-  const dir = e.key === 'ArrowUp' ? -1 : 1;
-  e.preventDefault();
-  rt.api().focusNeighbor(s.id, dir, caretColumn());
-  return true;
+  // The column is the page's: only the screen knows where the caret stands on it.
+  const taken = runCommand(rt, listArrow(e.key === 'ArrowUp' ? -1 : 1, caretColumn()));
+  if (taken) e.preventDefault();
+  return taken;
 };
 
 export const backspaceKey: KeyCommand = (rt, e) => {
   if (e.key !== 'Backspace' || e.shiftKey || targetIsField(e) || e.defaultPrevented) return false;
-  const s = selected(rt);
-  if (!s) return false;
-  const api = rt.api();
-  const { id, el, block } = s;
-  if (block.type === 'toggle') {
-    const title = el.querySelector<HTMLElement>('.block__toggle-title');
-    if (!title || title.innerText.trim() === '') return true;
-    if (collapsedAtStart(title)) {
-      take(e);
-      api.unwrapToggle(id);
-    }
-    return true;
-  }
-  const textEl = textElementOf(el);
-  if (!LIST_TYPES.has(block.type)) {
-    if ((block.indent ?? 0) >= 1 && collapsedAtStart(textEl)) {
-      take(e);
-      api.outdent(id);
-      return true;
-    }
-    if (collapsedAtStart(el)) {
-      if (api.mergeWithPrevious(id)) take(e);
-    }
-    return true;
-  }
-  if (textEl.innerText.trim() === '') {
-    take(e);
-    api.changeType(id, 'p');
-    return true;
-  }
-  if (collapsedAtStart(textEl)) {
-    take(e);
-    api.changeType(id, 'p');
-    api.focusAt(id, 0);
-  }
-  return true;
+  return runCommand(rt, backspaceAtStart, e);
 };
 
 export const enterKey: KeyCommand = (rt, e) => {
   if (e.key !== 'Enter' || e.shiftKey || targetIsField(e) || e.defaultPrevented) return false;
-  const s = selected(rt);
-  if (!s) {
-    e.preventDefault();
-    return true;
-  }
-  if (s.block.type === 'toggle') return true;
-  take(e);
-  const api = rt.api();
-  const { id, el, block } = s;
-  syncBlockText(rt, el);
-  if (leaveToggle(rt, id, true)) return true;
-  if (LIST_TYPES.has(block.type)) splitAtCaret(api, id, block.type);
-  else if (caretAtStart(el) && el.innerText !== '') api.insertBefore(id, 'p', true);
-  else splitAtCaret(api, id, 'p');
+  // What the element shows and the store has not yet taken (an input method's text) is stored first.
+  const id = rt.api().selection?.anchor.blockId;
+  const el = id ? blockTextElement(id) : null;
+  if (el && rt.block(id!)?.type !== 'toggle') syncBlockText(rt, el);
+  if (runCommand(rt, enterBlock, e)) return true;
+  // Without a block the engine's Enter would break the editor's elements.
+  e.preventDefault();
   return true;
 };

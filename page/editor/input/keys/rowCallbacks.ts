@@ -1,37 +1,16 @@
 // Enter, Backspace in an empty element and the vertical arrows, taken by a block's own element.
-import { caretOffsetIn, splitAtCaret } from '../../surface/caret';
 import type { EditorRuntime } from '../../model/runtime';
-import { LIST_TYPES } from '../../model/block';
-import { splitInline } from '../../inline/splitInline';
 import { caretColumn } from '../../surface/blockWriter';
-import { leaveToggle } from './leaveToggle';
-
-function toggleTitle(id: string): HTMLElement | null {
-  return document.querySelector<HTMLElement>(`[data-block-id="${CSS.escape(id)}"] .block__toggle-title`);
-}
+import { enterToggleTitle, splitBlock, stateIn } from './blockCommands';
 
 export function onEnter(rt: EditorRuntime, id: string): void {
   const api = rt.api();
   const block = rt.block(id);
   if (!block) return;
-  if (block.type !== 'toggle') {
-    if (leaveToggle(rt, id, true)) return;
-    splitAtCaret(api, id, LIST_TYPES.has(block.type) ? block.type : 'p');
-    return;
-  }
-  const title = toggleTitle(id);
-  const stored = block.content;
-  // Offsets are source offsets, whether the title shows rendered or raw.
-  const offset = title ? caretOffsetIn(title) : stored.length;
-  const atEnd = offset >= stored.length;
-  const split = atEnd ? stored.length : offset <= 0 ? 0 : offset;
-  const { head, tail } = splitInline(stored, split);
-  if (!block.collapsed) api.enterToggleChild(id, head, tail);
-  else if (atEnd) {
-    // The title typed into shows its text rendered again, as the focus leaves it.
-    api.updateContent(id, stored, { offset: stored.length });
-    api.insertAfter(id, 'p');
-  } else api.enterToggleSibling(id, head, tail);
+  const state = stateIn(api.state(), id);
+  const dispatch = (operation: (s: typeof api) => void) => operation(api);
+  if (block.type === 'toggle') enterToggleTitle(state, dispatch);
+  else splitBlock(state, dispatch);
 }
 
 export function onBackspaceEmpty(rt: EditorRuntime, id: string): void {
