@@ -9,7 +9,8 @@ import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'reac
 import { flushSync } from 'react-dom';
 import type { Block } from '../model/block';
 import type { BlockFeed, FeedView } from './blockFeed';
-import { RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
+import { whenIdle } from './whenIdle';
+import { covers, RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
 
 export interface RowWindow {
   ids: readonly string[];
@@ -20,6 +21,14 @@ export interface RowWindow {
 // Built beyond each edge of the screen, in screen heights; a scroll builds
 // again only once less than half of that is left.
 const AHEAD = 1;
+// Built at the start and the end of the column, in screen heights, so a jump
+// to either end (Ctrl+Home/End, the thumb dragged to a stop) finds its rows
+// and the rows ahead of them: one screen right after the first paint, the
+// rest in idle time, half a screen at a time.
+const ENDS = 1 + AHEAD;
+// An idle slice's share of time, and the least it adds (about a row).
+const SLICE_MS = 6;
+const MIN_STEP_PX = 24;
 
 interface Anchor {
   id: string;
@@ -89,6 +98,9 @@ export function useRowWindow(
   const pins = useRef({ focused: null as string | null, selection: [] as string[], request: focusId });
   pins.current.request = focusId;
   const anchor = useRef<Anchor | null>(null);
+  // How much of each end of the column is built besides the screen, in pixels.
+  const ends = useRef(0);
+  const endsRestart = useRef(false);
   const [tick, setTick] = useState(0);
   const latest = useRef<{ plan: RowPlan | null; view: FeedView }>({ plan: null, view });
 
@@ -123,12 +135,18 @@ export function useRowWindow(
       const b = index.get(p.selection[1]);
       if (a !== undefined && b !== undefined) for (let i = Math.min(a, b); i <= Math.max(a, b); i++) pinned.push(i);
     }
-    return geometry.plan(blocks, range.current.from, range.current.to, pinned);
+    return geometry.plan(blocks, range.current.from, range.current.to, pinned, ends.current);
   };
 
   const lastIds = useRef<readonly string[] | null>(null);
   const plan = useMemo(() => {
     if (lastIds.current !== view.ids) {
+      const old = lastIds.current;
+      // Another document: its ends are built anew in idle time, not with its first screen.
+      if (old && old[0] !== view.ids[0] && old[old.length - 1] !== view.ids[view.ids.length - 1]) {
+        ends.current = 0;
+        endsRestart.current = true;
+      }
       lastIds.current = view.ids;
       geometry.retain(view.ids);
     }
@@ -210,7 +228,10 @@ export function useRowWindow(
     };
 
     let painted = false;
-    const update = () => {
+    // The rows ahead of a screen that its built rows already cover (a jump to
+    // an end of the column) are built, and those it left let go, in idle time.
+    let later: (() => void) | null = null;
+    const update = (mayWait = true) => {
       frame = 0;
       if (!inner.isConnected) return;
       const s = screen();
@@ -229,7 +250,17 @@ export function useRowWindow(
       const cur = range.current;
       // Still well inside what is built: keep it.
       const inside = cur.from <= Math.max(0, top - ahead / 2) && cur.to >= bottom + ahead / 2;
-      if (!inside) range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
+      if (!inside) {
+        const { plan } = latest.current;
+        if (mayWait && painted && plan && covers(geometry, listOf(latest.current.view).blocks, plan, top, bottom)) {
+          later ??= whenIdle(() => {
+            later = null;
+            update(false);
+          }, 500);
+          return;
+        }
+        range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
+      }
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
       anchor.current = firstRowOnScreen(s.box.top + s.top);
@@ -248,9 +279,35 @@ export function useRowWindow(
         } finally {
           inRender = false;
         }
-      } else if (!frame) frame = requestAnimationFrame(update);
+      } else if (!frame) frame = requestAnimationFrame(() => update());
     };
     refresh.current = schedule;
+
+    // The ends, grown in idle slices sized by what the last one cost: a slice
+    // takes at most half the idle time left (and a few ms), so a key never
+    // waits long behind one.
+    let cancelIdle = () => {};
+    let pxPerMs = 40;
+    const growEnds = () => {
+      cancelIdle();
+      cancelIdle = whenIdle((left) => {
+        cancelIdle = () => {};
+        if (!inner.isConnected) return;
+        const goal = screen().height * ENDS;
+        for (let first = true; ends.current < goal; first = false) {
+          const budget = Math.min(SLICE_MS, left() / 2);
+          if (!first && budget < 1) break;
+          const step = Math.max(MIN_STEP_PX, Math.min(goal / 4, pxPerMs * budget));
+          const t0 = performance.now();
+          ends.current = Math.min(goal, ends.current + step);
+          if (frame) cancelAnimationFrame(frame);
+          update(false);
+          pxPerMs = step / Math.max(0.5, performance.now() - t0);
+        }
+        if (ends.current < goal) growEnds();
+      });
+    };
+    endsRef.current = growEnds;
 
     const sizes = new (typeof ResizeObserver !== 'undefined' ? ResizeObserver : NoResizeObserver)((entries) => {
       keepHeld();
@@ -313,13 +370,19 @@ export function useRowWindow(
     const paintFrame = requestAnimationFrame(() => {
       afterPaint = setTimeout(() => {
         painted = true;
-        update();
+        // A screen at each end with the rows ahead: a jump to the end right after opening finds its rows.
+        ends.current = screen().height;
+        update(false);
+        growEnds();
       }, 0);
     });
     return () => {
       if (frame) cancelAnimationFrame(frame);
       cancelAnimationFrame(paintFrame);
       clearTimeout(afterPaint);
+      later?.();
+      cancelIdle();
+      endsRef.current = () => {};
       sizes.disconnect();
       target.removeEventListener('scroll', onScroll);
       window.removeEventListener('resize', onScroll);
@@ -335,6 +398,7 @@ export function useRowWindow(
   }, []);
 
   const holdRef = useRef<() => void>(() => {});
+  const endsRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
   const unobserveRow = useRef<(el: Element) => void>(() => {});
   const observed = useRef(new Set<Element>());
@@ -375,6 +439,10 @@ export function useRowWindow(
     seenIds.current = view.ids;
     refresh.current(newList);
     holdRef.current();
+    if (endsRestart.current) {
+      endsRestart.current = false;
+      endsRef.current();
+    }
     // A new view always brings a new window_, which stands for it here.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [window_, innerRef]);
