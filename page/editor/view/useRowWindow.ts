@@ -142,7 +142,7 @@ export function useRowWindow(
   const plan = useMemo(() => {
     if (lastIds.current !== view.ids) {
       const old = lastIds.current;
-      // Another document: its ends are built anew in idle time, not with its first screen.
+      // Another document: its ends are built anew after its first screen has painted.
       if (old && old[0] !== view.ids[0] && old[old.length - 1] !== view.ids[view.ids.length - 1]) {
         ends.current = 0;
         endsRestart.current = true;
@@ -307,7 +307,6 @@ export function useRowWindow(
         if (ends.current < goal) growEnds();
       });
     };
-    endsRef.current = growEnds;
 
     const sizes = new (typeof ResizeObserver !== 'undefined' ? ResizeObserver : NoResizeObserver)((entries) => {
       keepHeld();
@@ -365,17 +364,25 @@ export function useRowWindow(
     inner.addEventListener('focusout', onFocusOut);
     document.addEventListener('selectionchange', onSelection);
     schedule(true);
-    // Its own frame: a plan made before it must not cancel it, or nothing is ever built ahead.
+    // Its own frame: a plan made before it must not cancel it, or nothing is
+    // ever built ahead. A document opened later is built ahead the same way.
+    let paintFrame = 0;
     let afterPaint: ReturnType<typeof setTimeout> | undefined;
-    const paintFrame = requestAnimationFrame(() => {
-      afterPaint = setTimeout(() => {
-        painted = true;
-        // A screen at each end with the rows ahead: a jump to the end right after opening finds its rows.
-        ends.current = screen().height;
-        update(false);
-        growEnds();
-      }, 0);
-    });
+    const buildAhead = () => {
+      cancelAnimationFrame(paintFrame);
+      clearTimeout(afterPaint);
+      paintFrame = requestAnimationFrame(() => {
+        afterPaint = setTimeout(() => {
+          painted = true;
+          // A screen at each end: a jump to either end right after opening finds its rows.
+          ends.current = Math.max(ends.current, screen().height);
+          update(false);
+          growEnds();
+        }, 0);
+      });
+    };
+    endsRef.current = buildAhead;
+    buildAhead();
     return () => {
       if (frame) cancelAnimationFrame(frame);
       cancelAnimationFrame(paintFrame);
