@@ -50,8 +50,8 @@ const builtRows = (page) =>
 
 const storeIds = (page) => page.evaluate(() => window.ed.api().blocks.map((b) => b.id));
 
-// A paragraph on screen once scrolled to `y`, far from both ends of the column
-// (whose rows stay built): its index in the document.
+// A paragraph of one line on screen once scrolled to `y`, far from both ends
+// of the column (whose rows stay built): its index in the document.
 async function paragraphAt(page, y) {
   await scrollTo(page, y);
   await settle(page);
@@ -59,7 +59,7 @@ async function paragraphAt(page, y) {
     const root = document.getElementById('root').getBoundingClientRect();
     const shown = [...document.querySelectorAll('.editor__inner > .block-row p.block')].filter((p) => {
       const r = p.getBoundingClientRect();
-      return r.top > root.top && r.bottom < root.bottom && /^row \d+ with bold/.test(p.innerText);
+      return r.top > root.top && r.bottom < root.bottom && /^row \d+ with bold/.test(p.innerText) && Number(/\d+/.exec(p.innerText)[0]) % 9 <= 2;
     });
     return Number(/^row (\d+)/.exec(shown[shown.length >> 1].innerText)[1]);
   });
