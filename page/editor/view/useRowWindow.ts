@@ -22,10 +22,11 @@ export interface RowWindow {
 // again only once less than half of that is left.
 const AHEAD = 1;
 // Built at the start and the end of the column, in screen heights, so a jump
-// to either end (Ctrl+Home/End, the thumb dragged to a stop) finds its rows
-// and the rows ahead of them: one screen right after the first paint, the
-// rest in idle time, half a screen at a time.
-const ENDS = 1 + AHEAD;
+// to either end (Ctrl+Home/End, the thumb dragged to a stop) finds its screen
+// built even where the estimates were short: one screen right after the first
+// paint, the rest in idle time. The rows ahead of it follow the jump, in idle
+// time too.
+const ENDS = 1.25;
 // An idle slice's share of time, and the least it adds (about a row).
 const SLICE_MS = 6;
 const MIN_STEP_PX = 24;
