@@ -186,11 +186,15 @@ export function useRowWindow(
       return { top: top - box.top, bottom: bottom - box.top, height: Math.max(bottom - top, 1), box };
     };
 
-    const firstRowOnScreen = (top: number): Anchor | null => {
+    // Only a row the screen shows: one built far below it (a pinned row, the
+    // column's end) still stands where stale estimates put it.
+    const firstRowOnScreen = (s: ReturnType<typeof screen>): Anchor | null => {
+      const [top, bottom] = [s.box.top + s.top, s.box.top + s.bottom];
       for (let el = inner.firstElementChild; el; el = el.nextElementSibling) {
         const id = el.getAttribute('data-block-id');
         if (!id) continue;
         const r = el.getBoundingClientRect();
+        if (r.top >= bottom) return null;
         if (r.bottom > top) return { id, top: r.top };
       }
       return null;
@@ -203,7 +207,7 @@ export function useRowWindow(
     const scrollerTop = () => (scroller ? scroller.getBoundingClientRect().top : 0);
     const hold = () => {
       const s = screen();
-      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      const a = scroller ? firstRowOnScreen(s) : null;
       held = a && scroller ? { id: a.id, top: a.top - scrollerTop(), scrollTop: scroller.scrollTop } : null;
     };
     holdRef.current = hold;
@@ -219,7 +223,7 @@ export function useRowWindow(
 
     // How far the first row on screen stands from where the estimates put it.
     const shiftOfFirstRow = (s: ReturnType<typeof screen>) => {
-      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      const a = scroller ? firstRowOnScreen(s) : null;
       if (!a) return 0;
       const { blocks, index } = listOf(latest.current.view);
       const i = index.get(a.id);
@@ -264,7 +268,7 @@ export function useRowWindow(
       }
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
-      anchor.current = firstRowOnScreen(s.box.top + s.top);
+      anchor.current = firstRowOnScreen(s);
       // In this frame, before it paints: a scroll never shows a blank gap for a frame.
       if (inRender) setTick((t) => t + 1);
       else flushSync(() => setTick((t) => t + 1));
