@@ -50,6 +50,21 @@ const builtRows = (page) =>
 
 const storeIds = (page) => page.evaluate(() => window.ed.api().blocks.map((b) => b.id));
 
+// A paragraph of one line on screen once scrolled to `y`, far from both ends
+// of the column (whose rows stay built): its index in the document.
+async function paragraphAt(page, y) {
+  await scrollTo(page, y);
+  await settle(page);
+  return page.evaluate(() => {
+    const root = document.getElementById('root').getBoundingClientRect();
+    const shown = [...document.querySelectorAll('.editor__inner > .block-row p.block')].filter((p) => {
+      const r = p.getBoundingClientRect();
+      return r.top > root.top && r.bottom < root.bottom && /^row \d+ with bold/.test(p.innerText) && Number(/\d+/.exec(p.innerText)[0]) % 9 <= 2;
+    });
+    return Number(/^row (\d+)/.exec(shown[shown.length >> 1].innerText)[1]);
+  });
+}
+
 describe('long documents', { timeout: 180_000 }, () => {
   it('builds about a screen of rows on open, reading the selection a few times, not once per row', async () => {
     const count = () => {
@@ -140,7 +155,8 @@ describe('long documents', { timeout: 180_000 }, () => {
   it('the focused block stays built while scrolled away, and the next keys go into it', async () => {
     const page = await h.open(longDocument(1500));
     await settle(page);
-    const box = await page.locator('p.block', { hasText: /^row 1 with bold/ }).boundingBox();
+    const n = await paragraphAt(page, 40000);
+    const box = await page.locator('p.block', { hasText: new RegExp(`^row ${n} with bold`) }).boundingBox();
     await page.mouse.click(box.x + 5, box.y + box.height / 2);
     await page.evaluate(() => document.activeElement.setAttribute('data-typed-into', ''));
     const target = page.locator('[data-typed-into]');
@@ -152,17 +168,18 @@ describe('long documents', { timeout: 180_000 }, () => {
     await page.keyboard.type('B');
     await settle(page);
     const blocks = await page.evaluate(() => window.ed.api().blocks);
-    assert.match(blocks[1].content, /AB$/);
+    assert.match(blocks[n].content, /AB$/);
     // Typing scrolled the caret back into view.
     const rows = await builtRows(page);
-    assert.ok(rows.find((r) => r.id === blocks[1].id)?.onScreen, 'the typed-into row on screen');
+    assert.ok(rows.find((r) => r.id === blocks[n].id)?.onScreen, 'the typed-into row on screen');
     await page.close();
   });
 
   it('an edit undone while its row is far from the screen shows once scrolled back', async () => {
     const page = await h.open(longDocument(1500));
     await settle(page);
-    const target = page.locator('p.block', { hasText: /^row 2 with bold/ });
+    const n = await paragraphAt(page, 40000);
+    const target = page.locator('p.block', { hasText: new RegExp(`^row ${n} with bold`) });
     const box = await target.boundingBox();
     await page.mouse.click(box.x + 5, box.y + box.height / 2);
     await page.keyboard.press('End');
@@ -175,10 +192,11 @@ describe('long documents', { timeout: 180_000 }, () => {
     await settle(page);
     assert.equal(await target.count(), 0, 'the row left with the screen');
     assert.equal(await page.evaluate(() => window.ed.api().undo()), true);
-    await scrollTo(page, 0);
+    await scrollTo(page, 40000);
     await settle(page);
-    assert.equal(await page.evaluate(() => window.ed.api().blocks[2].content), 'row 2 with **bold** and `code` and more text to wrap and more text to wrap');
-    assert.equal(await target.evaluate((el) => el.innerText), 'row 2 with bold and code and more text to wrap and more text to wrap');
+    const wraps = 'and more text to wrap '.repeat(n % 9).trimEnd();
+    assert.equal(await page.evaluate((i) => window.ed.api().blocks[i].content, n), `row ${n} with **bold** and \`code\` ${wraps}`.trimEnd());
+    assert.equal(await target.evaluate((el) => el.innerText), `row ${n} with bold and code ${wraps}`.trimEnd());
     await page.close();
   });
 

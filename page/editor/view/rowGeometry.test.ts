@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newBlock, type Block } from '../model/block';
-import { RowGeometry, samePlan } from './rowGeometry';
+import { covers, RowGeometry, samePlan } from './rowGeometry';
 
 const MARGINS: Record<string, { top: number; bottom: number }> = {
   p: { top: 12, bottom: 12 },
@@ -31,8 +31,9 @@ function plannedColumn(
   to: number,
   pinned: number[],
   height: (b: Block) => number,
+  ends = 0,
 ) {
-  const plan = g.plan(blocks, from, to, pinned);
+  const plan = g.plan(blocks, from, to, pinned, ends);
   const tops = new Map<number, number>();
   let y = 0;
   let below = 0; // the margin still open below the last box
@@ -63,16 +64,41 @@ describe('row geometry', () => {
     ['the end', 1e6, 1e6 + 900, []],
     ['the middle with a row pinned far above and one far below', 4000, 4900, [3, 180]],
     ['a pinned first row only', 1e6, 1e6, [0]],
-  ] as const)('at %s, built rows sit where the whole column has them', (_name, from, to, pinned) => {
+    ['the middle with 500 px of each end', 4000, 4900, [], 500],
+    ['the end with 500 px of each end', 1e6, 1e6 + 900, [], 500],
+  ] as const)('at %s, built rows sit where the whole column has them', (_name, from, to, pinned, ends: number = 0) => {
     const g = new RowGeometry((type) => MARGINS[type]);
     for (const b of blocks) g.measure(b, heightOf(b));
     const whole = wholeColumn(blocks, heightOf);
-    const planned = plannedColumn(blocks, g, from, to, [...pinned], heightOf);
+    const planned = plannedColumn(blocks, g, from, to, [...pinned], heightOf, ends);
     expect(planned.tops.size).toBeGreaterThan(0);
     expect(planned.tops.size).toBeLessThan(blocks.length);
     for (const [i, y] of planned.tops) expect(y).toBeCloseTo(whole.tops[i], 6);
     expect(planned.total).toBeCloseTo(whole.total, 6);
     for (const p of pinned) expect(planned.tops.has(p)).toBe(true);
+    // Every row within `ends` of either end of the column is built, and no other row above the screen
+    // (past the end, the screen is the column's last).
+    const screenTop = from >= whole.total ? whole.total - (to - from) : from;
+    blocks.forEach((b, i) => {
+      const [top, bottom] = [whole.tops[i], whole.tops[i] + heightOf(b)];
+      const nearEnd = top < ends || bottom > whole.total - ends;
+      if (nearEnd) expect(planned.tops.has(i), `row ${i}`).toBe(true);
+      else if (bottom <= screenTop && !pinned.includes(i as never)) expect(planned.tops.has(i), `row ${i}`).toBe(false);
+    });
+  });
+
+  it.each([
+    ['a screen inside the built end', (total: number) => [total - 400, total + 20], true],
+    ['a screen reaching above the built end', (total: number) => [total - 700, total - 100], false],
+    ['a screen at the top, inside the built start', () => [-8, 400], true],
+    ['a screen in the middle, built nowhere', (total: number) => [total / 2, total / 2 + 300], false],
+  ] as const)('tells whether built rows cover %s', (_name, screen, covered) => {
+    const g = new RowGeometry((type) => MARGINS[type]);
+    for (const b of blocks) g.measure(b, heightOf(b));
+    const { total } = wholeColumn(blocks, heightOf);
+    const plan = g.plan(blocks, 0, 10, [], 500);
+    const [from, to] = screen(total);
+    expect(covers(g, blocks, plan, from, to)).toBe(covered);
   });
 
   it('estimates rows never measured from the rows of their type, and forgets rows that left', () => {

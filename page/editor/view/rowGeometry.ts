@@ -212,10 +212,11 @@ export class RowGeometry {
   }
 
   /**
-   * The rows to build for the column's part [from, to) (in pixels from its top)
-   * and the rows at `pinned` indices, with the blank height each gap needs.
+   * The rows to build for the column's part [from, to) (in pixels from its top),
+   * the rows at `pinned` indices and the rows within `ends` pixels of either end
+   * of the column, with the blank height each gap needs.
    */
-  plan(blocks: readonly Block[], from: number, to: number, pinned: Iterable<number>): RowPlan {
+  plan(blocks: readonly Block[], from: number, to: number, pinned: Iterable<number>, ends = 0): RowPlan {
     const { tops, heights, total } = this.tops(blocks);
     const n = blocks.length;
     // The screen never stands past the end: a list that became shorter shows its end.
@@ -225,6 +226,10 @@ export class RowGeometry {
     let i = lowerBound(tops, heights, from);
     for (; i < n && tops[i] < to; i++) built[i] = 1;
     for (const p of pinned) if (p >= 0 && p < n) built[p] = 1;
+    if (ends > 0) {
+      for (let k = 0; k < n && tops[k] < ends; k++) built[k] = 1;
+      for (let k = n - 1; k >= 0 && tops[k] + heights[k] > total - ends; k--) built[k] = 1;
+    }
     const segments: Segment[] = [];
     for (let k = 0; k < n; k++) {
       if (!built[k]) continue;
@@ -243,6 +248,17 @@ export class RowGeometry {
     }
     return { segments, gapsBefore, gapAfter: Math.max(0, total - end) };
   }
+}
+
+/** Whether the built rows of `plan` cover the column's part [from, to) with no gap, the column's own ends counted as covered. */
+export function covers(g: RowGeometry, blocks: readonly Block[], plan: RowPlan, from: number, to: number): boolean {
+  const { tops, heights } = g.tops(blocks);
+  return plan.segments.some((s) => {
+    const start = s.from === 0 ? -Infinity : tops[s.from] - g.marginsOf(blocks[s.from].type).top;
+    const last = s.to - 1;
+    const end = s.to >= blocks.length ? Infinity : tops[last] + heights[last] + g.marginsOf(blocks[last].type).bottom;
+    return start <= from && end >= to;
+  });
 }
 
 function lowerBound(tops: Float64Array, heights: Float64Array, y: number): number {

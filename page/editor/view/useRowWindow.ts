@@ -9,7 +9,8 @@ import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'reac
 import { flushSync } from 'react-dom';
 import type { Block } from '../model/block';
 import type { BlockFeed, FeedView } from './blockFeed';
-import { RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
+import { whenIdle } from './whenIdle';
+import { covers, RowGeometry, samePlan, type Margins, type RowPlan } from './rowGeometry';
 
 export interface RowWindow {
   ids: readonly string[];
@@ -20,6 +21,15 @@ export interface RowWindow {
 // Built beyond each edge of the screen, in screen heights; a scroll builds
 // again only once less than half of that is left.
 const AHEAD = 1;
+// Built at the start and the end of the column, in screen heights, so a jump
+// to either end (Ctrl+Home/End, the thumb dragged to a stop) finds its screen
+// built even where the estimates were short: one screen right after the first
+// paint, the rest in idle time. The rows ahead of it follow the jump, in idle
+// time too.
+const ENDS = 1.25;
+// An idle slice's share of time, and the least it adds (about a row).
+const SLICE_MS = 6;
+const MIN_STEP_PX = 24;
 
 interface Anchor {
   id: string;
@@ -89,6 +99,9 @@ export function useRowWindow(
   const pins = useRef({ focused: null as string | null, selection: [] as string[], request: focusId });
   pins.current.request = focusId;
   const anchor = useRef<Anchor | null>(null);
+  // How much of each end of the column is built besides the screen, in pixels.
+  const ends = useRef(0);
+  const endsRestart = useRef(false);
   const [tick, setTick] = useState(0);
   const latest = useRef<{ plan: RowPlan | null; view: FeedView }>({ plan: null, view });
 
@@ -123,12 +136,18 @@ export function useRowWindow(
       const b = index.get(p.selection[1]);
       if (a !== undefined && b !== undefined) for (let i = Math.min(a, b); i <= Math.max(a, b); i++) pinned.push(i);
     }
-    return geometry.plan(blocks, range.current.from, range.current.to, pinned);
+    return geometry.plan(blocks, range.current.from, range.current.to, pinned, ends.current);
   };
 
   const lastIds = useRef<readonly string[] | null>(null);
   const plan = useMemo(() => {
     if (lastIds.current !== view.ids) {
+      const old = lastIds.current;
+      // Another document: its ends are built anew after its first screen has painted.
+      if (old && old[0] !== view.ids[0] && old[old.length - 1] !== view.ids[view.ids.length - 1]) {
+        ends.current = 0;
+        endsRestart.current = true;
+      }
       lastIds.current = view.ids;
       geometry.retain(view.ids);
     }
@@ -167,11 +186,15 @@ export function useRowWindow(
       return { top: top - box.top, bottom: bottom - box.top, height: Math.max(bottom - top, 1), box };
     };
 
-    const firstRowOnScreen = (top: number): Anchor | null => {
+    // Only a row the screen shows: one built far below it (a pinned row, the
+    // column's end) still stands where stale estimates put it.
+    const firstRowOnScreen = (s: ReturnType<typeof screen>): Anchor | null => {
+      const [top, bottom] = [s.box.top + s.top, s.box.top + s.bottom];
       for (let el = inner.firstElementChild; el; el = el.nextElementSibling) {
         const id = el.getAttribute('data-block-id');
         if (!id) continue;
         const r = el.getBoundingClientRect();
+        if (r.top >= bottom) return null;
         if (r.bottom > top) return { id, top: r.top };
       }
       return null;
@@ -184,7 +207,7 @@ export function useRowWindow(
     const scrollerTop = () => (scroller ? scroller.getBoundingClientRect().top : 0);
     const hold = () => {
       const s = screen();
-      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      const a = scroller ? firstRowOnScreen(s) : null;
       held = a && scroller ? { id: a.id, top: a.top - scrollerTop(), scrollTop: scroller.scrollTop } : null;
     };
     holdRef.current = hold;
@@ -200,7 +223,7 @@ export function useRowWindow(
 
     // How far the first row on screen stands from where the estimates put it.
     const shiftOfFirstRow = (s: ReturnType<typeof screen>) => {
-      const a = scroller ? firstRowOnScreen(s.box.top + s.top) : null;
+      const a = scroller ? firstRowOnScreen(s) : null;
       if (!a) return 0;
       const { blocks, index } = listOf(latest.current.view);
       const i = index.get(a.id);
@@ -210,7 +233,10 @@ export function useRowWindow(
     };
 
     let painted = false;
-    const update = () => {
+    // The rows ahead of a screen that its built rows already cover (a jump to
+    // an end of the column) are built, and those it left let go, in idle time.
+    let later: (() => void) | null = null;
+    const update = (mayWait = true) => {
       frame = 0;
       if (!inner.isConnected) return;
       const s = screen();
@@ -229,10 +255,20 @@ export function useRowWindow(
       const cur = range.current;
       // Still well inside what is built: keep it.
       const inside = cur.from <= Math.max(0, top - ahead / 2) && cur.to >= bottom + ahead / 2;
-      if (!inside) range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
+      if (!inside) {
+        const { plan } = latest.current;
+        if (mayWait && painted && plan && covers(geometry, listOf(latest.current.view).blocks, plan, top, bottom)) {
+          later ??= whenIdle(() => {
+            later = null;
+            update(false);
+          }, 500);
+          return;
+        }
+        range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
+      }
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
-      anchor.current = firstRowOnScreen(s.box.top + s.top);
+      anchor.current = firstRowOnScreen(s);
       // In this frame, before it paints: a scroll never shows a blank gap for a frame.
       if (inRender) setTick((t) => t + 1);
       else flushSync(() => setTick((t) => t + 1));
@@ -248,9 +284,34 @@ export function useRowWindow(
         } finally {
           inRender = false;
         }
-      } else if (!frame) frame = requestAnimationFrame(update);
+      } else if (!frame) frame = requestAnimationFrame(() => update());
     };
     refresh.current = schedule;
+
+    // The ends, grown in idle slices sized by what the last one cost: a slice
+    // takes at most half the idle time left (and a few ms), so a key never
+    // waits long behind one.
+    let cancelIdle = () => {};
+    let pxPerMs = 40;
+    const growEnds = () => {
+      cancelIdle();
+      cancelIdle = whenIdle((left) => {
+        cancelIdle = () => {};
+        if (!inner.isConnected) return;
+        const goal = screen().height * ENDS;
+        for (let first = true; ends.current < goal; first = false) {
+          const budget = Math.min(SLICE_MS, left() / 2);
+          if (!first && budget < 1) break;
+          const step = Math.max(MIN_STEP_PX, Math.min(goal / 4, pxPerMs * budget));
+          const t0 = performance.now();
+          ends.current = Math.min(goal, ends.current + step);
+          if (frame) cancelAnimationFrame(frame);
+          update(false);
+          pxPerMs = step / Math.max(0.5, performance.now() - t0);
+        }
+        if (ends.current < goal) growEnds();
+      });
+    };
 
     const sizes = new (typeof ResizeObserver !== 'undefined' ? ResizeObserver : NoResizeObserver)((entries) => {
       keepHeld();
@@ -308,18 +369,32 @@ export function useRowWindow(
     inner.addEventListener('focusout', onFocusOut);
     document.addEventListener('selectionchange', onSelection);
     schedule(true);
-    // Its own frame: a plan made before it must not cancel it, or nothing is ever built ahead.
+    // Its own frame: a plan made before it must not cancel it, or nothing is
+    // ever built ahead. A document opened later is built ahead the same way.
+    let paintFrame = 0;
     let afterPaint: ReturnType<typeof setTimeout> | undefined;
-    const paintFrame = requestAnimationFrame(() => {
-      afterPaint = setTimeout(() => {
-        painted = true;
-        update();
-      }, 0);
-    });
+    const buildAhead = () => {
+      cancelAnimationFrame(paintFrame);
+      clearTimeout(afterPaint);
+      paintFrame = requestAnimationFrame(() => {
+        afterPaint = setTimeout(() => {
+          painted = true;
+          // A screen at each end: a jump to either end right after opening finds its rows.
+          ends.current = Math.max(ends.current, screen().height);
+          update(false);
+          growEnds();
+        }, 0);
+      });
+    };
+    endsRef.current = buildAhead;
+    buildAhead();
     return () => {
       if (frame) cancelAnimationFrame(frame);
       cancelAnimationFrame(paintFrame);
       clearTimeout(afterPaint);
+      later?.();
+      cancelIdle();
+      endsRef.current = () => {};
       sizes.disconnect();
       target.removeEventListener('scroll', onScroll);
       window.removeEventListener('resize', onScroll);
@@ -335,6 +410,7 @@ export function useRowWindow(
   }, []);
 
   const holdRef = useRef<() => void>(() => {});
+  const endsRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
   const unobserveRow = useRef<(el: Element) => void>(() => {});
   const observed = useRef(new Set<Element>());
@@ -375,6 +451,10 @@ export function useRowWindow(
     seenIds.current = view.ids;
     refresh.current(newList);
     holdRef.current();
+    if (endsRestart.current) {
+      endsRestart.current = false;
+      endsRef.current();
+    }
     // A new view always brings a new window_, which stands for it here.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [window_, innerRef]);
