@@ -139,6 +139,25 @@ export function useRowWindow(
     return geometry.plan(blocks, range.current.from, range.current.to, pinned, ends.current);
   };
 
+  // A caret asked into a row beyond what is built brings the screen to it
+  // (the focus scrolls it into view): the rows around it are built at once,
+  // rather than those of the screen it leaves and then, a pass later, its own.
+  const lastRequest = useRef<string | null>(focusId);
+  const aimAtRequest = (v: FeedView) => {
+    if (focusId === lastRequest.current) return;
+    lastRequest.current = focusId;
+    if (!focusId) return;
+    const { blocks, index } = listOf(v);
+    const i = index.get(focusId);
+    if (i === undefined) return;
+    const { tops, heights } = geometry.tops(blocks);
+    const cur = range.current;
+    if (tops[i] + heights[i] > cur.from && tops[i] < cur.to) return;
+    const half = (cur.to - cur.from) / 2;
+    const middle = tops[i] + heights[i] / 2;
+    range.current = { from: Math.max(0, middle - half), to: middle + half };
+  };
+
   const lastIds = useRef<readonly string[] | null>(null);
   const plan = useMemo(() => {
     if (lastIds.current !== view.ids) {
@@ -151,6 +170,7 @@ export function useRowWindow(
       lastIds.current = view.ids;
       geometry.retain(view.ids);
     }
+    aimAtRequest(view);
     return planFor(view);
     // `tick` is how a scroll, a measurement or a pin asks for a new plan.
     // eslint-disable-next-line react-hooks/exhaustive-deps
