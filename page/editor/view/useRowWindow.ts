@@ -252,6 +252,20 @@ export function useRowWindow(
       return Math.abs(shift) >= 1 ? shift : 0;
     };
 
+    // The selection's rows, kept while the focus is elsewhere (the agent still
+    // reads it); true when they changed.
+    const pinSelection = () => {
+      const sel = document.getSelection();
+      if (sel && sel.rangeCount > 0 && sel.anchorNode && !inner.contains(sel.anchorNode)) return false;
+      const a = sel?.anchorNode ? topRowOf(sel.anchorNode, inner) : null;
+      const b = sel?.focusNode ? topRowOf(sel.focusNode, inner) : a;
+      const next = a && b && a !== b ? [a, b] : a ? [a] : [];
+      const old = pins.current.selection;
+      if (next.length === old.length && next.every((id, i) => id === old[i])) return false;
+      pins.current.selection = next;
+      return true;
+    };
+
     let painted = false;
     // The rows ahead of a screen that its built rows already cover (a jump to
     // an end of the column) are built, and those it left let go, in idle time.
@@ -259,6 +273,9 @@ export function useRowWindow(
     const update = (mayWait = true) => {
       frame = 0;
       if (!inner.isConnected) return;
+      // A caret just placed (a paste's end, an undo's place) lets go of the rows
+      // the selection left in this pass, not in the frame after its event.
+      pinSelection();
       const s = screen();
       if (s.box.width !== lastWidth) {
         lastWidth = s.box.width;
@@ -373,17 +390,8 @@ export function useRowWindow(
     const onFocusOut = (e: FocusEvent) => {
       if (!e.relatedTarget || !inner.contains(e.relatedTarget as Node)) setPin('focused', null);
     };
-    // The selection's rows, kept while the focus is elsewhere (the agent still reads it).
     const onSelection = () => {
-      const sel = document.getSelection();
-      if (sel && sel.rangeCount > 0 && sel.anchorNode && !inner.contains(sel.anchorNode)) return;
-      const a = sel?.anchorNode ? topRowOf(sel.anchorNode, inner) : null;
-      const b = sel?.focusNode ? topRowOf(sel.focusNode, inner) : a;
-      const next = a && b && a !== b ? [a, b] : a ? [a] : [];
-      const old = pins.current.selection;
-      if (next.length === old.length && next.every((id, i) => id === old[i])) return;
-      pins.current.selection = next;
-      schedule();
+      if (pinSelection()) schedule();
     };
     inner.addEventListener('focusin', onFocusIn);
     inner.addEventListener('focusout', onFocusOut);
