@@ -377,6 +377,23 @@ describe('terminal panel and agent reporting in the real window', { skip: !binar
     await keys([press('\uE00C')]);
   });
 
+  it('hiding the panel from inside it gives the keys back to the document, none to the hidden shell', async () => {
+    const shown = () => driver.execute("return !document.querySelector('.terminal').classList.contains('terminal--hidden')");
+    await driver.click('.editor .block');
+    await keys([press('\uE010')]);
+    await driver.click('.terminal .xterm');
+    await chord(['\uE009'], '`');
+    await driver.waitFor(async () => !(await shown()), 'the panel hidden');
+    await keys([' kept']);
+    await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC.replace('first paragraph', 'first paragraph kept'), 'the keys in the document');
+    await chord(['\uE009'], '`');
+    await driver.waitFor(shown, 'the panel shown');
+    assert.ok(!(await screen()).includes('kept'), await screen());
+    await driver.click('.editor .block');
+    await chord(['\uE009'], 'z');
+    await driver.waitFor(() => readFileSync(docPath, 'utf8') === DOC, 'the document as it was');
+  });
+
   it('the tool menu of a short panel stays inside the window, every entry on top', async () => {
     const height = () => driver.execute(`return document.querySelector('.terminal').getBoundingClientRect().height`);
     const dragResizerTo = async (y) => {

@@ -227,13 +227,34 @@ export const Terminal = memo(function Terminal({
     })().catch((e) => console.error('pty_start failed:', e));
   }, [ready, cwd, shell, restartCount]);
 
+  // Whether the focus last went into the panel (an element hidden with the focus
+  // need not report it any more), and the last element outside it that had it.
+  const focusInside = useRef(false);
+  const lastOutside = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    const onFocusIn = (e: FocusEvent) => {
+      focusInside.current = !!rootRef.current && e.target instanceof Node && rootRef.current.contains(e.target);
+      if (!focusInside.current && e.target instanceof HTMLElement) lastOutside.current = e.target;
+    };
+    document.addEventListener('focusin', onFocusIn);
+    return () => document.removeEventListener('focusin', onFocusIn);
+  }, []);
+
   useEffect(() => {
     if (!visible) return;
     const frame = requestAnimationFrame(() => {
       fitAndResize();
       termRef.current?.focus();
     });
-    return () => cancelAnimationFrame(frame);
+    return () => {
+      cancelAnimationFrame(frame);
+      // A hidden panel keeps WebKit's keys going to its shell: the focus it holds
+      // goes back to where it was before it went into the panel.
+      if (!focusInside.current) return;
+      termRef.current?.blur();
+      const before = lastOutside.current;
+      if (before?.isConnected) before.focus({ preventScroll: true });
+    };
   }, [visible]);
 
   // Set up anew with each change of sessionRunning: a new observation reports
