@@ -268,6 +268,9 @@ export async function windowEngine(driver, file = null) {
       if (!open) return;
       const textarea = await driver.waitFor(() => driver.execute("return document.querySelector('.terminal .xterm-helper-textarea')"), 'the terminal');
       const mark = `panel-${Date.now() % 1000}`;
+      // Ctrl+U first: keys an earlier session typed into the shell are not part of the command.
+      await driver.waitFor(() => driver.execute("return document.activeElement?.classList.contains('xterm-helper-textarea')"), 'the terminal focused');
+      await steps.keys(chord('Control+KeyU'));
       await driver.request('POST', `/session/${driver.session}/element/${Object.values(textarea)[0]}/value`, { text: `echo ${mark}-$((1+1))\uE007` });
       await driver.waitFor(async () => (await terminalText()).includes(`${mark}-2`), 'the command run in the panel');
     },
