@@ -242,6 +242,10 @@ export const Terminal = memo(function Terminal({
 
   useEffect(() => {
     if (!visible) return;
+    // The panel may mount only now, after the focus went where it is.
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active !== document.body && !rootRef.current?.contains(active))
+      lastOutside.current = active;
     const frame = requestAnimationFrame(() => {
       fitAndResize();
       termRef.current?.focus();
