@@ -59,7 +59,9 @@ export function removeAcross(rt: EditorRuntime, sel: BlocksSelection, typed = ''
     const { text, at } = typedAtJoin(joinInline(head, tail), head, tail, typed);
     api.updateContent(first.id, text, { offset: at, face: 'source' });
     for (const id of sel.ids.slice(1).reverse()) api.remove(id);
-    api.focusAt(first.id, at);
+    // The joined block shows its source, as after any edit made as seen,
+    // whether or not its element had the focus when it was written.
+    api.focusAt(first.id, at, 'source');
     return { id: first.id, at, content: text };
   }
   const at = head.length + typed.length;
@@ -69,6 +71,6 @@ export function removeAcross(rt: EditorRuntime, sel: BlocksSelection, typed = ''
     if (isDescendant(api.blocks, id, last.id)) api.updateContent(id, '');
     else if (getBlock(api.blocks, id)) api.remove(id);
   }
-  api.focusAt(first.id, at);
+  api.focusAt(first.id, at, 'source');
   return { id: first.id, at, content: head + typed };
 }

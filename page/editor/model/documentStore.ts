@@ -541,10 +541,10 @@ export class DocumentStore {
     }
   };
 
-  /** Focuses the block with the caret at `offset` of its content. */
-  focusAt = (id: string, offset: number): void => {
+  /** Focuses the block with the caret at `offset` of its content; `face: 'source'`: showing its source. */
+  focusAt = (id: string, offset: number, face?: 'source'): void => {
     if (!getBlock(this.blocks, id)) return;
-    this.focus(id, { offset });
+    this.focus(id, face ? { offset, face } : { offset });
     this.changed();
   };
 

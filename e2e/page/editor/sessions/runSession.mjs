@@ -140,13 +140,17 @@ function checkTypedAt(step, before, after) {
 }
 
 /**
- * A typed step on a rendered face as its first key and the rest: the first
- * key's edit shows the block's source, whose markers the rest are typed among.
+ * A typed step on a rendered face, or over a selection across rows, as its
+ * first key and the rest: the first key's edit shows the block's source, whose
+ * markers the rest are typed among.
  */
 function typedParts(step, before) {
   const row = before.selection?.row;
-  if (step.type === undefined || step.home || step.type.length < 2 || row === undefined || before.raw[row]) return [step];
-  return [{ type: step.type[0] }, { type: step.type.slice(1) }];
+  if (step.type === undefined || step.home) return [step];
+  if (!before.across && (row === undefined || before.raw[row])) return [step];
+  const [first] = graphemes.segment(step.type);
+  if (!first || first.segment.length === step.type.length) return [step];
+  return [{ type: first.segment }, { type: step.type.slice(first.segment.length) }];
 }
 
 const FORMATTING = new Set(['Control+KeyB', 'Control+KeyI']);
