@@ -183,6 +183,10 @@ WebKitWebView* create_page_view(GtkApp& app) {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, app.setup().automation);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // One document page needs no compositor: composited layers keep their tiles
+    // and the GL state in the web process, about 50 MiB at start, for nothing the
+    // page draws (no WebGL, no video; the terminal draws with the DOM).
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content, "settings", settings, "is-controlled-by-automation",
