@@ -28,7 +28,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     bool automation = false;
-    for (int i = 1; i < argc; i++) automation = automation || std::strcmp(argv[i], "--automation") == 0;
+    bool no_compositing = false;  // drawn the way the program draws its page
+    for (int i = 1; i < argc; i++) {
+        automation = automation || std::strcmp(argv[i], "--automation") == 0;
+        no_compositing = no_compositing || std::strcmp(argv[i], "--no-compositing") == 0;
+    }
 
     WebKitWebContext* context = webkit_web_context_new();
     if (automation) {
@@ -37,6 +41,9 @@ int main(int argc, char** argv) {
     }
     the_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
                                             automation ? TRUE : FALSE, nullptr));
+    if (no_compositing)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(the_view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);

@@ -68,13 +68,13 @@ const FRAME_AFTER_LOAD = `
   const frame = () => requestAnimationFrame(() => done(performance.timeOrigin + performance.now()));
   if (document.readyState === 'complete') frame(); else addEventListener('load', frame);`;
 
-async function once(program, withDocument) {
+async function once(program, withDocument, { args = [], env = {} } = {}) {
   const home = isolatedEnv();
-  const driver = await Driver.start(home.env);
+  const driver = await Driver.start({ ...home.env, ...env });
   try {
     const doc = withDocument ? writeDocument(home.root) : null;
     const start = Date.now();
-    await driver.newSession(program, doc ? ['--automation', doc.file] : ['--automation']);
+    await driver.newSession(program, ['--automation', ...args, ...(doc ? [doc.file] : [])]);
     const painted = await driver.executeAsync(doc ? FRAME_WITH_DOCUMENT : FRAME_AFTER_LOAD, doc ? [doc.blocks] : []);
     await new Promise((r) => setTimeout(r, 1000)); // let the helpers settle
     const pid = driver.programPid();
@@ -144,9 +144,11 @@ for (const [name, file] of [['program', bin], ['floor window', floor]]) {
 // Alternating, so a slow moment of the machine falls on both.
 const editor = [];
 const base = [];
+const drawnAlike = [];
 for (let i = 0; i < RUNS; i++) {
   editor.push(await once(bin, true));
   base.push(await once(floor, false));
+  drawnAlike.push(await once(floor, false, { args: ['--no-compositing'] }));
 }
 
 const summary = (runs) => ({
@@ -158,6 +160,7 @@ const summary = (runs) => ({
 });
 const e = summary(editor);
 const f = summary(base);
+const fa = summary(drawnAlike);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
 console.log(
   `startup: exec to first frame with a document, median of ${RUNS}: ${e.ms.toFixed(0)} ms; ` +
@@ -174,6 +177,30 @@ console.log(
   'startup: anonymous resident memory by process, program / floor: ' +
     ['ui', 'network', 'web'].map((k) => `${k} ${e.anon[k].toFixed(1)} / ${f.anon[k].toFixed(1)} MiB`).join(', '),
 );
+// The program draws its page without the compositor; the floor drawn the same
+// way shows what is left once the compositor's share is out of both.
+console.log(
+  `startup: the floor drawn without the compositor, as the program draws: RSS ${fa.rss.toFixed(1)} MiB, PSS ${fa.pss.toFixed(1)} MiB; ` +
+    `ratios RSS ${ratio(e.rss, fa.rss)}, PSS ${ratio(e.pss, fa.pss)}; anonymous ` +
+    ['ui', 'network', 'web'].map((k) => `${k} ${fa.anon[k].toFixed(1)}`).join(', ') +
+    ' MiB',
+);
+
+// Where the rest of the web process goes: the same start with JavaScriptCore's
+// optimising tier, then all of its JIT, switched off (options read from the
+// environment; an experiment, never how the program runs).
+if (process.env.STARTUP_BREAKDOWN === '1') {
+  const tiers = [
+    ['without the optimising JIT', { JSC_useDFGJIT: '0' }],
+    ['without any JIT', { JSC_useJIT: '0' }],
+  ];
+  for (const [label, env] of tiers) {
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await once(bin, true, { env }));
+    const t = summary(runs);
+    console.log(`startup: breakdown, the program ${label}: RSS ${t.rss.toFixed(1)} MiB; web anonymous ${t.anon.web.toFixed(1)} MiB (${(e.anon.web - t.anon.web).toFixed(1)} less)`);
+  }
+}
 
 const large = [];
 for (let i = 0; i < RUNS; i++) large.push(await onceLarge());
