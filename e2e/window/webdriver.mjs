@@ -51,11 +51,13 @@ export function isolatedEnv() {
     stdio: 'ignore',
   });
   daemon.unref();
-  process.once('exit', () => daemon.kill());
+  const killDaemon = () => daemon.kill();
+  process.once('exit', killDaemon);
   env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${bus}`;
   const end = Date.now() + 20000;
   while (!existsSync(bus) && Date.now() < end) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 20);
   const stop = () => {
+    process.off('exit', killDaemon);
     daemon.kill();
     cleanup();
   };
