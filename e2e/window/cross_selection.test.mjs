@@ -127,7 +127,11 @@ describe('a selection across blocks in the real window', { skip: !binary || !exi
   }
 
   it('a cut of the selection across blocks takes its highlight and its popup with it', async () => {
-    const { driver } = w;
+    const { driver, client } = w;
+    // The same selection made again would be no news to the agent: the last one ends first.
+    const seen = client.inbox.length;
+    await driver.click('.editor h1.block');
+    await driver.waitFor(() => client.inbox.slice(seen).some((m) => m.method === 'selection_changed' && m.params.text === ''), 'the last selection gone');
     await drag(w);
     await driver.waitFor(() => driver.execute(`return !!document.querySelector('.selection-popup')`), 'the selection popup');
     await chord(driver, CTRL, 'x');
