@@ -314,6 +314,7 @@ export function useRowWindow(
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
       anchor.current = first;
+      builtIdle.current = !mayWait;
       // In this frame, before it paints: a scroll never shows a blank gap for a frame.
       if (inRender) setTick((t) => t + 1);
       else flushSync(() => setTick((t) => t + 1));
@@ -444,6 +445,7 @@ export function useRowWindow(
   }, []);
 
   const holdRef = useRef<() => void>(() => {});
+  const builtIdle = useRef(false);
   const endsRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
   const unobserveRow = useRef<(el: Element) => void>(() => {});
@@ -483,7 +485,17 @@ export function useRowWindow(
     // than it got: before it paints, so another document never shows blank.
     const newList = seenIds.current !== view.ids;
     seenIds.current = view.ids;
-    refresh.current(newList);
+    // Rows built in idle time are measured in that time too, and the gaps
+    // follow: the next frame (a key, a jump to an end) has nothing to take in.
+    let measured = false;
+    if (builtIdle.current) {
+      builtIdle.current = false;
+      for (const el of fresh) {
+        const block = feed.get(el.getAttribute('data-block-id') ?? '');
+        if (block && geometry.measure(block, el.getBoundingClientRect().height)) measured = true;
+      }
+    }
+    refresh.current(newList || measured);
     holdRef.current();
     if (endsRestart.current) {
       endsRestart.current = false;
