@@ -160,6 +160,41 @@ describe('row geometry', () => {
     expect(g.height(newBlock('p', 'x'.repeat(180)))).toBeCloseTo(48, 6);
   });
 
+  describe('tops read again', () => {
+    const list = [newBlock('p', 'a'), newBlock('h1', 'b'), newBlock('p', 'c'.repeat(200)), newBlock('divider', '')];
+    // The same history, its tops read only at the end.
+    const built = (margins: (type: string) => { top: number; bottom: number } | null = (t) => MARGINS[t]) => {
+      const g = new RowGeometry(margins);
+      g.setWidth(720);
+      g.measure(list[0], 30);
+      g.measure(list[1], 40);
+      return g;
+    };
+    it.each([
+      ['a built row measured again at another height', (g: RowGeometry) => g.measure(list[0], 90)],
+      ['a new row measured, which changes the estimates', (g: RowGeometry) => g.measure(list[3], 16)],
+      ['another width', (g: RowGeometry) => g.setWidth(300)],
+      ['a measured row that left the document', (g: RowGeometry) => g.retain([list[1].id, list[2].id])],
+    ])('after %s are those of a geometry that never read them', (_name, change) => {
+      const g = built();
+      const before = g.tops(list).total;
+      change(g);
+      const fresh = built();
+      change(fresh);
+      expect(g.tops(list)).toEqual(fresh.tops(list));
+      expect(g.tops(list).total).not.toBeCloseTo(before, 6);
+    });
+
+    it('take in the margins once the column can be read', () => {
+      let ready = false;
+      const g = built((type) => (ready ? MARGINS[type] : null));
+      const early = g.tops(list).total;
+      ready = true;
+      expect(g.tops(list)).toEqual(built().tops(list));
+      expect(g.tops(list).total).toBeGreaterThan(early);
+    });
+  });
+
   it('answers no margins until the column can be read, then reads them once', () => {
     let reads = 0;
     let ready = false;

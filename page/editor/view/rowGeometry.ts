@@ -87,6 +87,15 @@ export class RowGeometry {
     Block,
     { type: string; content: string; rows: Block['rows']; cpl: number; kind: string; lines: number }
   >();
+  // One pass over the list serves every reader until a height, a margin or the
+  // width changes: a scroll or a key reads the tops several times over.
+  private version = 0;
+  private laidOut: {
+    blocks: readonly Block[];
+    version: number;
+    at: { tops: Float64Array; heights: Float64Array; total: number };
+  } | null = null;
+  private marginsMissing = false;
 
   /** `readMargins` answers null while there is no column to read them from. */
   constructor(private readMargins: (type: string) => Margins | null) {}
@@ -96,6 +105,7 @@ export class RowGeometry {
     const cpl = Math.max(20, Math.floor(width * CHARS_PER_PIXEL));
     if (cpl === this.charsPerLine) return;
     this.charsPerLine = cpl;
+    this.version++;
     this.measured.clear();
     this.perType.clear();
     this.counted.clear();
@@ -124,6 +134,7 @@ export class RowGeometry {
     const { kind, lines } = this.shapeOf(block);
     const old = this.measured.get(block.id);
     if (old && old.kind === kind && Math.abs(old.height - height) < 0.5) return false;
+    this.version++;
     const now = { kind, height, lines };
     this.measured.set(block.id, now);
     if (old && old.kind === kind) {
@@ -169,6 +180,7 @@ export class RowGeometry {
     const keep = new Set(ids);
     for (const id of this.measured.keys()) {
       if (keep.has(id)) continue;
+      this.version++;
       this.uncount(id);
       this.unfolded.delete(id);
       this.measured.delete(id);
@@ -189,12 +201,27 @@ export class RowGeometry {
     const known = this.margins.get(type);
     if (known) return known;
     const m = this.readMargins(type);
-    if (m) this.margins.set(type, m);
-    return m ?? { top: 0, bottom: 0 };
+    if (!m) {
+      this.marginsMissing = true;
+      return { top: 0, bottom: 0 };
+    }
+    this.margins.set(type, m);
+    this.version++;
+    return m;
   }
 
   /** Top of each row in the column, and the column's height (rows' margins stay inside it). */
   tops(blocks: readonly Block[]): { tops: Float64Array; heights: Float64Array; total: number } {
+    const last = this.laidOut;
+    if (last && last.blocks === blocks && last.version === this.version) return last.at;
+    this.marginsMissing = false;
+    const at = this.layOut(blocks);
+    // Margins not yet readable are read again next time.
+    this.laidOut = this.marginsMissing ? null : { blocks, version: this.version, at };
+    return at;
+  }
+
+  private layOut(blocks: readonly Block[]): { tops: Float64Array; heights: Float64Array; total: number } {
     const n = blocks.length;
     const tops = new Float64Array(n);
     const heights = new Float64Array(n);

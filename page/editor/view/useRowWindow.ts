@@ -33,6 +33,7 @@ const MIN_STEP_PX = 24;
 
 interface Anchor {
   id: string;
+  el: Element;
   top: number;
 }
 
@@ -50,6 +51,12 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
     if (y === 'auto' || y === 'scroll') return p;
   }
   return null;
+}
+
+/** The row element an anchor was taken from, or the one built for its id since. */
+function rowElement(inner: HTMLElement, a: Anchor): Element | null {
+  if (a.el.parentNode === inner && a.el.getAttribute('data-block-id') === a.id) return a.el;
+  return inner.querySelector(`:scope > [data-block-id="${CSS.escape(a.id)}"]`);
 }
 
 /** The top-level row that holds `node`. */
@@ -215,35 +222,33 @@ export function useRowWindow(
         if (!id) continue;
         const r = el.getBoundingClientRect();
         if (r.top >= bottom) return null;
-        if (r.bottom > top) return { id, top: r.top };
+        if (r.bottom > top) return { id, el, top: r.top };
       }
       return null;
     };
 
     // The first row on screen, where it stood and the scroll it stood at, taken
-    // after every plan and scroll. A row above it that grows (an image loading)
-    // is taken back in the same frame, before it paints.
-    let held: { id: string; top: number; scrollTop: number } | null = null;
+    // after every plan and in the frame of every scroll. A row above it that
+    // grows (an image loading) is taken back in the same frame, before it paints.
+    let held: (Anchor & { scrollTop: number }) | null = null;
     const scrollerTop = () => (scroller ? scroller.getBoundingClientRect().top : 0);
-    const hold = () => {
-      const s = screen();
-      const a = scroller ? firstRowOnScreen(s) : null;
-      held = a && scroller ? { id: a.id, top: a.top - scrollerTop(), scrollTop: scroller.scrollTop } : null;
+    const holdAt = (a: Anchor | null) => {
+      held = a && scroller ? { ...a, top: a.top - scrollerTop(), scrollTop: scroller.scrollTop } : null;
     };
+    const hold = () => holdAt(scroller ? firstRowOnScreen(screen()) : null);
     holdRef.current = hold;
     const keepHeld = () => {
       const h = held;
       // Scrolled since (by the user or a caret brought into view): nothing to take back.
       if (!h || !scroller || scroller.scrollTop !== h.scrollTop) return;
-      const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(h.id)}"]`);
+      const el = rowElement(inner, h);
       if (!el) return;
       const delta = el.getBoundingClientRect().top - scrollerTop() - h.top;
       if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
     };
 
     // How far the first row on screen stands from where the estimates put it.
-    const shiftOfFirstRow = (s: ReturnType<typeof screen>) => {
-      const a = scroller ? firstRowOnScreen(s) : null;
+    const shiftOfFirstRow = (s: ReturnType<typeof screen>, a: Anchor | null) => {
       if (!a) return 0;
       const { blocks, index } = listOf(latest.current.view);
       const i = index.get(a.id);
@@ -281,13 +286,16 @@ export function useRowWindow(
         lastWidth = s.box.width;
         geometry.setWidth(s.box.width);
       }
+      const first = scroller ? firstRowOnScreen(s) : null;
+      // A scroll is held here, in its frame, not in its event.
+      holdAt(first);
       const ahead = painted ? s.height * AHEAD : 0;
       // Rows just measured change the estimates of every row above them: the
       // screen follows its first row to where the estimates now put it, or the
       // same scroll would stand for other rows and those on screen (one just
       // clicked or focused) would be taken down. The plan's anchor then moves
       // the scroll by as much, so nothing on screen moves.
-      const shift = shiftOfFirstRow(s);
+      const shift = shiftOfFirstRow(s, first);
       const [top, bottom] = [s.top + shift, s.bottom + shift];
       const cur = range.current;
       // Still well inside what is built: keep it.
@@ -305,7 +313,8 @@ export function useRowWindow(
       }
       const next = planFor(latest.current.view);
       if (latest.current.plan && samePlan(next, latest.current.plan)) return;
-      anchor.current = firstRowOnScreen(s);
+      anchor.current = first;
+      builtIdle.current = !mayWait;
       // In this frame, before it paints: a scroll never shows a blank gap for a frame.
       if (inRender) setTick((t) => t + 1);
       else flushSync(() => setTick((t) => t + 1));
@@ -373,10 +382,8 @@ export function useRowWindow(
     };
     unobserveRow.current = (el) => sizes.unobserve(el);
 
-    const onScroll = () => {
-      hold();
-      schedule();
-    };
+    // The frame the scroll asks for holds its first row before anything can resize.
+    const onScroll = () => schedule();
     const target: EventTarget = scroller ?? window;
     target.addEventListener('scroll', onScroll, { passive: true });
     window.addEventListener('resize', onScroll);
@@ -438,6 +445,7 @@ export function useRowWindow(
   }, []);
 
   const holdRef = useRef<() => void>(() => {});
+  const builtIdle = useRef(false);
   const endsRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
   const unobserveRow = useRef<(el: Element) => void>(() => {});
@@ -466,7 +474,7 @@ export function useRowWindow(
     const a = anchor.current;
     anchor.current = null;
     if (a) {
-      const el = inner.querySelector(`:scope > [data-block-id="${CSS.escape(a.id)}"]`);
+      const el = rowElement(inner, a);
       const scroller = scrollerRef.current;
       if (el && scroller) {
         const delta = el.getBoundingClientRect().top - a.top;
@@ -477,7 +485,17 @@ export function useRowWindow(
     // than it got: before it paints, so another document never shows blank.
     const newList = seenIds.current !== view.ids;
     seenIds.current = view.ids;
-    refresh.current(newList);
+    // Rows built in idle time are measured in that time too, and the gaps
+    // follow: the next frame (a key, a jump to an end) has nothing to take in.
+    let measured = false;
+    if (builtIdle.current) {
+      builtIdle.current = false;
+      for (const el of fresh) {
+        const block = feed.get(el.getAttribute('data-block-id') ?? '');
+        if (block && geometry.measure(block, el.getBoundingClientRect().height)) measured = true;
+      }
+    }
+    refresh.current(newList || measured);
     holdRef.current();
     if (endsRestart.current) {
       endsRestart.current = false;
