@@ -292,19 +292,27 @@ export function useRowWindow(
       const cur = range.current;
       // Still well inside what is built: keep it.
       const inside = cur.from <= Math.max(0, top - ahead / 2) && cur.to >= bottom + ahead / 2;
+      const scrolledSince = scrolled;
+      scrolled = false;
+      const { plan } = latest.current;
+      const covered = () => !!plan && covers(geometry, listOf(latest.current.view).blocks, plan, top, bottom);
+      const wait = () => {
+        later ??= whenIdle(() => {
+          later = null;
+          update(false);
+        }, 500);
+      };
       if (!inside) {
-        const { plan } = latest.current;
-        if (mayWait && painted && plan && covers(geometry, listOf(latest.current.view).blocks, plan, top, bottom)) {
-          later ??= whenIdle(() => {
-            later = null;
-            update(false);
-          }, 500);
-          return;
-        }
+        if (mayWait && painted && covered()) return wait();
         range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
       }
       const next = planFor(latest.current.view);
-      if (latest.current.plan && samePlan(next, latest.current.plan)) return;
+      if (plan && samePlan(next, plan)) return;
+      // Unscrolled, a row measured anew or a pin let go (a key that split or
+      // joined rows) moves the edges of what is built by a row or so: while the
+      // screen stays covered, that waits for idle time rather than weighing on
+      // the frame that shows the key.
+      if (inside && !scrolledSince && !inRender && mayWait && painted && covered()) return wait();
       anchor.current = firstRowOnScreen(s);
       // In this frame, before it paints: a scroll never shows a blank gap for a frame.
       if (inRender) setTick((t) => t + 1);
@@ -312,6 +320,8 @@ export function useRowWindow(
     };
     // Called from a layout effect, React is already committing: no flushSync there.
     let inRender = false;
+    // Whether the screen moved since the last pass.
+    let scrolled = false;
     const schedule = (now?: boolean) => {
       if (now) {
         if (frame) cancelAnimationFrame(frame);
@@ -374,6 +384,7 @@ export function useRowWindow(
     unobserveRow.current = (el) => sizes.unobserve(el);
 
     const onScroll = () => {
+      scrolled = true;
       hold();
       schedule();
     };
