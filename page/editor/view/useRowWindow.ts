@@ -30,6 +30,8 @@ const ENDS = 1.25;
 // An idle slice's share of time, and the least it adds (about a row).
 const SLICE_MS = 6;
 const MIN_STEP_PX = 24;
+// The passes after a change of the list that measure their new rows at once.
+const SETTLE_PASSES = 3;
 
 interface Anchor {
   id: string;
@@ -381,6 +383,15 @@ export function useRowWindow(
     observeRows.current = (rows) => {
       for (const el of rows) sizes.observe(el);
     };
+    measureRows.current = (rows) => {
+      if (!painted) return false;
+      let changed = false;
+      for (const el of rows) {
+        const block = feed.get(el.getAttribute('data-block-id') ?? '');
+        if (block && geometry.measure(block, el.getBoundingClientRect().height)) changed = true;
+      }
+      return changed;
+    };
     unobserveRow.current = (el) => sizes.unobserve(el);
 
     const onScroll = () => {
@@ -451,6 +462,10 @@ export function useRowWindow(
   const holdRef = useRef<() => void>(() => {});
   const endsRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
+  // Whether rows just built changed what was estimated; false before the first paint.
+  const measureRows = useRef<(rows: Element[]) => boolean>(() => false);
+  // Passes left that measure their new rows at once, after a change of the list.
+  const settleLeft = useRef(0);
   const unobserveRow = useRef<(el: Element) => void>(() => {});
   const observed = useRef(new Set<Element>());
   const seenIds = useRef<readonly string[] | null>(null);
@@ -488,7 +503,14 @@ export function useRowWindow(
     // than it got: before it paints, so another document never shows blank.
     const newList = seenIds.current !== view.ids;
     seenIds.current = view.ids;
-    refresh.current(newList);
+    // The rows a changed list built (a paste, an undo, a split) are measured
+    // now, the page being laid out for the caret already: the plan their sizes
+    // change is made before this frame paints, rather than in a later pass
+    // that builds or drops a row at an edge once more.
+    const left = newList ? SETTLE_PASSES : settleLeft.current;
+    const measured = left > 0 && measureRows.current(fresh);
+    settleLeft.current = measured ? left - 1 : 0;
+    refresh.current(newList || measured);
     holdRef.current();
     if (endsRestart.current) {
       endsRestart.current = false;
