@@ -30,8 +30,10 @@ const ENDS = 1.25;
 // An idle slice's share of time, and the least it adds (about a row).
 const SLICE_MS = 6;
 const MIN_STEP_PX = 24;
-// The passes after a change of the list that measure their new rows at once.
+// The passes after a change of the list that measure their new rows at once,
+// and the fewest new rows that make a change of the list one to settle at once.
 const SETTLE_PASSES = 3;
+const SETTLE_ROWS = 4;
 
 interface Anchor {
   id: string;
@@ -503,11 +505,12 @@ export function useRowWindow(
     // than it got: before it paints, so another document never shows blank.
     const newList = seenIds.current !== view.ids;
     seenIds.current = view.ids;
-    // The rows a changed list built (a paste, an undo, a split) are measured
-    // now, the page being laid out for the caret already: the plan their sizes
-    // change is made before this frame paints, rather than in a later pass
-    // that builds or drops a row at an edge once more.
-    const left = newList ? SETTLE_PASSES : settleLeft.current;
+    // The rows a changed list built by the screenful (a paste, an undo) are
+    // measured now, the page being laid out for the caret already: the plan
+    // their sizes change is made before this frame paints, rather than in a
+    // later pass that builds or drops a row at an edge once more. The row or
+    // two of a key's split leave that to idle time, after the key has painted.
+    const left = newList && fresh.length >= SETTLE_ROWS ? SETTLE_PASSES : settleLeft.current;
     const measured = left > 0 && measureRows.current(fresh);
     settleLeft.current = measured ? left - 1 : 0;
     refresh.current(newList || measured);
