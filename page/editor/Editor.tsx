@@ -132,8 +132,9 @@ export function Editor({ ref, ...props }: EditorProps & { ref?: Ref<EditorHandle
       onEditTableCell: api.updateTableCell,
       rewriteCaret: api.rewriteCaret,
       takeCaretAsk: api.takeCaretAsk,
+      pendingCaretAsk: api.pendingCaretAsk,
     }),
-    [resolveImageSrc, api.updateTableCell, api.rewriteCaret, api.takeCaretAsk],
+    [resolveImageSrc, api.updateTableCell, api.rewriteCaret, api.takeCaretAsk, api.pendingCaretAsk],
   );
 
   // Rows read their blocks from the feed; the list of rows and the numbers

@@ -110,6 +110,18 @@ describe('paste in Chromium', () => {
     });
   }
 
+  it('after lines pasted the caret is at the end of them, and the block they began in shows its markup rendered', async () => {
+    await reload(page, '**a** bc');
+    await putOnClipboard(page, { text: 'one\ntwo' });
+    await caretAt(page, 0, 3);
+    await page.keyboard.press('Control+KeyV');
+    await settle(page);
+    assert.equal(await page.locator('[data-block-id] >> nth=0').locator('.block').first().textContent(), 'a bone');
+    await page.keyboard.type('X');
+    await settle(page);
+    assert.equal(await markdown(page), '**a** bone\n\ntwoXc');
+  });
+
   it('image files go to the image insertion, their text is not pasted', async () => {
     await reload(page, 'ab');
     await page.evaluate(async () => {

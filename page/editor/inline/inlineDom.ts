@@ -4,6 +4,7 @@
 import { parseInline } from './parseInline';
 import { inlineView, literalView, type InlineView, type ViewNode } from './inlineView';
 import { isInlineTag, sanitizeInPlace } from './inlineSanitizer';
+import { withScratchRange } from '../selection/scratchRange';
 
 interface Recorded {
   view: InlineView;
@@ -156,22 +157,23 @@ export function shownOffsetAt(root: Element, node: Node, offset: number): number
   if (!root.contains(node)) return 0;
   const own = recorded.get(node);
   if (own && node.nodeType === Node.TEXT_NODE) return own.first + Math.min(offset, own.length);
-  const point = document.createRange();
-  point.setStart(node, offset);
-  let count = 0;
-  for (const p of pieces(root)) {
-    const r = recorded.get(p);
-    const first = r ? r.first : count;
-    const length = r ? r.length : p.nodeType === Node.TEXT_NODE ? (p as Text).length : 1;
-    const parent = p.parentNode!;
-    const after =
-      p.nodeType === Node.TEXT_NODE
-        ? ([p, (p as Text).length] as const)
-        : ([parent, Array.prototype.indexOf.call(parent.childNodes, p) + 1] as const);
-    if (point.comparePoint(after[0], after[1]) > 0) return first;
-    count = first + length;
-  }
-  return count;
+  return withScratchRange((point) => {
+    point.setStart(node, offset);
+    let count = 0;
+    for (const p of pieces(root)) {
+      const r = recorded.get(p);
+      const first = r ? r.first : count;
+      const length = r ? r.length : p.nodeType === Node.TEXT_NODE ? (p as Text).length : 1;
+      const parent = p.parentNode!;
+      const after =
+        p.nodeType === Node.TEXT_NODE
+          ? ([p, (p as Text).length] as const)
+          : ([parent, Array.prototype.indexOf.call(parent.childNodes, p) + 1] as const);
+      if (point.comparePoint(after[0], after[1]) > 0) return first;
+      count = first + length;
+    }
+    return count;
+  });
 }
 
 /** The DOM point before shown unit `unit` in `root`, preferring a point inside text. */

@@ -1,5 +1,6 @@
 // Deletions the browser would make across the edge of a block: blocks are
 // joined only by Backspace at a block's start, never by a native deletion.
+import { withScratchRange } from '../selection/scratchRange';
 
 const BACKWARD = new Set(['deleteContentBackward', 'deleteHardLineBackward', 'deleteSoftLineBackward', 'deleteWordBackward']);
 const FORWARD = new Set(['deleteContentForward', 'deleteHardLineForward', 'deleteSoftLineForward', 'deleteWordForward']);
@@ -13,9 +14,10 @@ function blockOf(node: Node): Element | null {
 
 function isEmptyText(build: (r: Range) => void): boolean | null {
   try {
-    const r = document.createRange();
-    build(r);
-    return r.toString() === '';
+    return withScratchRange((r) => {
+      build(r);
+      return r.toString() === '';
+    });
   } catch {
     return null;
   }

@@ -228,6 +228,9 @@ export class DocumentStore {
     return true;
   };
 
+  /** The caret request not yet written, read live. */
+  pendingCaretAsk = (): CaretAsk | null => this.caretAsk;
+
   /** The caret an operation that was not the element's own typing asked for in `block`; undefined for an echo. */
   rewriteCaret = (block: Block): CaretPlace | null | undefined =>
     this.rewrites.has(block) ? this.rewrites.get(block)! : undefined;

@@ -9,6 +9,7 @@ import { crossSelection } from '../input/crossSelection';
 import type { KeyCommand } from '../input/keys/dispatcher';
 import { drawAcrossByKeys } from './acrossBlocks';
 import { blockElement, blockShownText, domPoint, ownPart, pointAt, shownOrder, type TextPoint } from './textPoints';
+import { withScratchRange } from './scratchRange';
 
 interface Ends {
   anchor: TextPoint;
@@ -33,9 +34,11 @@ function onEdgeLine(focus: TextPoint, down: boolean): boolean {
   const sel = document.getSelection();
   const block = blockElement(focus.blockId);
   if (!sel?.focusNode || !block) return true;
-  const caret = document.createRange();
-  caret.setStart(sel.focusNode, sel.focusOffset);
-  const line = caret.getClientRects()[0] ?? caret.getBoundingClientRect();
+  const focusNode = sel.focusNode;
+  const line = withScratchRange((caret) => {
+    caret.setStart(focusNode, sel.focusOffset);
+    return caret.getClientRects()[0] ?? caret.getBoundingClientRect();
+  });
   const box = ownPart(block).getBoundingClientRect();
   if (line.height === 0) return true;
   return down ? line.bottom + line.height / 2 > box.bottom : line.top - line.height / 2 < box.top;

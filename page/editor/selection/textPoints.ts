@@ -8,6 +8,7 @@ import { parseInline } from '../inline/parseInline';
 import { inlineView, viewText } from '../inline/inlineView';
 import { shownText } from '../surface/useEditableSurface';
 import { blockOf } from './blockMarkup';
+import { withScratchRange } from './scratchRange';
 
 export interface TextPoint {
   blockId: string;
@@ -39,10 +40,14 @@ export function pointAt(node: Node, offset: number): TextPoint | null {
     const after = own.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING;
     return { blockId, offset: after ? (own.textContent ?? '').length : 0 };
   }
-  const range = document.createRange();
-  range.setStart(own, 0);
-  range.setEnd(node, offset);
-  return { blockId, offset: range.toString().length };
+  return {
+    blockId,
+    offset: withScratchRange((range) => {
+      range.setStart(own, 0);
+      range.setEnd(node, offset);
+      return range.toString().length;
+    }),
+  };
 }
 
 /** The DOM position of a text point in its built block; null when the block is not built. */

@@ -10,6 +10,8 @@ export interface EditorContextValue {
   rewriteCaret: (block: Block) => CaretPlace | null | undefined;
   /** Whether the caret request is still to be written; true once. */
   takeCaretAsk: (ask: CaretAsk) => boolean;
+  /** The caret request still to be written, if any. */
+  pendingCaretAsk: () => CaretAsk | null;
 }
 
 export const defaultEditorContext: EditorContextValue = {
@@ -17,6 +19,7 @@ export const defaultEditorContext: EditorContextValue = {
   onEditTableCell: () => {},
   rewriteCaret: () => undefined,
   takeCaretAsk: () => true,
+  pendingCaretAsk: () => null,
 };
 
 export const EditorContext = createContext<EditorContextValue>(defaultEditorContext);

@@ -240,21 +240,11 @@ function collapseAt(el: HTMLElement, offset: number): void {
   const sel = window.getSelection();
   if (!sel) return;
   const [node, at] = pointAtSource(el, offset);
-  const range = document.createRange();
-  range.setStart(node, at);
-  range.collapse(true);
-  sel.removeAllRanges();
-  sel.addRange(range);
+  sel.collapse(node, at);
 }
 
 function collapseAtEnd(el: HTMLElement): void {
-  const sel = window.getSelection();
-  if (!sel) return;
-  const range = document.createRange();
-  range.selectNodeContents(el);
-  range.collapse(false);
-  sel.removeAllRanges();
-  sel.addRange(range);
+  window.getSelection()?.collapse(el, el.childNodes.length);
 }
 
 function caretAtPoint(el: HTMLElement, x: number, dir: -1 | 1): boolean {

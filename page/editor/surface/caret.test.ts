@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { newBlock, type Block } from '../model/block';
 import { readPageSelection } from './caret';
 import { registerSurface } from './editingSurface';
@@ -54,6 +54,28 @@ describe('the page’s selection read back as the store holds it', () => {
       anchor: { blockId: blocks[1].id, offset: 2 },
       head: { blockId: blocks[0].id, offset: 8 },
     });
+  });
+
+  // Every Range a page makes stays live until collected, and each one slows every later change of the page.
+  it('placing and reading the caret again and again, on either face, makes no Range per read', () => {
+    const { inner, els } = mountRows(blocks);
+    const made = vi.spyOn(document, 'createRange');
+    try {
+      for (let i = 0; i < 20; i++) {
+        placeAskedCaret(els[0], blocks[0].content, null);
+        expect(readPageSelection(inner)?.head).toEqual({ blockId: blocks[0].id, offset: 9 });
+        placeAskedCaret(els[0], blocks[0].content, { offset: 2 });
+        expect(readPageSelection(inner)?.head).toEqual({ blockId: blocks[0].id, offset: 2 });
+      }
+      writeBlockFace(els[1], blocks[1], (src) => src, true);
+      for (let i = 0; i < 20; i++) {
+        window.getSelection()!.collapse(els[1], 1);
+        expect(readPageSelection(inner)?.head).toEqual({ blockId: blocks[1].id, offset: 3 });
+      }
+      expect(made.mock.calls.length).toBeLessThanOrEqual(1);
+    } finally {
+      made.mockRestore();
+    }
   });
 
   it('a selection outside the editor, or none: no selection in it', () => {

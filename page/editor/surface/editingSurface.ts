@@ -6,6 +6,7 @@
 import { builtView, pointAtShown, shownOffsetAt } from '../inline/inlineDom';
 import { inlineView, shownAtSource, sourceAtShown, type InlineView } from '../inline/inlineView';
 import { parseInline } from '../inline/parseInline';
+import { withScratchRange } from '../selection/scratchRange';
 
 /** rendered: inline markup shown; pending: source as text, to be rendered; raw: source as text, edited. */
 export type SurfaceState = 'rendered' | 'pending' | 'raw';
@@ -54,10 +55,11 @@ function showsSource(el: Element): boolean {
 }
 
 function textLengthTo(el: Element, node: Node, offset: number): number {
-  const r = document.createRange();
-  r.setStart(el, 0);
-  r.setEnd(node, offset);
-  return r.toString().length;
+  return withScratchRange((r) => {
+    r.setStart(el, 0);
+    r.setEnd(node, offset);
+    return r.toString().length;
+  });
 }
 
 // An offset of text `from` in text `to`, one edit apart: the text they share at both ends keeps its places.

@@ -30,6 +30,15 @@ function selectionInside(el: Element): boolean {
   return !!sel && sel.rangeCount > 0 && !!sel.anchorNode && el.contains(sel.anchorNode);
 }
 
+// A request for another block's caret, whose row is built, is written later in
+// this same commit: a caret placed here first is moved on at once, and placing
+// it would only lay out the page for nothing (a paste that ends in a new block).
+function movesOn(el: HTMLElement, id: string, next: CaretAsk | null): boolean {
+  if (!next || next.blockId === id) return false;
+  const rows = el.closest('.editor__inner');
+  return !!rows?.querySelector(`[data-block-id="${CSS.escape(next.blockId)}"]`);
+}
+
 export interface SurfaceHandlers {
   ref: (el: HTMLElement | null) => void;
   onFocus: () => void;
@@ -39,7 +48,7 @@ export interface SurfaceHandlers {
 
 /** `caretAsk`: the store's request to put the caret in this block, written once. */
 export function useEditableSurface(block: Block, caretAsk: CaretAsk | null): SurfaceHandlers {
-  const { resolveImageSrc, rewriteCaret, takeCaretAsk } = useEditorContext();
+  const { resolveImageSrc, rewriteCaret, takeCaretAsk, pendingCaretAsk } = useEditorContext();
   const elRef = useRef<HTMLElement | null>(null);
   const blockRef = useRef(block);
   blockRef.current = block;
@@ -81,7 +90,7 @@ export function useEditableSurface(block: Block, caretAsk: CaretAsk | null): Sur
     // An edit made as seen leaves a focused block showing its source.
     writeBlockFace(el, block, resolveImageSrc, focused && !!asked && 'face' in asked && asked.face === 'source');
     // Without a place of its own the caret stays where it is, or goes where the store asks it.
-    if (focused && asked) placeAskedCaret(el, block.content, asked);
+    if (focused && asked && !movesOn(el, block.id, pendingCaretAsk())) placeAskedCaret(el, block.content, asked);
     // Only what the surface shows, or a change the element did not type (an undo of its check mark).
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [block.content, block.type, resolveImageSrc, rewritten, rewriteCaret]);

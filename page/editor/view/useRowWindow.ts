@@ -30,6 +30,10 @@ const ENDS = 1.25;
 // An idle slice's share of time, and the least it adds (about a row).
 const SLICE_MS = 6;
 const MIN_STEP_PX = 24;
+// The passes after a change of the list that measure their new rows at once,
+// and the fewest new rows that make a change of the list one to settle at once.
+const SETTLE_PASSES = 3;
+const SETTLE_ROWS = 4;
 
 interface Anchor {
   id: string;
@@ -300,19 +304,27 @@ export function useRowWindow(
       const cur = range.current;
       // Still well inside what is built: keep it.
       const inside = cur.from <= Math.max(0, top - ahead / 2) && cur.to >= bottom + ahead / 2;
+      const scrolledSince = scrolled;
+      scrolled = false;
+      const { plan } = latest.current;
+      const covered = () => !!plan && covers(geometry, listOf(latest.current.view).blocks, plan, top, bottom);
+      const wait = () => {
+        later ??= whenIdle(() => {
+          later = null;
+          update(false);
+        }, 500);
+      };
       if (!inside) {
-        const { plan } = latest.current;
-        if (mayWait && painted && plan && covers(geometry, listOf(latest.current.view).blocks, plan, top, bottom)) {
-          later ??= whenIdle(() => {
-            later = null;
-            update(false);
-          }, 500);
-          return;
-        }
+        if (mayWait && painted && covered()) return wait();
         range.current = { from: Math.max(0, top - ahead), to: bottom + ahead };
       }
       const next = planFor(latest.current.view);
-      if (latest.current.plan && samePlan(next, latest.current.plan)) return;
+      if (plan && samePlan(next, plan)) return;
+      // Unscrolled, a row measured anew or a pin let go (a key that split or
+      // joined rows) moves the edges of what is built by a row or so: while the
+      // screen stays covered, that waits for idle time rather than weighing on
+      // the frame that shows the key.
+      if (inside && !scrolledSince && !inRender && mayWait && painted && covered()) return wait();
       anchor.current = first;
       builtIdle.current = !mayWait;
       // In this frame, before it paints: a scroll never shows a blank gap for a frame.
@@ -321,6 +333,8 @@ export function useRowWindow(
     };
     // Called from a layout effect, React is already committing: no flushSync there.
     let inRender = false;
+    // Whether the screen moved since the last pass.
+    let scrolled = false;
     const schedule = (now?: boolean) => {
       if (now) {
         if (frame) cancelAnimationFrame(frame);
@@ -380,10 +394,22 @@ export function useRowWindow(
     observeRows.current = (rows) => {
       for (const el of rows) sizes.observe(el);
     };
+    measureRows.current = (rows) => {
+      if (!painted) return false;
+      let changed = false;
+      for (const el of rows) {
+        const block = feed.get(el.getAttribute('data-block-id') ?? '');
+        if (block && geometry.measure(block, el.getBoundingClientRect().height)) changed = true;
+      }
+      return changed;
+    };
     unobserveRow.current = (el) => sizes.unobserve(el);
 
     // The frame the scroll asks for holds its first row before anything can resize.
-    const onScroll = () => schedule();
+    const onScroll = () => {
+      scrolled = true;
+      schedule();
+    };
     const target: EventTarget = scroller ?? window;
     target.addEventListener('scroll', onScroll, { passive: true });
     window.addEventListener('resize', onScroll);
@@ -448,6 +474,10 @@ export function useRowWindow(
   const builtIdle = useRef(false);
   const endsRef = useRef<() => void>(() => {});
   const observeRows = useRef<(rows: Element[]) => void>(() => {});
+  // Whether rows just built changed what was estimated; false before the first paint.
+  const measureRows = useRef<(rows: Element[]) => boolean>(() => false);
+  // Passes left that measure their new rows at once, after a change of the list.
+  const settleLeft = useRef(0);
   const unobserveRow = useRef<(el: Element) => void>(() => {});
   const observed = useRef(new Set<Element>());
   const seenIds = useRef<readonly string[] | null>(null);
@@ -487,14 +517,16 @@ export function useRowWindow(
     seenIds.current = view.ids;
     // Rows built in idle time are measured in that time too, and the gaps
     // follow: the next frame (a key, a jump to an end) has nothing to take in.
-    let measured = false;
-    if (builtIdle.current) {
-      builtIdle.current = false;
-      for (const el of fresh) {
-        const block = feed.get(el.getAttribute('data-block-id') ?? '');
-        if (block && geometry.measure(block, el.getBoundingClientRect().height)) measured = true;
-      }
-    }
+    // So are the rows a changed list built by the screenful (a paste, an
+    // undo), the page being laid out for the caret already: the plan their
+    // sizes change is made before this frame paints, rather than in a later
+    // pass that builds or drops a row at an edge once more. The row or two of
+    // a key's split leave that to idle time, after the key has painted.
+    const idle = builtIdle.current;
+    builtIdle.current = false;
+    const left = newList && fresh.length >= SETTLE_ROWS ? SETTLE_PASSES : settleLeft.current;
+    const measured = (idle || left > 0) && measureRows.current(fresh);
+    settleLeft.current = measured && left > 0 ? left - 1 : 0;
     refresh.current(newList || measured);
     holdRef.current();
     if (endsRestart.current) {
