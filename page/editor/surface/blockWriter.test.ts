@@ -62,6 +62,23 @@ describe('the block writer', () => {
     expect(el.firstChild).toBe(node);
   });
 
+  // An undo while the block is edited: its source written over the source it showed.
+  // [label, the block as edited, the block brought back, the element's HTML after it, the text node kept]
+  const sourceRewrites: [string, Block, string, string, boolean][] = [
+    ['a paragraph keeps its text node', newBlock('p', 'a **b**x'), 'a **b**', 'a **b**', true],
+    ['a code block keeps its text node', newBlock('code', 'let x'), 'let', 'let', true],
+    ['an emptied paragraph keeps no node', newBlock('p', 'x'), '', '', false],
+  ];
+  it.each(sourceRewrites)('%s', (_label, edited, content, html, kept) => {
+    const el = mount(edited);
+    writeBlockFace(el, edited, (src) => src, true);
+    const node = el.firstChild;
+    writeBlockFace(el, { ...edited, content }, (src) => src, true);
+    expect(el.innerHTML).toBe(html);
+    expect(el.childNodes.length).toBe(kept ? 1 : 0);
+    expect(el.firstChild === node).toBe(kept);
+  });
+
   // [label, block, the write, the element's HTML after it, its face]
   const rewrites: [string, Block, (el: HTMLElement, block: Block) => void, string, string][] = [
     ['refused typing is undone', newBlock('p', '![](x.png)'), (el, b) => restoreBlockFace(el, b, (s) => s), '<img', 'rendered'],

@@ -91,6 +91,16 @@ function restoreSelection(el: Element, at: SourceSelection): void {
   }
 }
 
+// Text written over an element that holds one text node goes into that node:
+// when a new node replaces the one with the caret, WebKit shows the change a
+// display refresh later (an undo's frame takes twice as long). An emptied
+// element is left with no node.
+function writeText(el: HTMLElement, text: string): void {
+  const only = el.firstChild;
+  if (text !== '' && only && only === el.lastChild && only.nodeType === Node.TEXT_NODE) (only as Text).data = text;
+  else el.textContent = text;
+}
+
 /**
  * Writes the element's face (rendered markup, or the source as text), keeping a
  * selection inside it. An element's first write has none to keep: passing
@@ -102,7 +112,7 @@ function writeFace(el: HTMLElement, face: Face, keepSelection = true): void {
   if (face.state === 'rendered') {
     el.replaceChildren(faceNodes(face.markup));
     written.set(el, face.markup);
-  } else el.textContent = face.markup;
+  } else writeText(el, face.markup);
   if (s) s.state = face.state;
   if (at) restoreSelection(el, at);
 }
@@ -117,7 +127,7 @@ export function writeBlockFace(el: HTMLElement, block: Block, resolve: (src: str
   }
   const face = freshFace(block, resolve);
   if (face.state === 'raw') {
-    if (el.textContent !== face.markup) el.textContent = face.markup;
+    if (el.textContent !== face.markup) writeText(el, face.markup);
     return;
   }
   if (surfaceOf(el)?.state === 'rendered' && wroteFace(el, face.markup)) return;
