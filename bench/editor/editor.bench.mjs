@@ -37,6 +37,8 @@ import {
 const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number).filter((n) => n > 0);
 const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
 const ROUNDS = Number(process.env.ORADEL_BENCH_ROUNDS ?? 3);
+// Presses of Enter and of Backspace at a paragraph's start per round.
+const KEY_REPEATS = Number(process.env.ORADEL_BENCH_KEY_REPEATS ?? 5);
 
 // ProseMirror for the page, one script that sets `window.BenchProseMirror`.
 async function proseMirrorScript(dir) {
@@ -379,10 +381,17 @@ async function sideBySide(run, press) {
   const pasted = await run(pageBlockCount);
   if (before !== null && pasted < before + 100) throw new Error(`the paste of 1,000 lines left ${pasted} blocks of ${before}`);
   await run(pageHistory, { settle: true });
-  await run(pageCaretMiddle, true);
-  out.enter = await timedKey('Enter');
-  await run(pageCaretMiddle, true);
-  out.backspace = await timedKey('Backspace');
+  // One press is one frame's luck: the median of a few, each from a fresh caret.
+  const pressedAtStart = async (name) => {
+    const times = [];
+    for (let i = 0; i < KEY_REPEATS; i++) {
+      await run(pageCaretMiddle, true);
+      times.push(await timedKey(name));
+    }
+    return times.sort((a, b) => a - b)[times.length >> 1];
+  };
+  out.enter = await pressedAtStart('Enter');
+  out.backspace = await pressedAtStart('Backspace');
   return out;
 }
 
