@@ -37,7 +37,8 @@ import {
 const SIZES = (process.env.ORADEL_BENCH_SIZES ?? '300,1500,5000').split(',').map(Number).filter((n) => n > 0);
 const KEYSTROKES = Number(process.env.ORADEL_BENCH_KEYS ?? 200);
 const ROUNDS = Number(process.env.ORADEL_BENCH_ROUNDS ?? 3);
-// Presses of Enter and of Backspace at a paragraph's start per round.
+// Presses per round behind each measure of one key: the undo and redo of a
+// typed key, Enter and Backspace at a paragraph's start.
 const KEY_REPEATS = Number(process.env.ORADEL_BENCH_KEY_REPEATS ?? 5);
 
 // ProseMirror for the page, one script that sets `window.BenchProseMirror`.
@@ -368,10 +369,20 @@ async function sideBySide(run, press) {
   };
   out.top = await run(pageScrollPainted, 'top');
   out.end = await run(pageScrollPainted, 'end');
-  await run(pageCaretMiddle, false);
-  await timedKey('x');
-  out.undoKey = await run(pageHistory, {});
-  out.redoKey = await run(pageHistory, { redo: true });
+  // One press is one frame's luck: each measure of a key is the median of a few.
+  const median = (times) => [...times].sort((a, b) => a - b)[times.length >> 1];
+  const undoKeys = [];
+  const redoKeys = [];
+  for (let i = 0; i < KEY_REPEATS; i++) {
+    await run(pageCaretMiddle, false);
+    // Apart from the last typing, so the key is an undo step of its own.
+    await new Promise((r) => setTimeout(r, 700));
+    await timedKey('x');
+    undoKeys.push(await run(pageHistory, {}));
+    redoKeys.push(await run(pageHistory, { redo: true }));
+  }
+  out.undoKey = median(undoKeys);
+  out.redoKey = median(redoKeys);
   const before = await run(pageBlockCount);
   await run(pageCaretMiddle, false);
   out.paste100 = await run(pagePaste, pastedLines(100));
@@ -381,14 +392,14 @@ async function sideBySide(run, press) {
   const pasted = await run(pageBlockCount);
   if (before !== null && pasted < before + 100) throw new Error(`the paste of 1,000 lines left ${pasted} blocks of ${before}`);
   await run(pageHistory, { settle: true });
-  // One press is one frame's luck: the median of a few, each from a fresh caret.
+  // Each press from a fresh caret.
   const pressedAtStart = async (name) => {
     const times = [];
     for (let i = 0; i < KEY_REPEATS; i++) {
       await run(pageCaretMiddle, true);
       times.push(await timedKey(name));
     }
-    return times.sort((a, b) => a - b)[times.length >> 1];
+    return median(times);
   };
   out.enter = await pressedAtStart('Enter');
   out.backspace = await pressedAtStart('Backspace');
