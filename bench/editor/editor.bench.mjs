@@ -370,7 +370,6 @@ async function sideBySide(run, press) {
   out.top = await run(pageScrollPainted, 'top');
   out.end = await run(pageScrollPainted, 'end');
   // One press is one frame's luck: each measure of a key is the median of a few.
-  const median = (times) => [...times].sort((a, b) => a - b)[times.length >> 1];
   const undoKeys = [];
   const redoKeys = [];
   for (let i = 0; i < KEY_REPEATS; i++) {
@@ -381,8 +380,8 @@ async function sideBySide(run, press) {
     undoKeys.push(await run(pageHistory, {}));
     redoKeys.push(await run(pageHistory, { redo: true }));
   }
-  out.undoKey = median(undoKeys);
-  out.redoKey = median(redoKeys);
+  out.undoKey = pct(undoKeys, 50);
+  out.redoKey = pct(redoKeys, 50);
   const before = await run(pageBlockCount);
   await run(pageCaretMiddle, false);
   out.paste100 = await run(pagePaste, pastedLines(100));
@@ -399,7 +398,7 @@ async function sideBySide(run, press) {
       await run(pageCaretMiddle, true);
       times.push(await timedKey(name));
     }
-    return median(times);
+    return pct(times, 50);
   };
   out.enter = await pressedAtStart('Enter');
   out.backspace = await pressedAtStart('Backspace');
